@@ -1,0 +1,98 @@
+#include "filter/cgmfilter.h"
+#include "filter/raster_delivery.h"
+#include "host/raster_kernel.h"
+#include "host/vector_kernel.h"
+#include "reader/reader.h"
+#include "writer/writer.h"
+
+namespace {
+
+constexpr int32_t SIZING_KEEP = 1;  // the sizing mode fltInfo does not hand to the kernel
+
+// Releases a reader whose file belongs to the host: the file stays open.
+void releaseKeepingFile(CgmReader* reader)
+{
+    reader->stream.file = -1;
+    cgmReaderRelease(reader);
+}
+
+void fillFileInfo(FileInfo* info, const InfoRequest* request, int32_t width, int32_t height)
+{
+    info->format = FILE_FORMAT_CGM;
+    info->width = width;
+    info->height = height;
+    info->bitsPerPixel = 24;
+    info->imageSize = static_cast<int32_t>(static_cast<uint32_t>(bytesPerRow24(width)) *
+                                           static_cast<uint32_t>(height));
+    lstrcpyA(info->compression, "None");
+    info->word60 = 0;
+    info->word64 = 0;
+    info->passThrough1 = request->passThrough1;
+    info->passThrough2 = request->passThrough2;
+}
+
+}  // namespace
+
+int32_t requestedSize(int32_t size)
+{
+    return size <= 0 ? DEFAULT_SIZE : size;
+}
+
+FLT_EXPORT int32_t FLT_CALL DllMain(void*, uint32_t, void*)
+{
+    return 1;
+}
+
+FLT_EXPORT int32_t FLT_CALL fltInfo(InfoRequest* request)
+{
+    rkSeek(request->file, 0, RK_SEEK_SET);
+
+    CgmReader reader;
+    reader.infoOnly = 1;
+    const int32_t result = cgmReaderParse(&reader, request->file);
+    if (result != FLT_SUCCESS) {
+        releaseKeepingFile(&reader);
+        return result;
+    }
+
+    int32_t width = requestedSize(request->width);
+    int32_t height = requestedSize(request->height);
+    if (request->sizingMode != SIZING_KEEP)
+        vkAdjustSize(&reader.vector, request->sizingMode, &width, &height);
+    releaseKeepingFile(&reader);
+
+    fillFileInfo(request->info, request, width, height);
+    return FLT_SUCCESS;
+}
+
+FLT_EXPORT int32_t FLT_CALL fltLoad(LoadRequest* request)
+{
+    const int32_t file = rkOpen(request->fileName, RK_OPEN_READ, RK_PERMIT_READ);
+    if (file < 0)
+        return FLT_ERR_OPEN;
+    rkSeek(file, 0, RK_SEEK_SET);
+
+    CgmReader reader;
+    reader.infoOnly = 0;
+    const int32_t result = cgmReaderParse(&reader, file);
+    if (result != FLT_SUCCESS) {
+        cgmReaderRelease(&reader);
+        return result;
+    }
+
+    if (request->bitmap != nullptr)
+        return deliverRaster(request, &reader);
+
+    vkInit(request->vector);
+    const int32_t copied = vkCopy(request->vector, &reader.vector);
+    cgmReaderRelease(&reader);
+    return copied;
+}
+
+FLT_EXPORT int32_t FLT_CALL fltSave(SaveRequest* request)
+{
+    const VectorHandle* vector = savedVector(*request);
+    if (vector == nullptr)
+        return FLT_ERR_NOVECTOR;
+    return writeMetafile(vector, request->fileName);
+}

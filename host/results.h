@@ -1,0 +1,12 @@
+// Result codes of the module's operations; a kernel's or the host's own result
+// is handed on unchanged beside these.
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t FLT_SUCCESS = 1;
+constexpr int32_t FLT_ERR_NOMEM = -1;
+constexpr int32_t FLT_ERR_READ = -7;
+constexpr int32_t FLT_ERR_FORMAT = -9;
+constexpr int32_t FLT_ERR_NOVECTOR = -13;
+constexpr int32_t FLT_ERR_OPEN = -14;

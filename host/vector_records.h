@@ -1,0 +1,284 @@
+// Records exchanged with the host's vector kernel: the vector object, the pen,
+// brush and font descriptors, the add-object records and the stored items.
+//
+// Every record has the documented byte layout on 32-bit targets. On 64-bit
+// targets the one address field of the text records keeps its offset and takes
+// 8 bytes; it is read and written with memcpy because it need not be aligned.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "host/platform.h"
+
+// Red in bits 0-7, green in 8-15, blue in 16-23, 0 in the top byte.
+using PackedRgb = uint32_t;
+
+constexpr PackedRgb packRgb(uint8_t red, uint8_t green, uint8_t blue)
+{
+    return static_cast<PackedRgb>(red) | static_cast<PackedRgb>(green) << 8 |
+           static_cast<PackedRgb>(blue) << 16;
+}
+constexpr uint8_t redOf(PackedRgb colour) { return static_cast<uint8_t>(colour); }
+constexpr uint8_t greenOf(PackedRgb colour) { return static_cast<uint8_t>(colour >> 8); }
+constexpr uint8_t blueOf(PackedRgb colour) { return static_cast<uint8_t>(colour >> 16); }
+
+struct VectorPoint {
+    float x;
+    float y;
+    float z;
+    uint32_t tag;  // not interpreted by the module
+};
+
+// One array of the vector object. Only `count` is the module's to read; the
+// other words belong to the vector kernel.
+struct alignas(8) VectorArray {
+    uint32_t kernelWord;
+    int32_t count;
+    uint64_t kernelData[2];
+};
+
+struct alignas(8) VectorHandle {
+    uint32_t kernelHead[3];
+    VectorPoint extentMin;  // 0x0C
+    VectorPoint extentMax;  // 0x1C
+    uint32_t kernelWords[4];
+    int32_t readerWord;    // 0x3C, set to 1 by the reader after vkInit
+    VectorArray objects;   // 0x40
+    VectorArray points;    // 0x58
+    VectorArray pens;      // 0x70
+    VectorArray fonts;     // 0x88
+    VectorArray brushes;   // 0xA0
+    Rect viewport;         // 0xB8
+    uint32_t kernelMiddle[6];
+    PackedRgb background;  // 0xE0
+    uint32_t kernelTail[7];
+};
+
+// Windows GDI logical records, as the descriptors carry them.
+struct LogPen {
+    uint32_t style;  // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot
+    int32_t width;   // x of the width POINT
+    int32_t widthY;  // y of the width POINT
+    PackedRgb colour;
+};
+
+struct LogBrush {
+    uint32_t style;  // 0 solid, 1 hollow, 2 hatched
+    PackedRgb colour;
+    int32_t hatch;   // 0 horizontal, 1 vertical, 2 falling, 3 rising, 4 cross, 5 diagonal cross
+};
+
+struct LogFont {
+    int32_t height;
+    int32_t width;
+    int32_t escapement;
+    int32_t orientation;
+    int32_t weight;
+    uint8_t italic;
+    uint8_t underline;
+    uint8_t strikeOut;
+    uint8_t charSet;
+    uint8_t outPrecision;
+    uint8_t clipPrecision;
+    uint8_t quality;
+    uint8_t pitchAndFamily;
+    char faceName[32];
+};
+
+constexpr uint32_t PEN_SOLID = 0, PEN_DASH = 1, PEN_DOT = 2, PEN_DASH_DOT = 3, PEN_DASH_DOT_DOT = 4;
+constexpr uint32_t BRUSH_SOLID = 0, BRUSH_HOLLOW = 1, BRUSH_HATCHED = 2;
+constexpr int32_t HATCH_HORIZONTAL = 0, HATCH_VERTICAL = 1, HATCH_FALLING = 2, HATCH_RISING = 3,
+                  HATCH_CROSS = 4, HATCH_DIAGONAL_CROSS = 5;
+
+// Pen, brush and font descriptors; the vector's pen and brush items have the
+// same layout.
+struct PenDescriptor {
+    uint32_t size;  // 24
+    uint32_t one;   // 1
+    LogPen pen;
+};
+
+struct BrushDescriptor {
+    uint32_t size;  // 20
+    uint32_t one;   // 1
+    LogBrush brush;
+};
+
+struct FontDescriptor {
+    uint32_t size;  // 68
+    uint32_t one;   // 1
+    LogFont font;
+};
+
+constexpr uint32_t OBJECT_LINE = 0, OBJECT_TEXT = 1, OBJECT_POLYGON = 2, OBJECT_ELLIPSE = 3;
+
+// The first 16 bytes of every add record and every stored object item.
+struct ObjectHeader {
+    uint32_t size;
+    uint32_t type;  // OBJECT_LINE .. OBJECT_ELLIPSE
+    uint32_t zero1;
+    uint32_t zero2;
+};
+
+// An address carried inside a record, where it need not be aligned.
+struct RecordAddress {
+    unsigned char bytes[sizeof(void*)];
+};
+
+inline const char* loadAddress(const RecordAddress& field)
+{
+    const char* address;
+    std::memcpy(&address, field.bytes, sizeof address);
+    return address;
+}
+
+inline void storeAddress(RecordAddress& field, const char* address)
+{
+    std::memcpy(field.bytes, &address, sizeof address);
+}
+
+// Add records.
+struct LineObject {
+    ObjectHeader header;
+    VectorPoint a;
+    VectorPoint b;
+    int32_t pen;
+};
+
+struct PolygonObject {
+    ObjectHeader header;
+    VectorPoint corners[4];
+    int32_t pen;
+    int32_t brush;
+};
+
+struct EllipseObject {
+    ObjectHeader header;
+    VectorPoint centre;
+    VectorPoint start;
+    VectorPoint end;
+    int32_t fullFigure;  // 1 whole figure, 0 arc from start to end
+    float radiusX;
+    float radiusY;
+    uint32_t word76;
+    uint32_t word80;
+    int32_t pen;
+    int32_t brush;
+};
+
+struct TextObject {
+    ObjectHeader header;
+    VectorPoint position;
+    PackedRgb colour;
+    uint32_t word36;
+    int32_t font;
+    float width;
+    float height;
+    uint32_t word52;
+    uint32_t word56;
+    uint32_t word60;
+    RecordAddress text;  // NUL-terminated single-byte text
+};
+
+// Stored object items: the add records with each point replaced by its index
+// in the vector's point array.
+struct LineItem {
+    ObjectHeader header;
+    uint32_t a;
+    uint32_t b;
+    int32_t pen;
+};
+
+struct PolygonItem {
+    ObjectHeader header;
+    uint32_t corners[4];
+    int32_t pen;
+    int32_t brush;
+};
+
+struct EllipseItem {
+    ObjectHeader header;
+    uint32_t centre;
+    uint32_t start;
+    uint32_t end;
+    int32_t fullFigure;
+    float radiusX;
+    float radiusY;
+    uint32_t word76;
+    uint32_t word80;
+    int32_t pen;
+    int32_t brush;
+};
+
+struct TextItem {
+    ObjectHeader header;
+    uint32_t position;
+    PackedRgb colour;
+    uint32_t word36;
+    int32_t font;
+    float width;
+    float height;
+    uint32_t word52;
+    uint32_t word56;
+    uint32_t word60;
+    RecordAddress text;
+};
+
+// Layout checks. Offsets are the same on every target, except that the text
+// address widens on 64-bit targets and with it the size of the text records.
+static_assert(sizeof(VectorPoint) == 16);
+static_assert(sizeof(VectorArray) == 24 && alignof(VectorArray) == 8);
+static_assert(offsetof(VectorArray, count) == 4);
+static_assert(sizeof(VectorHandle) == 256 && alignof(VectorHandle) == 8);
+static_assert(offsetof(VectorHandle, extentMin) == 0x0C);
+static_assert(offsetof(VectorHandle, extentMax) == 0x1C);
+static_assert(offsetof(VectorHandle, readerWord) == 0x3C);
+static_assert(offsetof(VectorHandle, objects) == 0x40);
+static_assert(offsetof(VectorHandle, points) == 0x58);
+static_assert(offsetof(VectorHandle, pens) == 0x70);
+static_assert(offsetof(VectorHandle, fonts) == 0x88);
+static_assert(offsetof(VectorHandle, brushes) == 0xA0);
+static_assert(offsetof(VectorHandle, viewport) == 0xB8);
+static_assert(offsetof(VectorHandle, background) == 0xE0);
+
+static_assert(sizeof(LogPen) == 16 && sizeof(LogBrush) == 12 && sizeof(LogFont) == 60);
+static_assert(sizeof(PenDescriptor) == 24);
+static_assert(offsetof(PenDescriptor, pen) + offsetof(LogPen, style) == 8);
+static_assert(offsetof(PenDescriptor, pen) + offsetof(LogPen, width) == 12);
+static_assert(offsetof(PenDescriptor, pen) + offsetof(LogPen, colour) == 20);
+static_assert(sizeof(BrushDescriptor) == 20);
+static_assert(offsetof(BrushDescriptor, brush) + offsetof(LogBrush, colour) == 12);
+static_assert(offsetof(BrushDescriptor, brush) + offsetof(LogBrush, hatch) == 16);
+static_assert(sizeof(FontDescriptor) == 68);
+static_assert(offsetof(FontDescriptor, font) + offsetof(LogFont, italic) == 28);
+static_assert(offsetof(FontDescriptor, font) + offsetof(LogFont, faceName) == 36);
+
+static_assert(sizeof(ObjectHeader) == 16);
+static_assert(sizeof(LineObject) == 52);
+static_assert(offsetof(LineObject, a) == 16 && offsetof(LineObject, b) == 32);
+static_assert(offsetof(LineObject, pen) == 48);
+static_assert(sizeof(PolygonObject) == 88);
+static_assert(offsetof(PolygonObject, pen) == 80 && offsetof(PolygonObject, brush) == 84);
+static_assert(sizeof(EllipseObject) == 92);
+static_assert(offsetof(EllipseObject, start) == 32 && offsetof(EllipseObject, end) == 48);
+static_assert(offsetof(EllipseObject, fullFigure) == 64 && offsetof(EllipseObject, radiusX) == 68);
+static_assert(offsetof(EllipseObject, radiusY) == 72 && offsetof(EllipseObject, word76) == 76);
+static_assert(offsetof(EllipseObject, pen) == 84 && offsetof(EllipseObject, brush) == 88);
+static_assert(sizeof(TextObject) == 64 + sizeof(void*));
+static_assert(offsetof(TextObject, colour) == 32 && offsetof(TextObject, font) == 40);
+static_assert(offsetof(TextObject, width) == 44 && offsetof(TextObject, height) == 48);
+static_assert(offsetof(TextObject, text) == 64);
+
+static_assert(sizeof(LineItem) == 28 && offsetof(LineItem, pen) == 24);
+static_assert(sizeof(PolygonItem) == 40);
+static_assert(offsetof(PolygonItem, pen) == 32 && offsetof(PolygonItem, brush) == 36);
+static_assert(sizeof(EllipseItem) == 56);
+static_assert(offsetof(EllipseItem, fullFigure) == 28 && offsetof(EllipseItem, radiusX) == 32);
+static_assert(offsetof(EllipseItem, radiusY) == 36);
+static_assert(offsetof(EllipseItem, pen) == 48 && offsetof(EllipseItem, brush) == 52);
+static_assert(sizeof(TextItem) == 52 + sizeof(void*));
+static_assert(offsetof(TextItem, colour) == 20 && offsetof(TextItem, font) == 28);
+static_assert(offsetof(TextItem, width) == 32 && offsetof(TextItem, height) == 36);
+static_assert(offsetof(TextItem, text) == 52);

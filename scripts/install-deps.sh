@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs what building and testing cgmfilter needs on Debian 12.
+# Run as root (apt-get); as another user it names what is missing and stops.
+#
+#   scripts/install-deps.sh          everything the test command needs
+#   scripts/install-deps.sh --native only what the native build needs
+set -euo pipefail
+
+native=(cmake make g++ pkg-config libgtest-dev googletest libbenchmark-dev
+        libcairo2-dev libpng-dev libfontconfig-dev fontconfig fonts-liberation2)
+extra=(g++-multilib libcairo2-dev:i386 libpng-dev:i386 libfontconfig-dev:i386
+       clang libclang-rt-14-dev
+       g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 wine wine32:i386)
+
+wanted=("${native[@]}")
+case "${1:-}" in
+  --native) ;;
+  "") wanted+=("${extra[@]}") ;;
+  *) echo "install-deps: unknown option $1" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" != 0 ]; then
+  echo "install-deps: missing packages: ${missing[*]}" >&2
+  echo "install-deps: run this script as root, or: sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
+   ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"
