@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the native, sanitizer and 32-bit
+# builds, the Windows DLL under Wine, and a short fuzzing run.
+# Installs what is missing first (as root; otherwise names the packages).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+jobs=$(nproc)
+
+for preset in native asan x86; do
+  echo "== $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
+done
+
+if [ -x scripts/test-windows.sh ]; then
+  echo "== win32"
+  scripts/test-windows.sh build/native
+fi
+if [ -x scripts/fuzz.sh ]; then
+  echo "== fuzz"
+  scripts/fuzz.sh --smoke
+fi
+echo "all tests passed"

@@ -1,0 +1,177 @@
+// The exports: fltInfo, fltLoad as a vector, fltSave's refusal, DllMain.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "filter/cgmfilter.h"
+#include "filter/raster_delivery.h"
+#include "host/raster_kernel.h"
+#include "host/vector_kernel.h"
+#include "tests/fixtures/metafile_builder.h"
+#include "tests/support/module_test.h"
+
+namespace {
+
+Bytes smallMetafile()
+{
+    return MetafileBuilder().standardHead(1000, 500).backgroundColour(0x11, 0x22, 0x33).standardTail().bytes();
+}
+
+class InfoTest : public ModuleTest {
+protected:
+    // Runs fltInfo on `bytes` through a file the test (the host) opened.
+    int32_t info(const Bytes& bytes, int32_t width, int32_t height, int32_t mode)
+    {
+        const std::string path = writeTempFile("info.cgm", bytes);
+        hostFile = rkOpen(path.c_str(), RK_OPEN_READ, RK_PERMIT_READ);
+        EXPECT_GE(hostFile, 0);
+        std::memset(&fileInfo, 0xAB, sizeof fileInfo);
+        std::memset(&request, 0, sizeof request);
+        request.file = hostFile;
+        request.info = &fileInfo;
+        request.passThrough1 = 0xDEADBEEF;
+        request.passThrough2 = 0x80000001;
+        request.width = width;
+        request.height = height;
+        request.sizingMode = mode;
+        rkRead(hostFile, scratch, 1);  // fltInfo must rewind first
+        const int opensBefore = kernelDouble().count(KernelOp::Open);
+        const int32_t result = fltInfo(&request);
+        EXPECT_EQ(kernelDouble().count(KernelOp::Open), opensBefore) << "fltInfo opens no file";
+        return result;
+    }
+
+    void expectHostFileOpen()
+    {
+        EXPECT_EQ(kernelDouble().openFiles.count(hostFile), 1u);
+        EXPECT_EQ(kernelDouble().count(KernelOp::Close), 0);
+        EXPECT_EQ(rkSeek(hostFile, 0, RK_SEEK_SET), 0);
+        EXPECT_EQ(rkRead(hostFile, scratch, 2), 2);
+    }
+
+    void TearDown() override
+    {
+        rkClose(hostFile);
+        ModuleTest::TearDown();
+    }
+
+    int32_t hostFile = -1;
+    FileInfo fileInfo{};
+    InfoRequest request{};
+    uint8_t scratch[4]{};
+};
+
+TEST_F(InfoTest, ReportsTheDefaultSizeAndFillsEveryField)
+{
+    ASSERT_EQ(info(smallMetafile(), 0, -5, 1), FLT_SUCCESS);
+    EXPECT_EQ(fileInfo.format, 62);
+    EXPECT_EQ(fileInfo.width, 400);
+    EXPECT_EQ(fileInfo.height, 400);
+    EXPECT_EQ(fileInfo.bitsPerPixel, 24);
+    EXPECT_EQ(fileInfo.imageSize, 480000);
+    EXPECT_STREQ(fileInfo.compression, "None");
+    EXPECT_EQ(static_cast<uint8_t>(fileInfo.compression[5]), 0xAB) << "exactly 5 bytes written";
+    EXPECT_EQ(fileInfo.word60, 0u);
+    EXPECT_EQ(fileInfo.word64, 0u);
+    EXPECT_EQ(fileInfo.passThrough1, 0xDEADBEEFu);
+    EXPECT_EQ(fileInfo.passThrough2, 0x80000001u);
+    EXPECT_EQ(fileInfo.hostWords0[0], 0xABABABABu) << "host bytes untouched";
+    EXPECT_EQ(kernelDouble().count(KernelOp::AdjustSize), 0) << "mode 1 keeps the size";
+    expectHostFileOpen();
+}
+
+TEST_F(InfoTest, OtherSizingModesAskTheKernel)
+{
+    ASSERT_EQ(info(smallMetafile(), 300, 300, 2), FLT_SUCCESS);
+    EXPECT_EQ(kernelDouble().count(KernelOp::AdjustSize), 1);
+    // The kernel fits the 2:1 picture into the box.
+    EXPECT_EQ(fileInfo.width, 300);
+    EXPECT_EQ(fileInfo.height, 150);
+    EXPECT_EQ(fileInfo.imageSize, bytesPerRow24(300) * 150);
+}
+
+TEST_F(InfoTest, ImageSizeUsesWholeWordRows)
+{
+    const int32_t widths[][2] = {{1, 4}, {3, 12}, {400, 1200}, {401, 1204}};
+    for (const auto& [width, rowBytes] : widths) {
+        EXPECT_EQ(bytesPerRow24(width), rowBytes);
+        ASSERT_EQ(info(smallMetafile(), width, 10, 1), FLT_SUCCESS);
+        EXPECT_EQ(fileInfo.imageSize, rowBytes * 10);
+        rkClose(hostFile);
+    }
+}
+
+TEST_F(InfoTest, FailureLeavesFileInfoUnwrittenAndTheFileOpen)
+{
+    EXPECT_EQ(info(MetafileBuilder().beginPicture().endMetafile().bytes(), 0, 0, 1), FLT_ERR_FORMAT);
+    EXPECT_EQ(fileInfo.format, static_cast<int32_t>(0xABABABAB));
+    expectHostFileOpen();
+    rkClose(hostFile);
+    EXPECT_EQ(info({}, 0, 0, 1), FLT_ERR_READ);
+    expectHostFileOpen();
+}
+
+class LoadTest : public ModuleTest {
+protected:
+    int32_t load(const std::string& path)
+    {
+        request.fileName = path.c_str();
+        request.vector = &vector;
+        return fltLoad(&request);
+    }
+
+    void TearDown() override
+    {
+        vkFree(&vector);
+        ModuleTest::TearDown();
+    }
+
+    LoadRequest request{};
+    VectorHandle vector{};
+};
+
+TEST_F(LoadTest, VectorLoadCopiesThePictureIntoTheHostVector)
+{
+    ASSERT_EQ(load(writeTempFile("load.cgm", smallMetafile())), FLT_SUCCESS);
+    EXPECT_EQ(kernelDouble().openFlags, (std::vector<int32_t>{RK_OPEN_READ}));
+    EXPECT_EQ(vector.readerWord, 1);
+    EXPECT_EQ(kernelDouble().count(KernelOp::Copy), 1);
+}
+
+TEST_F(LoadTest, ResultOfTheCopyIsHandedOn)
+{
+    kernelDouble().failAt(KernelOp::Copy, 1, -77);
+    EXPECT_EQ(load(writeTempFile("load.cgm", smallMetafile())), -77);
+}
+
+TEST_F(LoadTest, FailuresCloseTheFile)
+{
+    EXPECT_EQ(load("/nonexistent/folder/file.cgm"), FLT_ERR_OPEN);
+    EXPECT_EQ(kernelDouble().count(KernelOp::Alloc), 0);
+    EXPECT_EQ(load(writeTempFile("empty.cgm", {})), FLT_ERR_READ);
+    EXPECT_EQ(load(writeTempFile("picture.cgm", MetafileBuilder().beginPicture().bytes())), FLT_ERR_FORMAT);
+    Bytes truncated = smallMetafile();
+    truncated.resize(truncated.size() - 3);
+    EXPECT_EQ(load(writeTempFile("truncated.cgm", truncated)), FLT_ERR_READ);
+    EXPECT_EQ(kernelDouble().count(KernelOp::Copy), 0);
+    EXPECT_EQ(kernelDouble().count(KernelOp::Close), 3);
+}
+
+TEST(SaveTest, NoVectorIsRefusedBeforeAnyFileIsTouched)
+{
+    resetKernelDouble();
+    SaveRequest request{};
+    const std::string path = writeTempFile("never.cgm", {}) + ".new";
+    request.fileName = path.c_str();
+    setSavedVector(request, nullptr);
+    EXPECT_EQ(fltSave(&request), FLT_ERR_NOVECTOR);
+    EXPECT_EQ(kernelDouble().count(KernelOp::Open), 0);
+}
+
+TEST(DllMainTest, AcceptsEveryReason)
+{
+    for (uint32_t reason = 0; reason < 4; ++reason)
+        EXPECT_EQ(DllMain(nullptr, reason, nullptr), 1);
+}
+
+}  // namespace
