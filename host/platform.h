@@ -31,7 +31,14 @@ static_assert(sizeof(Rect) == 16);
 // Taken from KERNEL32 and USER32.
 extern "C" __declspec(dllimport) char* __stdcall lstrcpyA(char* destination, const char* source);
 extern "C" __declspec(dllimport) int __stdcall lstrlenA(const char* text);
-extern "C" __declspec(dllimport) int __stdcall CopyRect(Rect* destination, const Rect* source);
+// Declared with the system's RECT so that code which also includes <windows.h>
+// sees the same declaration; the overload takes the module's Rect.
+struct tagRECT;
+extern "C" __declspec(dllimport) int __stdcall CopyRect(tagRECT* destination, const tagRECT* source);
+inline int CopyRect(Rect* destination, const Rect* source)
+{
+    return CopyRect(reinterpret_cast<tagRECT*>(destination), reinterpret_cast<const tagRECT*>(source));
+}
 #else
 // The module's own equivalents on other systems (host/platform.cpp).
 char* lstrcpyA(char* destination, const char* source);
