@@ -8,11 +8,31 @@
 
 namespace kernel {
 
+// An empty vector; nothing is allocated, every byte is set anew.
 int32_t vkInit(VectorHandle* vector);
+// Releases all the vector holds and leaves it empty and initialised.
 int32_t vkFree(VectorHandle* vector);
+// Deep copy into an initialised destination, whose content is released. On
+// failure (-1) the destination is left as it was.
 int32_t vkCopy(VectorHandle* destination, const VectorHandle* source);
+// Completes a parsed vector and returns 1. A vector without a usable extent
+// (minimum and maximum equal in x or in y, as in a file without VDC EXTENT)
+// gets the bounding box of its points as its extent, so that it can still be
+// drawn; nothing else changes.
 int32_t vkFinalize(VectorHandle* vector);
+// Fits a size in pixels to the picture and returns 1. Modes:
+//   0, 1  keep the requested size;
+//   2     the largest size of the extent's aspect (|width| : |height|) that fits
+//         into width x height;
+//   3     keep the width, derive the height from the aspect;
+//   4     keep the height, derive the width from the aspect.
+// A derived side is rounded and at least 1. Any other mode, a degenerate
+// extent, or a requested side that is not positive keeps the size.
 int32_t vkAdjustSize(VectorHandle* vector, int32_t mode, int32_t* width, int32_t* height);
+// The add operations return the new item's index (descriptors) or 1 (objects);
+// a missing or too small record gives -1 (descriptors) or 0 (objects), and a
+// failed allocation -1. An object's points are filed in the point array and
+// replaced by their indices; a text's characters are copied.
 int32_t vkAddPen(VectorHandle* vector, const PenDescriptor* pen);
 int32_t vkAddFont(VectorHandle* vector, const FontDescriptor* font);
 int32_t vkAddBrush(VectorHandle* vector, const BrushDescriptor* brush);

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <new>
+#include <initializer_list>
 
 #include "kernel/vector_kernel.h"
 
@@ -93,9 +93,13 @@ void releaseArray(VectorArray& array)
     initArray(array, array.kernelWord);
 }
 
-// Makes room for `more` further items; false when the memory or the index range runs out.
-bool reserve(VectorArray& array, int32_t more)
+// Makes room for `more` further items of `slotSize` bytes; false when the memory
+// or the index range runs out. An empty array takes the slot size anew, so that
+// a zero-filled record works like an initialised one.
+bool reserve(VectorArray& array, int32_t more, uint32_t slotSize)
 {
+    if (storageOf(array) == nullptr)
+        initArray(array, slotSize);
     const int64_t needed = static_cast<int64_t>(array.count) + more;
     if (needed > MAX_ITEMS)
         return false;
@@ -106,13 +110,13 @@ bool reserve(VectorArray& array, int32_t more)
         capacity *= 2;
     if (capacity > MAX_ITEMS)
         capacity = MAX_ITEMS;
-    if (static_cast<uint64_t>(capacity) > std::numeric_limits<size_t>::max() / array.kernelWord)
+    if (static_cast<uint64_t>(capacity) > std::numeric_limits<size_t>::max() / slotSize)
         return false;
-    auto* grown = static_cast<unsigned char*>(takeBlock(static_cast<size_t>(capacity) * array.kernelWord));
+    auto* grown = static_cast<unsigned char*>(takeBlock(static_cast<size_t>(capacity) * slotSize));
     if (grown == nullptr)
         return false;
     if (array.count > 0)
-        std::memcpy(grown, storageOf(array), static_cast<size_t>(array.count) * array.kernelWord);
+        std::memcpy(grown, storageOf(array), static_cast<size_t>(array.count) * slotSize);
     giveBlock(storageOf(array));
     setStorage(array, grown, capacity);
     return true;
@@ -178,9 +182,9 @@ char* copyText(const char* text)
 bool copyArray(VectorArray& destination, const VectorArray& source)
 {
     initArray(destination, source.kernelWord);
-    if (source.count <= 0 || storageOf(source) == nullptr)
+    if (source.count <= 0 || storageOf(source) == nullptr || source.kernelWord == 0)
         return true;
-    if (!reserve(destination, source.count))
+    if (!reserve(destination, source.count, source.kernelWord))
         return false;
     std::memcpy(storageOf(destination), storageOf(source),
                 static_cast<size_t>(source.count) * source.kernelWord);
@@ -196,8 +200,9 @@ bool copyTexts(const VectorArray& objects)
         if (!isText(objects, index))
             continue;
         TextItem& item = textItemAt(objects, index);
-        char* text = copied ? copyText(loadAddress(item.text)) : nullptr;
-        copied = copied && text != nullptr;
+        const char* original = loadAddress(item.text);
+        char* text = copied && original != nullptr ? copyText(original) : nullptr;
+        copied = copied && (text != nullptr || original == nullptr);
         // Once a copy failed, the texts not copied must not point into the source.
         storeAddress(item.text, text);
     }
@@ -213,7 +218,7 @@ bool fits(const Record* record, uint32_t type)
 // Room for one object and its points, so that an add either files all of them or nothing.
 bool reserveObject(VectorHandle& vector, int32_t points)
 {
-    return reserve(vector.points, points) && reserve(vector.objects, 1);
+    return reserve(vector.points, points, sizeof(VectorPoint)) && reserve(vector.objects, 1, OBJECT_SLOT);
 }
 
 uint32_t filePoint(VectorHandle& vector, const VectorPoint& point)
@@ -234,7 +239,7 @@ int32_t addDescriptor(VectorHandle* vector, VectorArray VectorHandle::*array, co
     if (vector == nullptr || descriptor == nullptr || descriptor->size < sizeof(Descriptor))
         return NO_INDEX;
     VectorArray& items = vector->*array;
-    if (!reserve(items, 1))
+    if (!reserve(items, 1, sizeof(Descriptor)))
         return NO_INDEX;
     return append(items, descriptor, sizeof(Descriptor));
 }
