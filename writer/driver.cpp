@@ -1,0 +1,261 @@
+// The writer driver: creates the file, maps the vector's extent onto VDC,
+// writes the descriptor elements, walks the objects in index order and closes
+// the picture and the metafile.
+#include <cmath>
+#include <cstring>
+
+#include "cgm/params.h"
+#include "host/raster_kernel.h"
+#include "host/results.h"
+#include "host/vector_kernel.h"
+#include "writer/emit.h"
+#include "writer/writer.h"
+
+using namespace cgm_element;
+
+namespace {
+
+constexpr float VDC_SIDE = 32000.0f;  // the larger side of the VDC extent
+constexpr int16_t VERSION_1 = 1, RGB_MODEL = 1, DIRECT = 1;
+constexpr char PICTURE_NAME[] = "PICTURE";
+
+// A value rounded to 32-bit float even where the FPU computes wider (x87).
+float storedFloat(double value)
+{
+    volatile float stored = static_cast<float>(value);
+    return stored;
+}
+
+double storedDouble(double value)
+{
+    volatile double stored = value;
+    return stored;
+}
+
+bool isPositive(float dimension)
+{
+    return dimension > 0.0f;
+}
+
+// VDC units per vector unit: the larger side of the extent maps to 32000.
+void setUpScale(CgmWriter* writer)
+{
+    const VectorHandle& vector = *writer->vector;
+    const float width = storedFloat(static_cast<double>(vector.extentMax.x) - vector.extentMin.x);
+    const float height = storedFloat(static_cast<double>(vector.extentMax.y) - vector.extentMin.y);
+    writer->scale = 0.0f;
+    if (isPositive(width) && isPositive(height))
+        writer->scale = storedFloat(VDC_SIDE / (height >= width ? height : width));
+    writer->vdcWidth = toVdc(writer, width, 0.0f);
+    writer->vdcHeight = toVdc(writer, height, 0.0f);
+}
+
+void resetAttributeState(CgmWriter* writer)
+{
+    writer->lastPenStyle = 0;
+    writer->lastPenWidth = 0;
+    writer->lastLineColour = 0;
+    writer->forceLine = 1;
+    writer->lastBrushStyle = 0;
+    writer->lastFillColour = 0;
+    writer->lastHatchStyle = 0;
+    writer->forceFill = 1;
+    writer->lastCharHeight = 0.0f;
+    writer->lastTextColour = 0;
+    writer->forceText = 1;
+}
+
+int32_t writeEmptyElement(CgmWriter* writer, int32_t elementClass, int32_t elementId)
+{
+    return writeWordsElement(writer, elementClass, elementId, {});
+}
+
+int32_t writeDescriptor(CgmWriter* writer)
+{
+    int32_t result = writeEmptyElement(writer, DELIMITER, BEGIN_METAFILE);
+    if (result != FLT_SUCCESS)
+        return result;
+    result = writeWordsElement(writer, DESCRIPTOR, METAFILE_VERSION, {VERSION_1});
+    if (result != FLT_SUCCESS)
+        return result;
+    result = writeWordsElement(writer, DESCRIPTOR, COLOUR_MODEL, {RGB_MODEL});
+    if (result != FLT_SUCCESS)
+        return result;
+    result = writeStringElement(writer, DELIMITER, BEGIN_PICTURE, {}, PICTURE_NAME, sizeof PICTURE_NAME - 1);
+    if (result != FLT_SUCCESS)
+        return result;
+    result = writeColourElement(writer, PICTURE_DESCRIPTOR, BACKGROUND_COLOUR, writer->vector->background);
+    if (result != FLT_SUCCESS)
+        return result;
+    result = writeWordsElement(writer, PICTURE_DESCRIPTOR, COLOUR_SELECTION_MODE, {DIRECT});
+    if (result != FLT_SUCCESS)
+        return result;
+    result = writeWordsElement(writer, PICTURE_DESCRIPTOR, VDC_EXTENT,
+                               {0, 0, writer->vdcWidth, writer->vdcHeight});
+    if (result != FLT_SUCCESS)
+        return result;
+    return writeEmptyElement(writer, DELIMITER, BEGIN_PICTURE_BODY);
+}
+
+// A line item: nothing at all when one of its points is missing.
+int32_t writeLineItem(CgmWriter* writer, const LineItem* item)
+{
+    const VectorPoint* a = pointAt(writer, item->a);
+    const VectorPoint* b = pointAt(writer, item->b);
+    if (a == nullptr || b == nullptr)
+        return FLT_SUCCESS;
+    const int32_t result = writeLineAttributes(writer, item->pen);
+    if (result != FLT_SUCCESS)
+        return result;
+    return writeLineSegment(writer, a, b);
+}
+
+int32_t writeObject(CgmWriter* writer, const void* item)
+{
+    switch (static_cast<const ObjectHeader*>(item)->type) {
+        case OBJECT_LINE:
+            return writeLineItem(writer, static_cast<const LineItem*>(item));
+        case OBJECT_TEXT:
+            return writeTextItem(writer, static_cast<const TextItem*>(item));
+        case OBJECT_POLYGON:
+            return writePolygonItem(writer, static_cast<const PolygonItem*>(item));
+        case OBJECT_ELLIPSE:
+            return writeEllipseItem(writer, static_cast<const EllipseItem*>(item));
+        default:
+            return FLT_SUCCESS;  // not an object the writer represents
+    }
+}
+
+// Every object in index order; the count is read again before each item.
+int32_t writeObjects(CgmWriter* writer)
+{
+    for (int32_t index = 0; index < writer->vector->objects.count; ++index) {
+        const void* item = vkGetItem(&writer->vector->objects, index);
+        if (item == nullptr)
+            continue;
+        const int32_t result = writeObject(writer, item);
+        if (result != FLT_SUCCESS)
+            return result;
+    }
+    return FLT_SUCCESS;
+}
+
+int32_t writePicture(CgmWriter* writer)
+{
+    int32_t result = writeDescriptor(writer);
+    if (result != FLT_SUCCESS)
+        return result;
+    result = writeObjects(writer);
+    if (result != FLT_SUCCESS)
+        return result;
+    result = writeEmptyElement(writer, DELIMITER, END_PICTURE);
+    if (result != FLT_SUCCESS)
+        return result;
+    return writeEmptyElement(writer, DELIMITER, END_METAFILE);
+}
+
+void beginElement(CgmWriter* writer, int32_t elementClass, int32_t elementId, int32_t length)
+{
+    writer->stream.elementClass = elementClass;
+    writer->stream.elementId = elementId;
+    writer->stream.length = length;
+}
+
+void putWords(CgmWriter* writer, std::initializer_list<int16_t> words)
+{
+    int32_t offset = 0;
+    for (int16_t word : words) {
+        cgmPutWord(writer->stream, offset, word);
+        offset += 2;
+    }
+}
+
+}  // namespace
+
+int32_t writeMetafile(const VectorHandle* vector, const char* fileName)
+{
+    const int32_t file = rkOpen(fileName, RK_OPEN_WRITE, RK_PERMIT_WRITE);
+    if (file < 0)
+        return FLT_ERR_OPEN;
+
+    CgmWriter writer{};
+    writer.vector = vector;
+    int32_t result = cgmStreamOpenWrite(&writer.stream, file);
+    if (result == FLT_SUCCESS) {
+        setUpScale(&writer);
+        resetAttributeState(&writer);
+        result = writePicture(&writer);
+    }
+    rkClose(writer.stream.file);
+    if (writer.stream.params != nullptr)
+        rkFree(writer.stream.params);
+    return result;
+}
+
+int16_t saturateVdc(int64_t value)
+{
+    if (value < INT16_MIN)
+        return INT16_MIN;
+    if (value > INT16_MAX)
+        return INT16_MAX;
+    return static_cast<int16_t>(value);
+}
+
+// (value - origin) * scale + 0.5 in double precision, truncated toward zero.
+// A result beyond 16 bits is held at the end of the range rather than wrapped
+// to the far side of the picture; not-a-number gives 0.
+int16_t toVdc(const CgmWriter* writer, float value, float origin)
+{
+    const double scaled =
+        storedDouble(storedDouble((static_cast<double>(value) - origin) * writer->scale) + 0.5);
+    if (std::isnan(scaled))
+        return 0;
+    const double truncated = std::trunc(scaled);
+    if (truncated <= INT16_MIN)
+        return INT16_MIN;
+    if (truncated >= INT16_MAX)
+        return INT16_MAX;
+    return static_cast<int16_t>(truncated);
+}
+
+VdcPoint toVdcPoint(const CgmWriter* writer, const VectorPoint* point)
+{
+    const VectorHandle& vector = *writer->vector;
+    return {toVdc(writer, point->x, vector.extentMin.x), toVdc(writer, point->y, vector.extentMin.y)};
+}
+
+const VectorPoint* pointAt(const CgmWriter* writer, uint32_t index)
+{
+    return static_cast<const VectorPoint*>(vkGetItem(&writer->vector->points, static_cast<int32_t>(index)));
+}
+
+int32_t writeWordsElement(CgmWriter* writer, int32_t elementClass, int32_t elementId,
+                          std::initializer_list<int16_t> words)
+{
+    beginElement(writer, elementClass, elementId, static_cast<int32_t>(2 * words.size()));
+    putWords(writer, words);
+    cgmSwapWords(&writer->stream);
+    return cgmWriteElement(&writer->stream);
+}
+
+int32_t writeColourElement(CgmWriter* writer, int32_t elementClass, int32_t elementId, PackedRgb colour)
+{
+    beginElement(writer, elementClass, elementId, 3);
+    writer->stream.params[0] = redOf(colour);
+    writer->stream.params[1] = greenOf(colour);
+    writer->stream.params[2] = blueOf(colour);
+    return cgmWriteElement(&writer->stream);
+}
+
+int32_t writeStringElement(CgmWriter* writer, int32_t elementClass, int32_t elementId,
+                           std::initializer_list<int16_t> words, const char* characters, size_t count)
+{
+    const int32_t fixed = static_cast<int32_t>(2 * words.size());
+    beginElement(writer, elementClass, elementId, fixed);
+    putWords(writer, words);
+    cgmSwapWords(&writer->stream);  // the characters follow the exchange and stay as they are
+    writer->stream.params[fixed] = static_cast<uint8_t>(count);
+    std::memcpy(writer->stream.params + fixed + 1, characters, count);
+    writer->stream.length = fixed + 1 + static_cast<int32_t>(count);
+    return cgmWriteElement(&writer->stream);
+}

@@ -1,0 +1,177 @@
+// The primitive emitters: a line item as a two-point POLYLINE, a polygon item
+// as a closed five-point POLYLINE, an ellipse item as CIRCLE, ELLIPSE or
+// CIRCULAR ARC CENTRE, a text item as TEXT after its changed text attributes.
+#include <algorithm>
+#include <cstring>
+
+#include "host/results.h"
+#include "writer/emit.h"
+#include "writer/writer.h"
+
+using namespace cgm_element;
+
+namespace {
+
+constexpr size_t SHORT_STRING_MAX = 254;  // a count byte of 255 announces the long form
+constexpr int16_t NOT_FINAL = 0, FINAL = 1;
+
+// Equal as 32-bit floats, where a comparison with not-a-number counts as equal.
+bool sameFloat(float a, float b)
+{
+    return !(a < b || a > b);
+}
+
+int16_t finalFlag(bool final)
+{
+    return final ? FINAL : NOT_FINAL;
+}
+
+// A vector from the centre to an arc's start or end. It only gives a
+// direction, so one that does not fit 16 bits is shortened, not wrapped.
+VdcPoint arcVector(VdcPoint centre, VdcPoint point)
+{
+    int32_t dx = point.x - centre.x;
+    int32_t dy = point.y - centre.y;
+    while (dx < INT16_MIN || dx > INT16_MAX || dy < INT16_MIN || dy > INT16_MAX) {
+        dx /= 2;
+        dy /= 2;
+    }
+    return {static_cast<int16_t>(dx), static_cast<int16_t>(dy)};
+}
+
+int32_t writeCircle(CgmWriter* writer, VdcPoint centre, float radius)
+{
+    return writeWordsElement(writer, PRIMITIVE, CIRCLE, {centre.x, centre.y, toVdc(writer, radius, 0.0f)});
+}
+
+// Conjugate diameter end points on the two axes through the centre.
+int32_t writeEllipse(CgmWriter* writer, VdcPoint centre, float radiusX, float radiusY)
+{
+    const int16_t a = toVdc(writer, radiusX, 0.0f);
+    const int16_t b = toVdc(writer, radiusY, 0.0f);
+    return writeWordsElement(
+        writer, PRIMITIVE, ELLIPSE,
+        {centre.x, centre.y, saturateVdc(centre.x + a), centre.y, centre.x, saturateVdc(centre.y + b)});
+}
+
+int32_t writeArc(CgmWriter* writer, const EllipseItem* item, VdcPoint centre)
+{
+    const VectorPoint* start = pointAt(writer, item->start);
+    if (start == nullptr)
+        return FLT_SUCCESS;
+    const VectorPoint* end = pointAt(writer, item->end);
+    if (end == nullptr)
+        return FLT_SUCCESS;
+    const VdcPoint toStart = arcVector(centre, toVdcPoint(writer, start));
+    const VdcPoint toEnd = arcVector(centre, toVdcPoint(writer, end));
+    return writeWordsElement(
+        writer, PRIMITIVE, ARC_CENTRE,
+        {centre.x, centre.y, toStart.x, toStart.y, toEnd.x, toEnd.y, toVdc(writer, item->radiusX, 0.0f)});
+}
+
+// CHARACTER HEIGHT and TEXT COLOUR where they changed, both for the first text.
+int32_t writeTextAttributes(CgmWriter* writer, const TextItem* item)
+{
+    if (writer->forceText || !sameFloat(item->height, writer->lastCharHeight)) {
+        writer->lastCharHeight = item->height;
+        const int32_t result =
+            writeWordsElement(writer, ATTRIBUTE, CHARACTER_HEIGHT, {toVdc(writer, item->height, 0.0f)});
+        if (result != FLT_SUCCESS)
+            return result;
+    }
+    if (writer->forceText || item->colour != writer->lastTextColour) {
+        writer->lastTextColour = item->colour;
+        const int32_t result = writeColourElement(writer, ATTRIBUTE, TEXT_COLOUR, item->colour);
+        if (result != FLT_SUCCESS)
+            return result;
+    }
+    writer->forceText = 0;
+    return FLT_SUCCESS;
+}
+
+// Up to 254 characters go into one TEXT. A longer text keeps every character:
+// its first 254 go into a TEXT marked not final, the rest into APPEND TEXT
+// elements of up to 254 each, the last one marked final. Every string is in
+// the short form, so a reader that ignores APPEND TEXT still gets a clean start.
+int32_t writeCharacters(CgmWriter* writer, VdcPoint position, const char* text, size_t length)
+{
+    size_t part = std::min(length, SHORT_STRING_MAX);
+    int32_t result = writeStringElement(writer, PRIMITIVE, TEXT,
+                                        {position.x, position.y, finalFlag(part == length)}, text, part);
+    for (size_t done = part; result == FLT_SUCCESS && done < length; done += part) {
+        part = std::min(length - done, SHORT_STRING_MAX);
+        result = writeStringElement(writer, PRIMITIVE, APPEND_TEXT, {finalFlag(done + part == length)},
+                                    text + done, part);
+    }
+    return result;
+}
+
+}  // namespace
+
+int32_t writeLineSegment(CgmWriter* writer, const VectorPoint* a, const VectorPoint* b)
+{
+    const VdcPoint from = toVdcPoint(writer, a);
+    const VdcPoint to = toVdcPoint(writer, b);
+    return writeWordsElement(writer, PRIMITIVE, POLYLINE, {from.x, from.y, to.x, to.y});
+}
+
+int32_t writePolygonItem(CgmWriter* writer, const PolygonItem* item)
+{
+    const VectorPoint* corners[4];
+    for (int corner = 0; corner < 4; ++corner) {
+        corners[corner] = pointAt(writer, item->corners[corner]);
+        if (corners[corner] == nullptr)
+            return FLT_SUCCESS;
+    }
+    int32_t result = writeLineAttributes(writer, item->pen);
+    if (result != FLT_SUCCESS)
+        return result;
+    result = writeFillAttributes(writer, item->brush);
+    if (result != FLT_SUCCESS)
+        return result;
+
+    VdcPoint vdc[4];
+    for (int corner = 0; corner < 4; ++corner)
+        vdc[corner] = toVdcPoint(writer, corners[corner]);
+    return writeWordsElement(
+        writer, PRIMITIVE, POLYLINE,
+        {vdc[0].x, vdc[0].y, vdc[1].x, vdc[1].y, vdc[2].x, vdc[2].y, vdc[3].x, vdc[3].y, vdc[0].x, vdc[0].y});
+}
+
+int32_t writeEllipseItem(CgmWriter* writer, const EllipseItem* item)
+{
+    int32_t result = writeLineAttributes(writer, item->pen);
+    if (result != FLT_SUCCESS)
+        return result;
+    result = writeFillAttributes(writer, item->brush);
+    if (result != FLT_SUCCESS)
+        return result;
+
+    const VectorPoint* centre = pointAt(writer, item->centre);
+    if (centre == nullptr)
+        return FLT_SUCCESS;
+    const VdcPoint vdcCentre = toVdcPoint(writer, centre);
+    if (item->fullFigure == 0)
+        return writeArc(writer, item, vdcCentre);
+    if (sameFloat(item->radiusX, item->radiusY))
+        return writeCircle(writer, vdcCentre, item->radiusX);
+    return writeEllipse(writer, vdcCentre, item->radiusX, item->radiusY);
+}
+
+int32_t writeTextItem(CgmWriter* writer, const TextItem* item)
+{
+    const char* text = loadAddress(item->text);
+    if (text == nullptr)
+        return FLT_SUCCESS;
+    const size_t length = std::strlen(text);
+    if (length < 1)
+        return FLT_SUCCESS;
+
+    const int32_t result = writeTextAttributes(writer, item);
+    if (result != FLT_SUCCESS)
+        return result;
+    const VectorPoint* position = pointAt(writer, item->position);
+    if (position == nullptr)
+        return FLT_SUCCESS;
+    return writeCharacters(writer, toVdcPoint(writer, position), text, length);
+}
