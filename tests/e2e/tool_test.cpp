@@ -49,7 +49,7 @@ TEST(ToolTest, InfoFailuresGiveOneLineWithTheResultCode)
     const Case cases[] = {
         {"empty.cgm", {}, "(-7)"},
         {"truncated.cgm", Bytes(whole.begin(), whole.begin() + 9), "(-7)"},
-        {"text.cgm", {'h', 'e', 'l', 'l', 'o', '\n'}, "(-9)"},
+        {"text.cgm", [] { const std::string t = "This is not a metafile, only words.\n"; return Bytes(t.begin(), t.end()); }(), "(-9)"},
     };
     for (const Case& c : cases) {
         const ToolRun run = runTool("info " + writeTempFile(c.name, c.bytes));

@@ -41,7 +41,7 @@ TEST_F(DriverTest, FirstElementMustBeBeginMetafile)
     cgmReaderRelease(&reader);
     EXPECT_EQ(parse({0x00, 0x3F, 0x80, 0x02, 0x01, 0x41}), FLT_ERR_FORMAT);  // partitioned
     cgmReaderRelease(&reader);
-    kernelDouble().failAt(KernelOp::Alloc, 1);
+    kernelDouble().failAt(KernelOp::Alloc, kernelDouble().count(KernelOp::Alloc) + 1);
     EXPECT_EQ(parse(MetafileBuilder().beginMetafile().endMetafile().bytes()), FLT_ERR_NOMEM);
 }
 
