@@ -1,0 +1,173 @@
+// The writer driver: the descriptor bytes, the scale onto 32000 VDC units, the
+// conversion of values, the object walk and the failures of open and memory.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "host/raster_kernel.h"
+#include "tests/unit/writer_fixture.h"
+#include "writer/writer.h"
+
+namespace {
+
+TEST_F(WriterTest, EmptyPictureIsTheDescriptorAndTheClosingElements)
+{
+    const Bytes expected = {
+        0x00, 0x20,                                                  // BEGIN METAFILE
+        0x10, 0x22, 0x00, 0x01,                                      // METAFILE VERSION 1
+        0x12, 0x62, 0x00, 0x01,                                      // COLOUR MODEL RGB
+        0x00, 0x68, 0x07, 'P',  'I',  'C',  'T',  'U',  'R',  'E',   // BEGIN PICTURE
+        0x20, 0xE3, 0xFF, 0xFF, 0xFF, 0x00,                          // BACKGROUND COLOUR, fill byte
+        0x20, 0x42, 0x00, 0x01,                                      // COLOUR SELECTION MODE direct
+        0x20, 0xC8, 0x00, 0x00, 0x00, 0x00, 0x7D, 0x00, 0x5D, 0xC0,  // VDC EXTENT 32000 x 24000
+        0x00, 0x80,                                                  // BEGIN PICTURE BODY
+        0x00, 0xA0,                                                  // END PICTURE
+        0x00, 0x40,                                                  // END METAFILE
+    };
+    ASSERT_EQ(save(), FLT_SUCCESS);
+    EXPECT_EQ(readFileBytes(path), expected);
+    EXPECT_EQ(kernelDouble().openFlags, std::vector<int32_t>{RK_OPEN_WRITE});
+    EXPECT_EQ(kernelDouble().allocSizes, std::vector<uint32_t>{32767});
+}
+
+TEST_F(WriterTest, BackgroundIsWrittenRedGreenBlue)
+{
+    vector.vector.background = 0x563412;
+    ASSERT_EQ(save(), FLT_SUCCESS);
+    const Bytes file = readFileBytes(path);
+    ASSERT_GE(file.size(), 26u);
+    EXPECT_EQ(Bytes(file.begin() + 20, file.begin() + 26), (Bytes{0x20, 0xE3, 0x12, 0x34, 0x56, 0x00}));
+}
+
+struct ScaleCase {
+    const char* name;
+    float x1, y1, x2, y2;  // extent
+    float px, py;          // a point
+    int16_t vdcWidth, vdcHeight;
+    int16_t vdcX, vdcY;  // the point in VDC
+};
+
+class WriterScaleTest : public WriterTest, public ::testing::WithParamInterface<ScaleCase> {};
+
+// VDC EXTENT and a line from the extent's minimum to the point.
+TEST_P(WriterScaleTest, MapsTheLargerSideOnto32000)
+{
+    const ScaleCase& c = GetParam();
+    vector.extent(c.x1, c.y1, c.x2, c.y2);
+    vector.line(c.x1, c.y1, c.px, c.py, vector.pen(0, 1, 0));
+    ASSERT_EQ(save(), FLT_SUCCESS);
+    const Bytes file = readFileBytes(path);
+
+    auto word = [](int16_t value) { return Params().word(value).bytes; };
+    const Bytes extent = concat({{0x20, 0xC8, 0, 0, 0, 0}, word(c.vdcWidth), word(c.vdcHeight)});
+    ASSERT_GT(file.size(), 40u);
+    EXPECT_EQ(Bytes(file.begin() + 30, file.begin() + 40), extent);
+    const Bytes polyline = concat({{0x40, 0x28}, word(0), word(0), word(c.vdcX), word(c.vdcY)});
+    EXPECT_EQ(Bytes(file.end() - 14, file.end() - 4), polyline);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Extents, WriterScaleTest,
+    ::testing::Values(ScaleCase{"wide", 0, 0, 400, 300, 400, 300, 32000, 24000, 32000, 24000},
+                      ScaleCase{"square", 0, 0, 1000, 1000, 500, 250, 32000, 32000, 16000, 8000},
+                      // scale 4571.4287109375, the float nearest 32000/7
+                      ScaleCase{"tall", 0, 0, 3, 7, 3, 7, 13714, 32000, 13714, 32000},
+                      ScaleCase{"offset", 10, 20, 110, 70, 60, 45, 32000, 16000, 16000, 8000},
+                      ScaleCase{"zeroWidth", 0, 0, 0, 300, 0, 300, 0, 0, 0, 0},
+                      ScaleCase{"negativeWidth", 400, 0, 0, 300, 10, 10, 0, 0, 0, 0},
+                      ScaleCase{"negativeHeight", 0, 300, 400, 0, 10, 10, 0, 0, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct VdcCase {
+    float scale, value, origin;
+    int16_t vdc;
+};
+
+TEST(WriterToVdc, RoundsHalfUpTruncatesTowardZeroAndHoldsTheRange)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const VdcCase cases[] = {
+        {80, 10, 0, 800},
+        {1, 2.5f, 0, 3},
+        {1, 2.25f, 0, 2},
+        {1, -0.7f, 0, 0},
+        {1, -1.7f, 0, -1},
+        {320, 60, 10, 16000},
+        // beyond 16 bits: held at the ends of the range, never wrapped
+        {80, 410, 0, 32767},
+        {32, 2000, 0, 32767},
+        {32, -2000, 0, -32768},
+        {80, 1e30f, 0, 32767},
+        {80, -inf, 0, -32768},
+        {80, nan, 0, 0},
+        {0, 1e30f, 0, 0},
+    };
+    for (const VdcCase& c : cases) {
+        CgmWriter writer{};
+        writer.scale = c.scale;
+        EXPECT_EQ(toVdc(&writer, c.value, c.origin), c.vdc)
+            << c.value << " - " << c.origin << " at " << c.scale;
+    }
+}
+
+// Objects the writer does not represent, a null item and a line whose point
+// is missing are skipped, and the objects after them are written.
+TEST_F(WriterTest, WalkSkipsWhatItCannotWrite)
+{
+    const int32_t pen = vector.pen(0, 1, 0);
+    vector.line(0, 0, 10, 10, pen);    // 0: type 4
+    vector.line(0, 0, 20, 20, pen);    // 1: type -1
+    vector.line(0, 0, 30, 30, pen);    // 2: null item
+    vector.line(0, 0, 40, 40, pen);    // 3: point B missing
+    vector.line(50, 50, 60, 60, pen);  // 4: written, with every line attribute
+    vector.item<ObjectHeader>(0).type = 4;
+    vector.item<ObjectHeader>(1).type = 0xFFFFFFFF;
+    vector.item<LineItem>(3).b = 9999;
+    // Calls of vkGetItem in the save: object 0, object 1, then object 2.
+    kernelDouble().failAt(KernelOp::GetItem, kernelDouble().count(KernelOp::GetItem) + 3);
+
+    const Bytes expected = concat({
+        element(5, 2, {0x00, 0x01}),
+        element(5, 3, {0x00, 0x01}),
+        element(5, 4, {0x00, 0x00, 0x00}),
+        element(4, 1, {0x0F, 0xA0, 0x0F, 0xA0, 0x12, 0xC0, 0x12, 0xC0}),
+    });
+    EXPECT_EQ(body(), expected);
+}
+
+TEST_F(WriterTest, FileThatCannotBeCreatedGivesOpenFailure)
+{
+    path = "/nonexistent-folder/out.cgm";
+    EXPECT_EQ(save(), FLT_ERR_OPEN);
+    EXPECT_TRUE(kernelDouble().allocSizes.empty());
+}
+
+TEST_F(WriterTest, NoParameterBufferLeavesTheFileEmptyAndClosed)
+{
+    kernelDouble().failAt(KernelOp::Alloc, 1);
+    EXPECT_EQ(save(), FLT_ERR_NOMEM);
+    EXPECT_EQ(kernelDouble().count(KernelOp::Close), 1);
+    EXPECT_TRUE(readFileBytes(path).empty());
+}
+
+TEST_F(WriterTest, ExistingFileIsTruncatedAndRewritten)
+{
+    path = writeTempFile("writer.cgm", Bytes(1000, 0xEE));
+    ASSERT_EQ(save(), FLT_SUCCESS);
+    EXPECT_EQ(readFileBytes(path).size(), 46u);
+}
+
+TEST_F(WriterTest, NoVectorCreatesNoFile)
+{
+    path = writeTempFile("unused.cgm", {});
+    std::remove(path.c_str());
+    SaveRequest request{};
+    request.fileName = path.c_str();
+    setSavedVector(request, nullptr);
+    EXPECT_EQ(fltSave(&request), FLT_ERR_NOVECTOR);
+    EXPECT_EQ(kernelDouble().count(KernelOp::Open), 0);
+}
+
+}  // namespace

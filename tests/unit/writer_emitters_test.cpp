@@ -1,0 +1,270 @@
+// The attribute and primitive emitters, byte for byte: each case builds a
+// vector with the extent (0, 0)-(400, 300), scale 80, and gives the elements
+// between BEGIN PICTURE BODY and END PICTURE.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/unit/writer_fixture.h"
+
+namespace {
+
+Bytes words(std::initializer_list<int32_t> values)
+{
+    return Params().words(values).bytes;
+}
+Bytes lineType(int32_t type)
+{
+    return element(5, 2, words({type}));
+}
+Bytes lineWidth(int32_t width)
+{
+    return element(5, 3, words({width}));
+}
+Bytes lineColour(uint8_t r, uint8_t g, uint8_t b)
+{
+    return element(5, 4, {r, g, b});
+}
+Bytes interiorStyle(int32_t style)
+{
+    return element(5, 22, words({style}));
+}
+Bytes hatchIndex(int32_t index)
+{
+    return element(5, 24, words({index}));
+}
+Bytes fillColour(uint8_t r, uint8_t g, uint8_t b)
+{
+    return element(5, 23, {r, g, b});
+}
+Bytes polyline(std::initializer_list<int32_t> coordinates)
+{
+    return element(4, 1, words(coordinates));
+}
+Bytes circle(int32_t cx, int32_t cy, int32_t r)
+{
+    return element(4, 12, words({cx, cy, r}));
+}
+Bytes characterHeight(int32_t height)
+{
+    return element(5, 15, words({height}));
+}
+Bytes textColour(uint8_t r, uint8_t g, uint8_t b)
+{
+    return element(5, 14, {r, g, b});
+}
+
+// TEXT or APPEND TEXT: the fixed words, then the count byte and the characters.
+Bytes textElement(int32_t id, std::initializer_list<int32_t> fixed, const std::string& characters)
+{
+    return element(4, id, Params().words(fixed).string(characters).bytes);
+}
+
+// The attributes of pen(0, 1, 0) and brush(1, 0xFFFFFF, 0) at their first use.
+const Bytes DEFAULT_LINE = concat({lineType(1), lineWidth(1), lineColour(0, 0, 0)});
+const Bytes HOLLOW_FILL = concat({interiorStyle(2), hatchIndex(1), fillColour(0xFF, 0xFF, 0xFF)});
+const Bytes CIRCLE_50_50_10 = circle(4000, 4000, 800);
+
+struct EmitCase {
+    const char* name;
+    void (*build)(TestVector& v);
+    Bytes body;
+};
+
+Bytes lineTypeSeries()
+{
+    Bytes all = concat({DEFAULT_LINE, polyline({0, 0, 800, 800})});
+    for (int32_t type : {2, 3, 4, 5, 1, 1, 1})
+        all = concat({all, lineType(type), polyline({0, 0, 800, 800})});
+    return all;
+}
+
+Bytes hatchSeries()
+{
+    Bytes all = concat({DEFAULT_LINE, interiorStyle(1), hatchIndex(1), fillColour(0, 0, 0), CIRCLE_50_50_10});
+    for (int32_t index : {2, 4, 3, 5, 6, 1})
+        all = concat({all, hatchIndex(index), CIRCLE_50_50_10});
+    return all;
+}
+
+const std::string LETTERS_300 = [] {
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += static_cast<char>('A' + i % 26);
+    return text;
+}();
+
+const EmitCase CASES[] = {
+    {"lineWritesAllLineAttributesFirst",
+     [](TestVector& v) { v.line(10, 20, 100, 270, v.pen(0, 0, 0)); },
+     concat({lineType(1), lineWidth(0), lineColour(0, 0, 0),
+             element(4, 1, {0x03, 0x20, 0x06, 0x40, 0x1F, 0x40, 0x54, 0x60})})},
+    {"samePenWritesNoAttributeAgain",
+     [](TestVector& v) {
+         const int32_t pen = v.pen(0, 1, 0);
+         v.line(0, 0, 10, 10, pen);
+         v.line(0, 0, 20, 20, pen);
+     },
+     concat({DEFAULT_LINE, polyline({0, 0, 800, 800}), polyline({0, 0, 1600, 1600})})},
+    {"penOfAnotherColourWritesLineColourAlone",
+     [](TestVector& v) {
+         v.line(0, 0, 10, 10, v.pen(0, 1, 0));
+         v.line(0, 0, 10, 10, v.pen(0, 1, packRgb(0x99, 0x66, 0x33)));
+     },
+     concat({DEFAULT_LINE, polyline({0, 0, 800, 800}), lineColour(0x99, 0x66, 0x33), polyline({0, 0, 800, 800})})},
+    {"penStylesMapToLineTypes",  // 0..4, then 5, -1 and 7 all solid, each written again
+     [](TestVector& v) {
+         for (uint32_t style : {0u, 1u, 2u, 3u, 4u, 0u, 5u, 0xFFFFFFFFu})
+             v.line(0, 0, 10, 10, v.pen(style, 1, 0));
+     },
+     lineTypeSeries()},
+    {"penWidthIsWrittenUnscaledInItsLow16Bits",
+     [](TestVector& v) {
+         v.line(0, 0, 10, 10, v.pen(0, 3, 0));
+         v.line(0, 0, 10, 10, v.pen(0, 70000, 0));
+     },
+     concat({lineType(1), lineWidth(3), lineColour(0, 0, 0), polyline({0, 0, 800, 800}),
+             element(5, 3, {0x11, 0x70}), polyline({0, 0, 800, 800})})},
+    {"missingPenWritesNothingAndKeepsTheGroupForced",
+     [](TestVector& v) {
+         v.line(0, 0, 10, 10, 99);
+         v.line(0, 0, 10, 10, v.pen(0, 1, 0));
+     },
+     concat({polyline({0, 0, 800, 800}), DEFAULT_LINE, polyline({0, 0, 800, 800})})},
+    {"polygonIsAClosedFivePointPolyline",
+     [](TestVector& v) {
+         v.polygon({{0, 0}, {400, 0}, {400, 300}, {0, 300}}, v.pen(0, 1, 0), v.brush(1, 0xFFFFFF, 0));
+     },
+     concat({DEFAULT_LINE, HOLLOW_FILL, polyline({0, 0, 32000, 0, 32000, 24000, 0, 24000, 0, 0})})},
+    {"hatchedBrush",
+     [](TestVector& v) {
+         v.polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, v.pen(0, 1, 0), v.brush(2, packRgb(0xFF, 0, 0), 3));
+     },
+     concat({DEFAULT_LINE, interiorStyle(3), hatchIndex(3), fillColour(0xFF, 0, 0),
+             polyline({0, 0, 800, 0, 800, 800, 0, 800, 0, 0})})},
+    {"brushStylesMapToInteriorStyles",  // solid 1, hollow 2, hatched 3, other 2
+     [](TestVector& v) {
+         const int32_t pen = v.pen(0, 1, 0);
+         for (uint32_t style : {0u, 1u, 2u, 7u})
+             v.ellipse(50, 50, 10, 10, pen, v.brush(style, 0, 0));
+     },
+     concat({DEFAULT_LINE, interiorStyle(1), hatchIndex(1), fillColour(0, 0, 0), CIRCLE_50_50_10,
+             interiorStyle(2), CIRCLE_50_50_10, interiorStyle(3), CIRCLE_50_50_10, interiorStyle(2),
+             CIRCLE_50_50_10})},
+    {"hatchStylesMapToHatchIndicesWhateverTheStyle",  // solid brushes: 0..5, then 9
+     [](TestVector& v) {
+         const int32_t pen = v.pen(0, 1, 0);
+         for (int32_t hatch : {0, 1, 2, 3, 4, 5, 9})
+             v.ellipse(50, 50, 10, 10, pen, v.brush(0, 0, hatch));
+     },
+     hatchSeries()},
+    {"fillGroupIsWrittenAtTheFirstShapeAfterLines",
+     [](TestVector& v) {
+         const int32_t pen = v.pen(0, 1, 0);
+         v.line(0, 0, 10, 10, pen);
+         v.ellipse(50, 50, 10, 10, pen, v.brush(1, 0xFFFFFF, 0));
+     },
+     concat({DEFAULT_LINE, polyline({0, 0, 800, 800}), HOLLOW_FILL, CIRCLE_50_50_10})},
+    {"polygonWithAMissingCornerWritesNothing",
+     [](TestVector& v) {
+         v.polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, v.pen(0, 1, 0), v.brush(1, 0, 0));
+         v.item<PolygonItem>(0).corners[2] = 9999;
+     },
+     {}},
+    {"circle",
+     [](TestVector& v) { v.ellipse(50, 50, 10, 10, v.pen(0, 1, 0), v.brush(1, 0xFFFFFF, 0)); },
+     concat({DEFAULT_LINE, HOLLOW_FILL, CIRCLE_50_50_10})},
+    {"ellipseOnItsAxes",
+     [](TestVector& v) { v.ellipse(50, 50, 10, 5, v.pen(0, 1, 0), v.brush(1, 0xFFFFFF, 0)); },
+     concat({DEFAULT_LINE, HOLLOW_FILL, element(4, 17, words({4000, 4000, 4800, 4000, 4000, 4400}))})},
+    {"arcFromStartToEndVector",
+     [](TestVector& v) { v.arc(50, 50, 10, {60, 50}, {50, 60}, v.pen(0, 1, 0), v.brush(1, 0xFFFFFF, 0)); },
+     concat({DEFAULT_LINE, HOLLOW_FILL, element(4, 15, words({4000, 4000, 800, 0, 0, 800, 800}))})},
+    {"ellipseWithoutCentreLeavesItsAttributes",
+     [](TestVector& v) {
+         v.ellipse(50, 50, 10, 10, v.pen(0, 1, 0), v.brush(1, 0xFFFFFF, 0));
+         v.item<EllipseItem>(0).centre = 9999;
+     },
+     concat({DEFAULT_LINE, HOLLOW_FILL})},
+    {"pointsFarOutsideAreHeldAtTheEdgeOfVdc",
+     [](TestVector& v) {
+         const int32_t pen = v.pen(0, 1, 0);
+         v.line(0, 0, 800, -600, pen);
+         v.ellipse(390, 290, 20, 30, pen, v.brush(1, 0xFFFFFF, 0));
+         // the start vector (47999, 0) keeps its direction; -200 rounds to -15999
+         v.arc(-200, 0, 10, {400, 0}, {-200, 300}, pen, v.brush(1, 0xFFFFFF, 0));
+     },
+     concat({DEFAULT_LINE, polyline({0, 0, 32767, -32768}), HOLLOW_FILL,
+             element(4, 17, words({31200, 23200, 32767, 23200, 31200, 25600})),
+             element(4, 15, words({-15999, 0, 23999, 0, 0, 24000, 800}))})},
+    {"firstTextWritesHeightAndColour",
+     [](TestVector& v) { v.text(0, 0, "abc", 10, packRgb(0xFF, 0, 0)); },
+     concat({element(5, 15, {0x03, 0x20}), element(5, 14, {0xFF, 0x00, 0x00}),
+             element(4, 4, {0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x03, 'a', 'b', 'c'})})},
+    {"textWithTheSameAttributesWritesTextAlone",
+     [](TestVector& v) {
+         v.text(0, 0, "abc", 10, 0);
+         v.text(10, 20, "de", 10, 0);
+     },
+     concat({characterHeight(800), textColour(0, 0, 0), textElement(4, {0, 0, 1}, "abc"),
+             textElement(4, {800, 1600, 1}, "de")})},
+    {"textOfAnotherHeightWritesCharacterHeightAlone",
+     [](TestVector& v) {
+         v.text(0, 0, "abc", 10, 0);
+         v.text(0, 0, "abc", 20, 0);
+     },
+     concat({characterHeight(800), textColour(0, 0, 0), textElement(4, {0, 0, 1}, "abc"), characterHeight(1600),
+             textElement(4, {0, 0, 1}, "abc")})},
+    {"textOfFourCharactersGetsAFillByte",
+     [](TestVector& v) { v.text(0, 0, "abcd", 10, 0); },
+     concat({characterHeight(800), textColour(0, 0, 0),
+             {0x40, 0x8B, 0, 0, 0, 0, 0, 1, 4, 'a', 'b', 'c', 'd', 0x00}})},
+    {"textOf24CharactersTakesTheLongForm",
+     [](TestVector& v) { v.text(0, 0, "abcdefghijklmnopqrstuvwx", 10, 0); },
+     concat({characterHeight(800), textColour(0, 0, 0), {0x40, 0x9F, 0x00, 0x1F, 0, 0, 0, 0, 0, 1, 24},
+             {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 'r', 's', 't', 'u',
+              'v', 'w', 'x', 0x00}})},
+    {"textOf254CharactersIsOneText",
+     [](TestVector& v) { v.text(0, 0, LETTERS_300.substr(0, 254), 10, 0); },
+     concat({characterHeight(800), textColour(0, 0, 0), textElement(4, {0, 0, 1}, LETTERS_300.substr(0, 254))})},
+    {"longerTextContinuesInAppendText",
+     [](TestVector& v) { v.text(0, 0, LETTERS_300, 10, 0); },
+     concat({characterHeight(800), textColour(0, 0, 0), textElement(4, {0, 0, 0}, LETTERS_300.substr(0, 254)),
+             textElement(6, {1}, LETTERS_300.substr(254))})},
+    {"emptyTextWritesNothingAndKeepsTheTextForced",
+     [](TestVector& v) {
+         v.text(0, 0, "", 10, packRgb(0xFF, 0, 0));
+         v.text(0, 0, "a", 0, 0);
+     },
+     concat({characterHeight(0), textColour(0, 0, 0), textElement(4, {0, 0, 1}, "a")})},
+    {"textWithoutPositionLeavesItsAttributes",
+     [](TestVector& v) {
+         v.text(0, 0, "abc", 10, 0);
+         v.item<TextItem>(0).position = 9999;
+     },
+     concat({characterHeight(800), textColour(0, 0, 0)})},
+};
+
+class WriterEmitTest : public WriterTest, public ::testing::WithParamInterface<EmitCase> {};
+
+TEST_P(WriterEmitTest, WritesTheElementsOfTheObjects)
+{
+    GetParam().build(vector);
+    EXPECT_EQ(hex(body()), hex(GetParam().body));
+}
+
+INSTANTIATE_TEST_SUITE_P(Objects, WriterEmitTest, ::testing::ValuesIn(CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WriterTest, TextWithoutCharactersAddressWritesNothing)
+{
+    vector.text(0, 0, "abc", 10, 0);
+    TextItem& item = vector.item<TextItem>(0);
+    const char* characters = loadAddress(item.text);
+    storeAddress(item.text, nullptr);
+    const Bytes written = body();
+    storeAddress(item.text, characters);  // the kernel releases it
+    EXPECT_TRUE(written.empty());
+}
+
+}  // namespace
