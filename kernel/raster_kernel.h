@@ -30,4 +30,7 @@ int32_t rkGetRow(BitmapHandle* bitmap, void* buffer, int32_t row, int32_t bytes)
 int32_t rkReleaseAccess(BitmapHandle* bitmap);
 int32_t rkFreeBitmap(BitmapHandle* bitmap);
 
+// Bitmap storage blocks and drawing surfaces held at the moment (for leak checks).
+int64_t liveBitmapBlocks();
+
 }  // namespace kernel
