@@ -201,21 +201,23 @@ int16_t saturateVdc(int64_t value)
     return static_cast<int16_t>(value);
 }
 
-// (value - origin) * scale + 0.5 in double precision, truncated toward zero.
-// A result beyond 16 bits is held at the end of the range rather than wrapped
-// to the far side of the picture; not-a-number gives 0.
+// (value - origin) * scale in double precision, rounded to the nearest
+// integer, halves upward. Rounding by truncation toward zero after adding 0.5
+// would move every negative value one unit toward zero (-5 to -4). A result
+// beyond 16 bits is held at the end of the range rather than wrapped to the far
+// side of the picture; not-a-number gives 0.
 int16_t toVdc(const CgmWriter* writer, float value, float origin)
 {
     const double scaled =
         storedDouble(storedDouble((static_cast<double>(value) - origin) * writer->scale) + 0.5);
     if (std::isnan(scaled))
         return 0;
-    const double truncated = std::trunc(scaled);
-    if (truncated <= INT16_MIN)
+    const double rounded = std::floor(scaled);
+    if (rounded <= INT16_MIN)
         return INT16_MIN;
-    if (truncated >= INT16_MAX)
+    if (rounded >= INT16_MAX)
         return INT16_MAX;
-    return static_cast<int16_t>(truncated);
+    return static_cast<int16_t>(rounded);
 }
 
 VdcPoint toVdcPoint(const CgmWriter* writer, const VectorPoint* point)

@@ -84,7 +84,7 @@ struct VdcCase {
     int16_t vdc;
 };
 
-TEST(WriterToVdc, RoundsHalfUpTruncatesTowardZeroAndHoldsTheRange)
+TEST(WriterToVdc, RoundsToNearestHalvesUpAndHoldsTheRange)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -92,8 +92,11 @@ TEST(WriterToVdc, RoundsHalfUpTruncatesTowardZeroAndHoldsTheRange)
         {80, 10, 0, 800},
         {1, 2.5f, 0, 3},
         {1, 2.25f, 0, 2},
-        {1, -0.7f, 0, 0},
-        {1, -1.7f, 0, -1},
+        // below the extent's minimum: to the nearest integer too
+        {1, -0.7f, 0, -1},
+        {1, -1.7f, 0, -2},
+        {1, -5, 0, -5},
+        {1, -0.5f, 0, 0},
         {320, 60, 10, 16000},
         // beyond 16 bits: held at the ends of the range, never wrapped
         {80, 410, 0, 32767},
