@@ -258,7 +258,7 @@ int32_t writeBuffered(OpenFile& file, const unsigned char* bytes, size_t count)
 
 int32_t seekBuffered(OpenFile& file, int32_t offset, int32_t origin)
 {
-    off_t base = 0;
+    int64_t base = 0;
     switch (origin) {
         case ORIGIN_START:
             base = 0;
@@ -278,7 +278,7 @@ int32_t seekBuffered(OpenFile& file, int32_t offset, int32_t origin)
         default:
             return -1;
     }
-    const off_t target = base + offset;
+    const int64_t target = base + offset;
     if (target < 0 || target > std::numeric_limits<int32_t>::max())
         return -1;
     // A seek inside the read buffer costs nothing; the buffer is kept
