@@ -10,8 +10,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <initializer_list>
+#include <limits>
 
 #include "kernel/vector_kernel.h"
 
