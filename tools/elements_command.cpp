@@ -1,12 +1,683 @@
-// cgmtool elements: not written yet.
+// cgmtool elements: walks a metafile with the module's own element stream and
+// lists every element up to END METAFILE with its offset, name, length and
+// parameters, then sums up what the filter makes of the file.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cgm/stream.h"
+#include "host/raster_kernel.h"
+#include "host/results.h"
+#include "tools/arguments.h"
 #include "tools/commands.h"
+#include "tools/element_listing.h"
+#include "tools/element_names.h"
+#include "tools/json_writer.h"
+#include "tools/result_text.h"
+#include "tools/text_format.h"
 
 namespace cgmtool {
 
-int runElements(int, char**)
+namespace {
+
+constexpr const char* ELEMENTS_HELP =
+    "Usage: cgmtool elements FILE [--json]\n\n"
+    "Lists the elements of FILE up to END METAFILE, as the filter's element stream\n"
+    "reads them: the byte offset, class and id, name, parameter length and, for\n"
+    "the elements the filter reads, the parameters as the filter reads them\n"
+    "(16-bit integers, one byte per colour component). A closing summary counts\n"
+    "the elements the filter draws or applies, those it reads and ignores, and\n"
+    "those it skips, says what the file's precisions and types do to the picture,\n"
+    "and names the element at which the filter would fail, if any.\n\n"
+    "Exit status: 0 when the filter reads the file to its end, 1 when the file\n"
+    "cannot be read to END METAFILE or the filter would fail on it (one line on\n"
+    "standard error names the element and the result code), 2 for a usage error.\n\n"
+    "Options:\n"
+    "  --json      print the same as JSON\n"
+    "  -h, --help  show this help\n";
+
+constexpr int32_t SHORT_FORM_LIMIT = 30;
+constexpr int32_t LONG_FORM = 31;
+constexpr int32_t HEX_PREVIEW = 16;  // parameter bytes shown in the text listing
+constexpr size_t POINT_PREVIEW = 8;  // points shown in the text listing
+
+bool isEndMetafile(const CgmStream& stream)
 {
-    reportError("elements: not available yet");
-    return EXIT_FAILED;
+    return stream.elementClass == 0 && stream.elementId == 2;
+}
+
+// Reads bytes of the file beside the stream, to tell the header forms apart
+// and to say where a read failed. Never reads past the end of the file.
+class FileProbe {
+public:
+    explicit FileProbe(const std::string& path) : in_(path, std::ios::binary)
+    {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(path, error);
+        if (!error)
+            size_ = static_cast<int64_t>(size);
+    }
+
+    std::optional<int64_t> size() const { return size_; }
+
+    bool readAt(int64_t offset, uint8_t* bytes, int32_t count)
+    {
+        if (!size_ || offset < 0 || offset + count > *size_ || !in_)
+            return false;
+        in_.clear();
+        in_.seekg(offset);
+        in_.read(reinterpret_cast<char*>(bytes), count);
+        return in_.gcount() == count;
+    }
+
+    std::optional<int32_t> wordAt(int64_t offset)
+    {
+        uint8_t bytes[2];
+        if (!readAt(offset, bytes, 2))
+            return std::nullopt;
+        return bytes[0] << 8 | bytes[1];
+    }
+
+private:
+    std::ifstream in_;
+    std::optional<int64_t> size_;
+};
+
+// Where the element stream gave up, in words.
+struct ReadFailure {
+    int32_t index;  // the element that could not be read
+    int64_t offset;
+    int32_t result;
+    std::string reason;
+};
+
+std::string elementAt(int32_t index, int64_t offset, int32_t elementClass, int32_t elementId)
+{
+    return std::string(elementName(elementClass, elementId)) + " (element " + std::to_string(index) +
+           ", offset " + std::to_string(offset) + ")";
+}
+
+std::string describeReadFailure(FileProbe& probe, int32_t index, int64_t offset, int32_t result)
+{
+    const auto size = probe.size();
+    const auto header = probe.wordAt(offset);
+    if (!header) {
+        if (!size)
+            return "the file cannot be read beyond offset " + std::to_string(offset);
+        if (offset >= *size)
+            return index == 1 ? "the file is empty"
+                              : "the file ends at offset " + std::to_string(offset) + " without END METAFILE";
+        return "the file ends inside the header of element " + std::to_string(index) + " at offset " +
+               std::to_string(offset);
+    }
+    const int32_t elementClass = *header >> 12, elementId = (*header >> 5) & 0x7F;
+    const std::string what = elementAt(index, offset, elementClass, elementId);
+    int32_t length = *header & 0x1F;
+    int64_t start = offset + 2;
+    if (length == LONG_FORM) {
+        const auto word = probe.wordAt(offset + 2);
+        if (!word)
+            return "the file ends inside the long-form length of " + what;
+        if (*word & 0x8000)
+            return what +
+                   " is partitioned (its parameters come in several parts), which the filter does not read";
+        length = *word;
+        start += 2;
+    }
+    if (result == FLT_ERR_NOMEM)
+        return "no memory for the " + std::to_string(length) + " parameter bytes of " + what;
+    const int64_t present = size ? std::max<int64_t>(0, *size - start) : 0;
+    return "the file ends inside " + what + ": " + std::to_string(length) + " parameter bytes announced, " +
+           std::to_string(present) + " present";
+}
+
+// Text listing.
+
+std::string keyWords(const std::string& key)
+{
+    std::string out;
+    for (const char c : key) {
+        if (c >= 'A' && c <= 'Z') {
+            out += ' ';
+            out += static_cast<char>(c - 'A' + 'a');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string formatPointValue(const PointValue& point)
+{
+    return "(" + std::to_string(point.x) + ", " + std::to_string(point.y) + ")";
+}
+
+std::string formatTuple(const TupleValue& tuple)
+{
+    std::string out = "(";
+    for (size_t i = 0; i < tuple.values.size(); ++i)
+        out += (i > 0 ? ", " : "") + std::to_string(tuple.values[i]);
+    return out + ")";
+}
+
+struct TextFormatter {
+    std::string operator()(const IntegerValue& v) const
+    {
+        return std::to_string(v.value) + (v.meaning ? std::string(" (") + v.meaning + ")" : "");
+    }
+    std::string operator()(const PointValue& v) const { return formatPointValue(v); }
+    std::string operator()(const PointsValue& v) const
+    {
+        std::string out = std::to_string(v.points.size()) + (v.points.size() == 1 ? " point" : " points");
+        for (size_t i = 0; i < v.points.size() && i < POINT_PREVIEW; ++i)
+            out += (i == 0 ? ": " : " ") + formatPointValue(v.points[i]);
+        if (v.points.size() > POINT_PREVIEW)
+            out += " ...";
+        return out;
+    }
+    std::string operator()(const TextValue& v) const { return quoteText(v.bytes); }
+    std::string operator()(const ColourValue& v) const { return formatRgb(v.red, v.green, v.blue); }
+    std::string operator()(const TupleValue& v) const { return formatTuple(v); }
+    std::string operator()(const StringsValue& v) const
+    {
+        std::string out;
+        for (const std::string& text : v.strings)
+            out += (out.empty() ? "" : ", ") + quoteText(text);
+        return out;
+    }
+    std::string operator()(const BytesValue& v) const
+    {
+        return formatHexBytes(v.bytes.data(), static_cast<int32_t>(v.bytes.size()), HEX_PREVIEW);
+    }
+};
+
+std::string formatFields(const std::vector<Field>& fields)
+{
+    std::string out;
+    for (const Field& field : fields) {
+        if (!out.empty())
+            out += ", ";
+        // A point list says what it is itself; the others carry their key.
+        if (!field.key.empty() && !std::holds_alternative<PointsValue>(field.value) && field.key != "bytes")
+            out += keyWords(field.key) + " ";
+        out += std::visit(TextFormatter{}, field.value);
+    }
+    return out;
+}
+
+std::string verdictMark(const Verdict& verdict)
+{
+    switch (verdict.fate) {
+        case Fate::Represented:
+            return verdict.note.empty() ? "" : "[" + verdict.note + "]";
+        case Fate::Ignored:
+            return verdict.note == "delimiter" ? "" : "[ignored: " + verdict.note + "]";
+        case Fate::Skipped:
+            return "[skipped]";
+        case Fate::Stops:
+            return "[the filter stops here: " + verdict.note + " (" + std::to_string(verdict.result) + ")]";
+        case Fate::NotReached:
+            return "[not read by the filter]";
+    }
+    return "";
+}
+
+void printHeading(const std::string& path, const std::optional<int64_t>& size)
+{
+    std::printf("file: %s", path.c_str());
+    if (size)
+        std::printf(" (%lld bytes)", static_cast<long long>(*size));
+    std::printf("\n%7s %8s %-8s %-32s %6s  %s\n", "element", "offset", "class/id", "name", "length",
+                "parameters");
+}
+
+void printElement(const RawElement& element, const std::vector<Field>& fields, const Verdict& verdict)
+{
+    const std::string classId =
+        std::to_string(element.elementClass) + "/" + std::to_string(element.elementId);
+    std::string line = formatFields(fields);
+    const std::string mark = verdictMark(verdict);
+    if (!mark.empty())
+        line += (line.empty() ? "" : "  ") + mark;
+    std::printf("%7d %8lld %-8s %-32s %6d  %s\n", element.index, static_cast<long long>(element.offset),
+                classId.c_str(), elementName(element.elementClass, element.elementId), element.length,
+                line.c_str());
+}
+
+const char* fateHeading(Fate fate)
+{
+    switch (fate) {
+        case Fate::Represented:
+            return "Drawn or applied by the filter:";
+        case Fate::Ignored:
+            return "Read and ignored by the filter:";
+        case Fate::Skipped:
+            return "Skipped by the filter:";
+        case Fate::Stops:
+            return "Where the filter stops:";
+        case Fate::NotReached:
+            return "Not read by the filter, which stops before them:";
+    }
+    return "";
+}
+
+constexpr Fate FATES[] = {Fate::Represented, Fate::Ignored, Fate::Skipped, Fate::Stops, Fate::NotReached};
+
+// The outcome of a walk, for the summary and the exit status.
+struct Walk {
+    int32_t elements = 0;
+    std::optional<int64_t> endOffset;  // just past END METAFILE
+    std::optional<ReadFailure> failure;
+    std::optional<int64_t> size;
+
+    std::optional<int64_t> trailingBytes() const
+    {
+        if (!endOffset || !size)
+            return std::nullopt;
+        return std::max<int64_t>(0, *size - *endOffset);
+    }
+};
+
+// The first failure the filter meets, in words, with its result; none when it reads the file to its end.
+std::optional<std::pair<int32_t, std::string>> filterFailure(const FilterModel& model, const Walk& walk)
+{
+    if (const auto& stop = model.stop())
+        return std::make_pair(stop->result,
+                              "the filter stops at " +
+                                  elementAt(stop->index, stop->offset, stop->elementClass, stop->elementId) +
+                                  ": " + stop->reason);
+    if (walk.failure)
+        return std::make_pair(walk.failure->result, walk.failure->reason);
+    return std::nullopt;
+}
+
+std::string resultLine(const FilterModel& model, const Walk& walk)
+{
+    const auto failure = filterFailure(model, walk);
+    if (!failure)
+        return "The filter reads this file to END METAFILE (1).";
+    std::string line = failure->second + " (" + std::to_string(failure->first) + ").";
+    line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+    return line;
+}
+
+// The model's effects, and what the bytes after END METAFILE mean for the picture.
+std::vector<std::string> pictureEffects(const FilterModel& model, const Walk& walk)
+{
+    std::vector<std::string> effects = model.effects();
+    const auto trailing = walk.trailingBytes();
+    if (trailing && *trailing > 0 && !model.stopped())
+        effects.push_back(std::to_string(*trailing) +
+                          (*trailing == 1 ? " byte after END METAFILE is" : " bytes after END METAFILE are") +
+                          " not read: the picture holds only what comes before it");
+    return effects;
+}
+
+std::string trailingWords(int64_t bytes)
+{
+    return bytes == 0
+               ? "nothing follows it"
+               : std::to_string(bytes) +
+                     (bytes == 1 ? " byte follows it and is" : " bytes follow it and are") + " not read";
+}
+
+void printSummary(const FilterModel& model, const Walk& walk)
+{
+    if (walk.failure)
+        std::printf("%7d %8lld %-8s %s (%d)\n", walk.failure->index,
+                    static_cast<long long>(walk.failure->offset), "", walk.failure->reason.c_str(),
+                    walk.failure->result);
+    if (walk.endOffset) {
+        std::printf("END METAFILE ends the metafile at offset %lld", static_cast<long long>(*walk.endOffset));
+        if (const auto trailing = walk.trailingBytes())
+            std::printf("; %s", trailingWords(*trailing).c_str());
+        std::printf(".\n");
+    }
+
+    std::printf("\nSummary: %d elements of %zu kinds\n", walk.elements, model.kinds().size());
+    for (const Fate fate : FATES) {
+        bool headed = false;
+        for (const auto& [group, count] : model.groups()) {
+            if (group.fate != fate)
+                continue;
+            if (!headed)
+                std::printf("  %s\n", fateHeading(fate));
+            headed = true;
+            std::printf("    %s\n", describeGroup(group, count).c_str());
+        }
+    }
+    const std::vector<std::string> effects = pictureEffects(model, walk);
+    if (!effects.empty()) {
+        std::printf("  What this does to the picture:\n");
+        for (const std::string& effect : effects)
+            std::printf("    - %s\n", effect.c_str());
+    }
+    std::printf("  %s\n", resultLine(model, walk).c_str());
+}
+
+// JSON listing.
+
+struct JsonFieldWriter {
+    JsonWriter& json;
+
+    void operator()(const IntegerValue& v) const
+    {
+        if (v.meaning == nullptr) {
+            json.value(v.value);
+            return;
+        }
+        json.beginObject(true);
+        json.field("value", v.value);
+        json.field("meaning", v.meaning);
+        json.endObject();
+    }
+    void point(const PointValue& v) const
+    {
+        json.beginArray(true);
+        json.value(v.x);
+        json.value(v.y);
+        json.endArray();
+    }
+    void operator()(const PointValue& v) const { point(v); }
+    void operator()(const PointsValue& v) const
+    {
+        json.beginArray(true);
+        for (const PointValue& p : v.points)
+            point(p);
+        json.endArray();
+    }
+    void operator()(const TextValue& v) const { json.value(v.bytes); }
+    void operator()(const ColourValue& v) const { json.value(formatRgb(v.red, v.green, v.blue)); }
+    void operator()(const TupleValue& v) const
+    {
+        json.beginArray(true);
+        for (const int64_t value : v.values)
+            json.value(value);
+        json.endArray();
+    }
+    void operator()(const StringsValue& v) const
+    {
+        json.beginArray(true);
+        for (const std::string& text : v.strings)
+            json.value(text);
+        json.endArray();
+    }
+    void operator()(const BytesValue& v) const
+    {
+        json.value(formatHexBytes(v.bytes.data(), static_cast<int32_t>(v.bytes.size()),
+                                  static_cast<int32_t>(v.bytes.size())));
+    }
+};
+
+const char* fateWord(Fate fate)
+{
+    switch (fate) {
+        case Fate::Represented:
+            return "represented";
+        case Fate::Ignored:
+            return "ignored";
+        case Fate::Skipped:
+            return "skipped";
+        case Fate::Stops:
+            return "stops";
+        case Fate::NotReached:
+            return "not reached";
+    }
+    return "";
+}
+
+void writeElement(JsonWriter& json, const RawElement& element, const std::vector<Field>& fields,
+                  const Verdict& verdict)
+{
+    json.beginObject(true);
+    json.field("index", element.index);
+    json.field("offset", static_cast<int64_t>(element.offset));
+    json.field("class", element.elementClass);
+    json.field("id", element.elementId);
+    json.field("name", elementName(element.elementClass, element.elementId));
+    json.field("length", element.length);
+    json.field("longForm", element.longForm);
+    json.key("params");
+    json.beginObject(true);
+    for (const Field& field : fields) {
+        json.key(field.key.empty() ? "value" : field.key);
+        std::visit(JsonFieldWriter{json}, field.value);
+    }
+    json.endObject();
+    json.field("filter", fateWord(verdict.fate));
+    if (!verdict.note.empty())
+        json.field("note", verdict.note);
+    if (verdict.fate == Fate::Stops)
+        json.field("result", verdict.result);
+    json.endObject();
+}
+
+void writeSummary(JsonWriter& json, const FilterModel& model, const Walk& walk)
+{
+    json.endArray();  // the elements
+    if (walk.endOffset) {
+        json.key("endMetafile");
+        json.beginObject(true);
+        json.field("end", static_cast<int64_t>(*walk.endOffset));
+        if (const auto trailing = walk.trailingBytes())
+            json.field("trailingBytes", static_cast<int64_t>(*trailing));
+        json.endObject();
+    } else {
+        json.nullField("endMetafile");
+    }
+    if (walk.failure) {
+        json.key("readFailure");
+        json.beginObject(true);
+        json.field("element", walk.failure->index);
+        json.field("offset", static_cast<int64_t>(walk.failure->offset));
+        json.field("result", walk.failure->result);
+        json.field("message", walk.failure->reason);
+        json.endObject();
+    } else {
+        json.nullField("readFailure");
+    }
+
+    json.key("summary");
+    json.beginObject();
+    json.field("elements", walk.elements);
+    json.key("kinds");
+    json.beginArray();
+    for (const auto& [kind, count] : model.kinds()) {
+        json.beginObject(true);
+        json.field("class", kind.first);
+        json.field("id", kind.second);
+        json.field("name", elementName(kind.first, kind.second));
+        json.field("count", static_cast<int64_t>(count));
+        json.endObject();
+    }
+    json.endArray();
+    json.key("groups");
+    json.beginArray();
+    for (const Fate fate : FATES) {
+        for (const auto& [group, count] : model.groups()) {
+            if (group.fate != fate)
+                continue;
+            json.beginObject(true);
+            json.field("filter", fateWord(fate));
+            json.field("class", group.elementClass);
+            json.field("id", group.elementId);
+            json.field("name", elementName(group.elementClass, group.elementId));
+            json.field("count", static_cast<int64_t>(count));
+            json.field("words", describeGroup(group, count));
+            json.endObject();
+        }
+    }
+    json.endArray();
+    json.key("effects");
+    json.beginArray();
+    for (const std::string& effect : pictureEffects(model, walk))
+        json.value(effect);
+    json.endArray();
+
+    json.key("filter");
+    json.beginObject(true);
+    const auto failure = filterFailure(model, walk);
+    json.field("result", failure ? failure->first : FLT_SUCCESS);
+    if (const auto& stop = model.stop()) {
+        json.field("element", stop->index);
+        json.field("offset", static_cast<int64_t>(stop->offset));
+    } else if (walk.failure) {
+        json.field("element", walk.failure->index);
+        json.field("offset", static_cast<int64_t>(walk.failure->offset));
+    }
+    json.field("message", resultLine(model, walk));
+    json.endObject();
+    json.endObject();  // summary
+}
+
+// Output to standard output, as text or JSON, element by element.
+class Listing {
+public:
+    Listing(bool json, const std::string& path) : jsonMode_(json), json_(buffer_), path_(path) {}
+
+    void begin(const std::optional<int64_t>& size)
+    {
+        if (!jsonMode_) {
+            printHeading(path_, size);
+            return;
+        }
+        json_.beginObject();
+        json_.field("file", path_);
+        if (size)
+            json_.field("size", static_cast<int64_t>(*size));
+        json_.key("elements");
+        json_.beginArray();
+    }
+
+    void element(const RawElement& element, const std::vector<Field>& fields, const Verdict& verdict)
+    {
+        if (jsonMode_) {
+            writeElement(json_, element, fields, verdict);
+            flush();
+        } else {
+            printElement(element, fields, verdict);
+        }
+    }
+
+    void end(const FilterModel& model, const Walk& walk)
+    {
+        if (!jsonMode_) {
+            printSummary(model, walk);
+            return;
+        }
+        writeSummary(json_, model, walk);
+        json_.endObject();
+        flush();
+    }
+
+private:
+    void flush()
+    {
+        std::fputs(buffer_.c_str(), stdout);
+        buffer_.clear();
+    }
+
+    bool jsonMode_;
+    std::string buffer_;
+    JsonWriter json_;
+    std::string path_;
+};
+
+// The long form cannot be told from the stream's record when its length word is 0.
+bool isLongForm(const CgmStream& stream, FileProbe& probe, int64_t offset)
+{
+    if (stream.length > SHORT_FORM_LIMIT || stream.longBuffer != nullptr)
+        return true;
+    if (stream.length != 0)
+        return false;
+    const auto header = probe.wordAt(offset);
+    return header && (*header & 0x1F) == LONG_FORM;
+}
+
+int64_t elementSize(const RawElement& element)
+{
+    return 2 + (element.longForm ? 2 : 0) + element.length + (element.length & 1);
+}
+
+// Reads elements until END METAFILE or the first failure, listing each one.
+Walk walkElements(CgmStream& stream, FileProbe& probe, FilterModel& model, Listing& listing)
+{
+    Walk walk;
+    walk.size = probe.size();
+    int64_t offset = 0;
+    for (int32_t index = 1;; ++index) {
+        const int32_t result = cgmReadElement(&stream);
+        if (result != FLT_SUCCESS) {
+            walk.failure =
+                ReadFailure{index, offset, result, describeReadFailure(probe, index, offset, result)};
+            return walk;
+        }
+        const RawElement element{index,
+                                 offset,
+                                 stream.elementClass,
+                                 stream.elementId,
+                                 stream.length,
+                                 isLongForm(stream, probe, offset),
+                                 stream.params};
+        const std::vector<Field> fields = model.decode(element);
+        const Verdict verdict = model.judge(element);
+        listing.element(element, fields, verdict);
+        walk.elements = index;
+        offset += elementSize(element);
+        if (isEndMetafile(stream)) {
+            walk.endOffset = offset;
+            return walk;
+        }
+    }
+}
+
+}  // namespace
+
+int runElements(int argc, char** argv)
+{
+    const ArgumentSpec spec{{}, {"--json"}};
+    std::string error;
+    const auto arguments = parseArguments(argc, argv, 2, spec, error);
+    if (!arguments)
+        return usageError("elements", error);
+    if (arguments->help) {
+        std::fputs(ELEMENTS_HELP, stdout);
+        return EXIT_OK;
+    }
+    if (arguments->positional.size() != 1)
+        return usageError("elements", "expects exactly one FILE");
+
+    const std::string& path = arguments->positional.front();
+    const int32_t file = rkOpen(path.c_str(), RK_OPEN_READ, RK_PERMIT_READ);
+    if (file < 0) {
+        reportError(path + ": " + describeResult(FLT_ERR_OPEN, ResultContext::Load));
+        return EXIT_FAILED;
+    }
+    CgmStream stream{};
+    const int32_t opened = cgmStreamOpenRead(&stream, file);
+    if (opened != FLT_SUCCESS) {
+        cgmStreamClose(&stream);
+        reportError(path + ": " + describeResult(opened, ResultContext::Load));
+        return EXIT_FAILED;
+    }
+
+    FileProbe probe(path);
+    FilterModel model;
+    Listing listing(arguments->has("--json"), path);
+    listing.begin(probe.size());
+    const Walk walk = walkElements(stream, probe, model, listing);
+    cgmStreamClose(&stream);
+    listing.end(model, walk);
+
+    if (const auto failure = filterFailure(model, walk)) {
+        std::fflush(stdout);
+        reportError(path + ": " + failure->second + " (" + std::to_string(failure->first) + ")");
+        return EXIT_FAILED;
+    }
+    return EXIT_OK;
 }
 
 }  // namespace cgmtool

@@ -1,0 +1,156 @@
+// What `cgmtool elements` says about each element of a metafile: its parameters
+// decoded from the file's big-endian bytes, and what the filter's reader makes
+// of it, worked out from the reader's dispatch rules without running the reader.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <variant>
+#include <vector>
+
+namespace cgmtool {
+
+// One element as the element stream delivered it.
+struct RawElement {
+    int32_t index;   // 1 for the first element of the file
+    int64_t offset;  // of its header word in the file
+    int32_t elementClass;
+    int32_t elementId;
+    int32_t length;  // parameter bytes
+    bool longForm;
+    const uint8_t* params;  // `length` bytes, valid while the element is being described
+};
+
+// Decoded parameter values.
+struct IntegerValue {
+    int64_t value;
+    const char* meaning;  // "direct", "dash"; null where the number says it all
+};
+struct PointValue {
+    int32_t x;
+    int32_t y;
+};
+struct PointsValue {
+    std::vector<PointValue> points;
+};
+struct TextValue {
+    std::string bytes;  // as the file holds them
+};
+struct ColourValue {
+    uint8_t red;
+    uint8_t green;
+    uint8_t blue;
+};
+struct TupleValue {
+    std::vector<int64_t> values;
+};
+struct StringsValue {
+    std::vector<std::string> strings;
+};
+struct BytesValue {
+    std::vector<uint8_t> bytes;
+};
+using FieldValue = std::variant<IntegerValue, PointValue, PointsValue, TextValue, ColourValue, TupleValue,
+                                StringsValue, BytesValue>;
+
+// `key` is camelCase ("startVector"); text output spells it as words. An empty
+// key marks the element's one value.
+struct Field {
+    std::string key;
+    FieldValue value;
+};
+
+// What the filter does with an element.
+enum class Fate {
+    Represented,  // its handler draws it or applies it
+    Ignored,      // the reader reads it and leaves it without effect
+    Skipped,      // not in the reader's dispatch table
+    Stops,        // the reader's parse ends here with a failure
+    NotReached,   // after the element at which the parse ends
+};
+
+struct Verdict {
+    Fate fate = Fate::Represented;
+    std::string note;    // why, or how the element is drawn; may be empty
+    int32_t result = 1;  // the parse's result, for Fate::Stops
+};
+
+// Where the reader stops with a failure.
+struct FilterStop {
+    int32_t index;
+    int64_t offset;
+    int32_t elementClass;
+    int32_t elementId;
+    int32_t result;
+    std::string reason;
+};
+
+// The reader's view of the metafile, element by element: the state its
+// handlers keep (colour selection mode) and what the file declares about
+// precisions and types that the reader does not decode.
+class FilterModel {
+public:
+    // The element's parameters, decoded as the filter reads them (16-bit
+    // integers, one byte per colour component) where the filter reads the element.
+    std::vector<Field> decode(const RawElement& element) const;
+    // What the reader does with the element; call once per element, in file order.
+    Verdict judge(const RawElement& element);
+
+    bool stopped() const { return stop_.has_value(); }
+    const std::optional<FilterStop>& stop() const { return stop_; }
+
+    // Summary: elements by what the filter does with them.
+    struct Group {
+        Fate fate;
+        int32_t elementClass;
+        int32_t elementId;
+        std::string note;
+        bool operator<(const Group& other) const
+        {
+            return std::tie(fate, elementClass, elementId, note) <
+                   std::tie(other.fate, other.elementClass, other.elementId, other.note);
+        }
+    };
+    const std::map<Group, int64_t>& groups() const { return groups_; }
+    // Elements of each kind, by class and id.
+    const std::map<std::pair<int32_t, int32_t>, int64_t>& kinds() const { return kinds_; }
+    // What the file's declarations and the ignored elements do to the picture, in words.
+    std::vector<std::string> effects() const;
+
+private:
+    Verdict judgeElement(const RawElement& element);
+    void noteDeclaration(const RawElement& element);
+    std::string indexedColourEffect() const;
+    std::string colourPrecisionEffect() const;
+
+    bool directColour_ = false;
+    std::optional<FilterStop> stop_;
+    std::map<Group, int64_t> groups_;
+    std::map<std::pair<int32_t, int32_t>, int64_t> kinds_;
+
+    // Declarations the reader does not decode, as the file states them.
+    std::optional<int64_t> vdcType_;
+    std::optional<int64_t> integerPrecision_;
+    std::optional<int64_t> indexPrecision_;
+    std::optional<int64_t> colourPrecision_;
+    std::optional<int64_t> vdcIntegerPrecision_;
+    std::optional<int64_t> lineWidthMode_;
+    std::optional<std::vector<int64_t>> colourValueExtent_;
+    int64_t pictures_ = 0;
+    int64_t colourTables_ = 0;
+    bool vdcExtentRead_ = false;
+    bool directColourUsed_ = false;    // a direct colour was applied
+    bool directColourChosen_ = false;  // COLOUR SELECTION MODE chose direct colour
+    int64_t ignoredBackgrounds_ = 0;
+    std::map<int32_t, int64_t> ignoredColours_;  // by element id of class 5
+    std::map<int32_t, int64_t> appliedColours_;
+    int64_t ignoredLineWidths_ = 0;
+};
+
+// Words for a fate's group in the summary: "38 ELLIPTICAL ARC elements are not drawn".
+std::string describeGroup(const FilterModel::Group& group, int64_t count);
+
+}  // namespace cgmtool
