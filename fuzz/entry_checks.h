@@ -1,0 +1,297 @@
+// What must hold whatever a metafile holds, checked through the filter's exports
+// the way a host calls them: fltInfo on a file the host opened, fltLoad as a
+// vector and as a small raster image, and a vector loaded, saved and loaded
+// again. Shared by the fuzz targets and the unit test that replays the kept
+// crashers. Each check returns "" or a description of what broke; it releases
+// everything it took, whatever the module did.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "filter/cgmfilter.h"
+#include "filter/raster_delivery.h"
+#include "host/raster_kernel.h"
+#include "host/vector_kernel.h"
+#include "kernel/raster_kernel.h"
+#include "kernel/vector_kernel.h"
+
+namespace entry_checks {
+
+// The size of the raster loads: small, so that rendering is cheap.
+constexpr int32_t RASTER_WIDTH = 64;
+constexpr int32_t RASTER_HEIGHT = 48;
+constexpr uint32_t PASS_THROUGH_1 = 0x5EED0001u;
+constexpr uint32_t PASS_THROUGH_2 = 0x5EED0002u;
+constexpr uintptr_t CALLBACK_VALUE = 0xC0FFEEu;
+
+inline std::string describe(const char* what, int32_t result)
+{
+    return std::string(what) + " (result " + std::to_string(result) + ")";
+}
+
+// A result a load may give for a file of any content, with the reference kernels.
+inline bool isLoadResult(int32_t result)
+{
+    return result == FLT_SUCCESS || result == FLT_ERR_NOMEM || result == FLT_ERR_READ ||
+           result == FLT_ERR_FORMAT;
+}
+
+struct ObjectCounts {
+    int lines = 0;
+    int texts = 0;
+    int emptyTexts = 0;
+    int polygons = 0;
+    int ellipses = 0;
+    int roundEllipses = 0;  // circles and arcs: written in a form that always reads back
+    int others = 0;
+};
+
+inline ObjectCounts countObjects(const VectorHandle& vector)
+{
+    ObjectCounts counts;
+    for (int32_t index = 0; index < vector.objects.count; ++index) {
+        const auto* header = static_cast<const ObjectHeader*>(vkGetItem(&vector.objects, index));
+        if (header == nullptr) {
+            ++counts.others;
+            continue;
+        }
+        switch (header->type) {
+            case OBJECT_LINE:
+                ++counts.lines;
+                break;
+            case OBJECT_TEXT: {
+                ++counts.texts;
+                const char* text = loadAddress(reinterpret_cast<const TextItem*>(header)->text);
+                if (text == nullptr || text[0] == '\0')
+                    ++counts.emptyTexts;
+                break;
+            }
+            case OBJECT_POLYGON:
+                ++counts.polygons;
+                break;
+            case OBJECT_ELLIPSE: {
+                ++counts.ellipses;
+                const auto* ellipse = reinterpret_cast<const EllipseItem*>(header);
+                const bool equalRadii =
+                    !(ellipse->radiusX < ellipse->radiusY || ellipse->radiusX > ellipse->radiusY);
+                if (ellipse->fullFigure == 0 || equalRadii)
+                    ++counts.roundEllipses;
+                break;
+            }
+            default:
+                ++counts.others;
+        }
+    }
+    return counts;
+}
+
+// What the reference kernels hold at the moment: vector storage, bitmap storage
+// and drawing surfaces, and the handle the next file would get (the kernel hands
+// out the lowest free one, so a file left open shows as a higher number).
+struct Holdings {
+    int64_t vectorBlocks = 0;
+    int64_t bitmapBlocks = 0;
+    int32_t nextFile = -1;
+
+    bool operator==(const Holdings&) const = default;
+};
+
+inline Holdings holdings(const char* anyReadablePath)
+{
+    Holdings now;
+    now.vectorBlocks = kernel::liveVectorBlocks();
+    now.bitmapBlocks = kernel::liveBitmapBlocks();
+    now.nextFile = rkOpen(anyReadablePath, RK_OPEN_READ, RK_PERMIT_READ);
+    if (now.nextFile >= 0)
+        rkClose(now.nextFile);
+    return now;
+}
+
+inline std::string compareHoldings(const Holdings& before, const Holdings& after)
+{
+    if (after.vectorBlocks != before.vectorBlocks)
+        return "vector storage leaked: " + std::to_string(after.vectorBlocks - before.vectorBlocks) +
+               " blocks";
+    if (after.bitmapBlocks != before.bitmapBlocks)
+        return "bitmap storage leaked: " + std::to_string(after.bitmapBlocks - before.bitmapBlocks) +
+               " blocks";
+    if (after.nextFile != before.nextFile)
+        return "a file was left open";
+    return "";
+}
+
+// A host vector, released when it goes.
+struct HostVector {
+    VectorHandle vector{};
+    HostVector() { vkInit(&vector); }
+    ~HostVector() { vkFree(&vector); }
+    HostVector(const HostVector&) = delete;
+    HostVector& operator=(const HostVector&) = delete;
+};
+
+inline int32_t loadVector(const char* path, VectorHandle* vector)
+{
+    LoadRequest request{};
+    request.fileName = path;
+    request.vector = vector;
+    return fltLoad(&request);
+}
+
+// fltInfo on a file the host opened: FileInfo written on success only, with a
+// consistent size; the host's file still open afterwards.
+inline std::string checkInfo(const char* path, int32_t sizingMode)
+{
+    const int32_t file = rkOpen(path, RK_OPEN_READ, RK_PERMIT_READ);
+    if (file < 0)
+        return "the input cannot be opened";
+    FileInfo info;
+    std::memset(&info, 0xAB, sizeof info);
+    FileInfo untouched = info;
+    InfoRequest request{};
+    request.file = file;
+    request.info = &info;
+    request.passThrough1 = PASS_THROUGH_1;
+    request.passThrough2 = PASS_THROUGH_2;
+    request.width = RASTER_WIDTH;
+    request.height = RASTER_HEIGHT;
+    request.sizingMode = sizingMode;
+    const int32_t result = fltInfo(&request);
+
+    std::string problem;
+    if (!isLoadResult(result)) {
+        problem = describe("fltInfo gave an unexpected result", result);
+    } else if (result != FLT_SUCCESS) {
+        if (std::memcmp(&info, &untouched, sizeof info) != 0)
+            problem = describe("fltInfo wrote FileInfo and failed", result);
+    } else if (info.format != FILE_FORMAT_CGM || info.bitsPerPixel != 24 || info.width <= 0 ||
+               info.height <= 0 || std::strcmp(info.compression, "None") != 0 ||
+               info.passThrough1 != PASS_THROUGH_1 || info.passThrough2 != PASS_THROUGH_2) {
+        problem = "fltInfo filled FileInfo wrongly";
+    } else if (static_cast<uint32_t>(info.imageSize) !=
+               static_cast<uint32_t>(bytesPerRow24(info.width)) * static_cast<uint32_t>(info.height)) {
+        problem = "fltInfo reported an image size that does not fit its width and height";
+    }
+    if (rkSeek(file, 0, RK_SEEK_SET) != 0 && problem.empty())
+        problem = "fltInfo closed or broke the host's file";
+    if (rkClose(file) != 0 && problem.empty())
+        problem = "the host's file could not be closed after fltInfo";
+    return problem;
+}
+
+inline std::string checkVectorLoad(const char* path)
+{
+    HostVector host;
+    const int32_t result = loadVector(path, &host.vector);
+    if (!isLoadResult(result))
+        return describe("fltLoad (vector) gave an unexpected result", result);
+    if (result != FLT_SUCCESS && host.vector.objects.count != 0)
+        return describe("fltLoad (vector) failed but filled the host's vector", result);
+    return "";
+}
+
+// Everything the row callback saw, checked as the rows arrive.
+struct RowLog {
+    const BitmapHandle* hostBitmap = nullptr;
+    int calls = 0;
+    bool lastSeen = false;
+    std::string problem;
+};
+
+inline int32_t FLT_CALL logRow(uintptr_t context, BitmapHandle* bitmap, void* row, int32_t flags,
+                               int32_t rowNumber, int32_t rows, uintptr_t value)
+{
+    auto* log = reinterpret_cast<RowLog*>(context);
+    auto note = [log](const std::string& what) {
+        if (log->problem.empty())
+            log->problem = what + " at row " + std::to_string(log->calls);
+    };
+    if (bitmap != log->hostBitmap || value != CALLBACK_VALUE)
+        note("the callback got a wrong bitmap or value");
+    if (row == nullptr || rows != 1 || rowNumber != log->calls)
+        note("the callback got a wrong row, row count or row number");
+    if ((flags & ROW_ALWAYS) != ROW_ALWAYS || ((flags & ROW_FIRST) != 0) != (log->calls == 0))
+        note("the callback got wrong flags");
+    if (log->lastSeen)
+        note("a row came after the last one");
+    const BitmapHandle* host = log->hostBitmap;
+    if (host->passThrough1 != PASS_THROUGH_1 || host->passThrough2 != PASS_THROUGH_2 || host->hostWord48 != 0)
+        note("the host's bitmap was not set before the first row");
+    log->lastSeen = (flags & ROW_LAST) != 0;
+    ++log->calls;
+    return FLT_SUCCESS;
+}
+
+// fltLoad as a raster image of RASTER_WIDTH x RASTER_HEIGHT. Sizing modes 0 and 1
+// keep that size; mode 2 fits the picture into it.
+inline std::string checkRasterLoad(const char* path, int32_t sizingMode)
+{
+    BitmapHandle bitmap;
+    std::memset(&bitmap, 0xCD, sizeof bitmap);
+    RowLog log;
+    log.hostBitmap = &bitmap;
+    LoadRequest request{};
+    request.fileName = path;
+    request.bitmap = &bitmap;
+    request.callback = logRow;
+    request.callbackValue = CALLBACK_VALUE;
+    request.callbackContext = reinterpret_cast<uintptr_t>(&log);
+    request.passThrough1 = PASS_THROUGH_1;
+    request.passThrough2 = PASS_THROUGH_2;
+    request.width = RASTER_WIDTH;
+    request.height = RASTER_HEIGHT;
+    request.sizingMode = sizingMode;
+    const int32_t result = fltLoad(&request);
+
+    if (!isLoadResult(result))
+        return describe("fltLoad (raster) gave an unexpected result", result);
+    if (!log.problem.empty())
+        return log.problem;
+    if (result != FLT_SUCCESS)
+        return log.calls == 0 ? "" : describe("fltLoad (raster) delivered rows and failed", result);
+    const int fewest = sizingMode == 2 ? 1 : RASTER_HEIGHT;
+    if (log.calls < fewest || log.calls > RASTER_HEIGHT || !log.lastSeen)
+        return "fltLoad (raster) delivered " + std::to_string(log.calls) + " rows";
+    return "";
+}
+
+// Load, save, load again: a vector that loaded must save, what was saved must
+// load, and every object must come back in the form the writer gives it.
+inline std::string checkRoundTrip(const char* path, const char* savedPath)
+{
+    HostVector first;
+    if (loadVector(path, &first.vector) != FLT_SUCCESS)
+        return "";
+    SaveRequest request{};
+    request.fileName = savedPath;
+    setSavedVector(request, &first.vector);
+    const int32_t saved = fltSave(&request);
+    if (saved != FLT_SUCCESS)
+        return describe("fltSave failed on a vector that loaded", saved);
+
+    HostVector second;
+    const int32_t reloaded = loadVector(savedPath, &second.vector);
+    if (reloaded != FLT_SUCCESS)
+        return describe("the saved file did not load", reloaded);
+
+    const ObjectCounts before = countObjects(first.vector);
+    const ObjectCounts after = countObjects(second.vector);
+    // A rectangle is saved as a closed polyline: four lines.
+    if (after.lines != before.lines + 4 * before.polygons || after.polygons != 0)
+        return "lines lost or gained on the way: " + std::to_string(before.lines) + " lines and " +
+               std::to_string(before.polygons) + " rectangles gave " + std::to_string(after.lines) + " lines";
+    // An empty text is not saved.
+    if (after.texts != before.texts - before.emptyTexts)
+        return "texts lost or gained on the way";
+    // An ellipse whose radius rounds to nothing is dropped; circles and arcs are kept.
+    if (after.ellipses > before.ellipses || after.ellipses < before.roundEllipses)
+        return "ellipses lost or gained on the way: " + std::to_string(before.ellipses) + " gave " +
+               std::to_string(after.ellipses);
+    if (after.others != 0)
+        return "the saved file loaded objects of unknown type";
+    return "";
+}
+
+}  // namespace entry_checks

@@ -1,0 +1,15 @@
+// fltInfo on a file the host opened, with the sizing mode taken from the input's size.
+#include "fuzz/entry_checks.h"
+#include "fuzz/memory_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static MemoryFile input("cgm-info-input");
+    input.fill(data, size);
+    const entry_checks::Holdings before = entry_checks::holdings(input.path());
+    std::string problem = entry_checks::checkInfo(input.path(), static_cast<int32_t>(size % 5));
+    if (problem.empty())
+        problem = entry_checks::compareHoldings(before, entry_checks::holdings(input.path()));
+    expectNoProblem(problem);
+    return 0;
+}

@@ -1,0 +1,16 @@
+// Load as a vector, save, load the saved file again.
+#include "fuzz/entry_checks.h"
+#include "fuzz/memory_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static MemoryFile input("cgm-round-trip-input");
+    static MemoryFile saved("cgm-round-trip-saved");
+    input.fill(data, size);
+    const entry_checks::Holdings before = entry_checks::holdings(input.path());
+    std::string problem = entry_checks::checkRoundTrip(input.path(), saved.path());
+    if (problem.empty())
+        problem = entry_checks::compareHoldings(before, entry_checks::holdings(input.path()));
+    expectNoProblem(problem);
+    return 0;
+}

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (AddressSanitizer, UndefinedBehavior-
+# Sanitizer, leak checks) in build/fuzz and runs each of them on the seeds.
+#
+#   scripts/fuzz.sh --smoke          every target for 25 s, all at once (CI)
+#   scripts/fuzz.sh --seconds 600    every target for 600 s, all at once
+#   scripts/fuzz.sh --seconds 600 round_trip   one target (info, load_vector,
+#                                    load_raster, round_trip)
+#
+# Seeds: examples/*.cgm, tests/regressions/*.cgm and, where present,
+# ../shared/corpus (with its peers/), copied into build/fuzz/seeds. The
+# corpus each target grows stays in build/fuzz/corpus/<target> between runs.
+# Any crash, leak, timeout or sanitizer report fails the run; the input is kept
+# as build/fuzz/artifacts/<target>-crash-... and the end of the log is shown.
+# Keep a crasher as tests/regressions/<name>.cgm once its bug is fixed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+seconds=600
+targets=(info load_vector load_raster round_trip)
+chosen=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --smoke) seconds=25 ;;
+    --seconds) seconds=${2:?--seconds needs a number}; shift ;;
+    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
+    *) chosen+=("$1") ;;
+  esac
+  shift
+done
+[ ${#chosen[@]} -gt 0 ] && targets=("${chosen[@]}")
+
+if ! command -v clang++-14 >/dev/null; then
+  echo "fuzz.sh: clang++-14 is missing (scripts/install-deps.sh installs clang and libclang-rt-14-dev)" >&2
+  exit 1
+fi
+
+build=$root/build/fuzz
+CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCGM_SANITIZE=ON -DCGM_BUILD_FUZZERS=ON -DCGM_BUILD_TESTS=OFF -DCGM_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target fuzzers
+
+seeds=$build/seeds
+rm -rf "$seeds"
+mkdir -p "$seeds" "$build/artifacts" "$build/logs"
+for dir in "$root/examples" "$root/tests/regressions" "$root/../shared/corpus" "$root/../shared/corpus/peers"; do
+  [ -d "$dir" ] || continue
+  find "$dir" -maxdepth 1 -type f \( -iname '*.cgm' \) -exec cp -t "$seeds" {} +
+done
+echo "fuzz.sh: $(find "$seeds" -type f | wc -l) seed files; ${seconds}s per target: ${targets[*]}"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$root/fuzz/lsan.supp:print_suppressions=0
+pids=()
+for target in "${targets[@]}"; do
+  exe=$build/fuzz/fuzz_$target
+  [ -x "$exe" ] || { echo "fuzz.sh: no target $target" >&2; exit 2; }
+  mkdir -p "$build/corpus/$target"
+  "$exe" "$build/corpus/$target" "$seeds" -dict="$root/fuzz/cgm.dict" \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=40000 -print_final_stats=1 \
+    -artifact_prefix="$build/artifacts/$target-" >"$build/logs/$target.log" 2>&1 &
+  pids+=($!)
+done
+
+failed=0
+for i in "${!targets[@]}"; do
+  target=${targets[$i]}
+  if wait "${pids[$i]}"; then
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$target.log" | grep -o '[0-9]*$' || true)
+    echo "fuzz.sh: $target: ${runs:-?} inputs, no failure"
+  else
+    failed=1
+    echo "fuzz.sh: $target FAILED; log $build/logs/$target.log:" >&2
+    tail -n 40 "$build/logs/$target.log" >&2
+  fi
+done
+if [ "$failed" != 0 ]; then
+  echo "fuzz.sh: failing inputs are in $build/artifacts" >&2
+  exit 1
+fi
+echo "fuzz.sh: all targets passed"
