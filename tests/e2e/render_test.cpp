@@ -1,0 +1,494 @@
+// Rendered pictures with the real kernels, looked at pixel by pixel: through the
+// filter's row delivery and through cgmtool render's PNG, SVG and PDF files.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "filter/cgmfilter.h"
+#include "host/raster_kernel.h"
+#include "tests/fixtures/metafile_builder.h"
+#include "tests/fixtures/run_tool.h"
+
+namespace {
+
+struct Rgb {
+    int red, green, blue;
+};
+
+constexpr Rgb WHITE{255, 255, 255}, RED{255, 0, 0}, BLUE{0, 0, 255};
+
+bool near(const Rgb& a, const Rgb& b, int tolerance = 40)
+{
+    return std::abs(a.red - b.red) <= tolerance && std::abs(a.green - b.green) <= tolerance &&
+           std::abs(a.blue - b.blue) <= tolerance;
+}
+
+// Anything visibly darker or more coloured than a white background.
+bool ink(const Rgb& colour)
+{
+    return !near(colour, WHITE, 60);
+}
+
+// Nearer black than white: the core of a thin line, without its anti-aliased rim.
+bool dark(const Rgb& colour)
+{
+    return colour.red + colour.green + colour.blue < 3 * 128;
+}
+
+// A picture, top row first, three bytes red, green, blue per pixel.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+
+    Rgb at(int x, int y) const
+    {
+        const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+    // Pixels in [x1, x2) x [y1, y2) that pass `test`.
+    int inkIn(int x1, int y1, int x2, int y2, bool (*test)(const Rgb&) = ink) const
+    {
+        int count = 0;
+        for (int y = y1; y < y2; ++y)
+            for (int x = x1; x < x2; ++x)
+                count += test(at(x, y));
+        return count;
+    }
+};
+
+Picture readPng(const std::string& path)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Picture picture;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return picture;
+    image.format = PNG_FORMAT_RGB;
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return {};
+    }
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    return picture;
+}
+
+Picture* collecting = nullptr;
+
+int32_t FLT_CALL collectRow(uintptr_t, BitmapHandle*, void* row, int32_t, int32_t, int32_t, uintptr_t)
+{
+    const auto* bgr = static_cast<const uint8_t*>(row);
+    for (int x = 0; x < collecting->width; ++x) {
+        collecting->rgb.insert(collecting->rgb.end(), {bgr[3 * x + 2], bgr[3 * x + 1], bgr[3 * x]});
+    }
+    ++collecting->height;
+    return FLT_SUCCESS;
+}
+
+// The picture as the filter delivers it to a host, at exactly width x height.
+Picture renderRows(const Bytes& bytes, int32_t width, int32_t height)
+{
+    const std::string path = writeTempFile("rows.cgm", bytes);
+    Picture picture;
+    picture.width = width;
+    collecting = &picture;
+    BitmapHandle bitmap{};
+    LoadRequest request{};
+    request.fileName = path.c_str();
+    request.bitmap = &bitmap;
+    request.callback = collectRow;
+    request.width = width;
+    request.height = height;
+    request.sizingMode = 1;
+    EXPECT_EQ(fltLoad(&request), FLT_SUCCESS);
+    EXPECT_EQ(picture.height, height);
+    collecting = nullptr;
+    return picture;
+}
+
+std::string tempPath(const std::string& name)
+{
+    return (std::filesystem::path(writeTempFile(".probe", {})).parent_path() / name).string();
+}
+
+// The picture as cgmtool render writes it into a PNG.
+Picture renderPng(const Bytes& bytes, const std::string& options)
+{
+    const std::string input = writeTempFile("tool.cgm", bytes);
+    const std::string output = tempPath("tool.png");
+    std::filesystem::remove(output);
+    const ToolRun run = runTool("render " + input + " -o " + output + " " + options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return readPng(output);
+}
+
+// Metafile pieces: the attribute and shape elements by class and id.
+Params rgb(const Rgb& c)
+{
+    return Params().rgb(static_cast<uint8_t>(c.red), static_cast<uint8_t>(c.green),
+                        static_cast<uint8_t>(c.blue));
+}
+
+struct Drawing {
+    MetafileBuilder file;
+
+    Drawing& interior(int32_t style) { return add(5, 22, Params().word(style)); }
+    Drawing& fillColour(const Rgb& c) { return add(5, 23, rgb(c)); }
+    Drawing& lineColour(const Rgb& c) { return add(5, 4, rgb(c)); }
+    Drawing& lineType(int32_t type) { return add(5, 2, Params().word(type)); }
+    Drawing& lineWidth(int32_t width) { return add(5, 3, Params().word(width)); }
+    Drawing& hatch(int32_t index) { return add(5, 24, Params().word(index)); }
+    Drawing& characterHeight(int32_t height) { return add(5, 15, Params().word(height)); }
+    Drawing& textColour(const Rgb& c) { return add(5, 14, rgb(c)); }
+    Drawing& rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+    {
+        return add(4, 11, Params().point(x1, y1).point(x2, y2));
+    }
+    Drawing& add(int32_t elementClass, int32_t id, const Params& params)
+    {
+        file.element(elementClass, id, params);
+        return *this;
+    }
+    Bytes bytes() { return file.standardTail().bytes(); }
+};
+
+// A picture with the extent (x1, y1)-(x2, y2) of a file that draws with direct colour.
+Drawing drawing(int32_t x1 = 0, int32_t y1 = 0, int32_t x2 = 1000, int32_t y2 = 1000)
+{
+    Drawing d;
+    d.file.beginMetafile("render").beginPicture().colourSelectionMode(1).vdcExtent(x1, y1, x2, y2);
+    d.file.beginPictureBody();
+    return d;
+}
+
+// A red square filled in the upper left quarter of the extent (0,0)-(1000,1000).
+Bytes redUpperLeft(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    return drawing(x1, y1, x2, y2)
+        .interior(1)
+        .fillColour(RED)
+        .lineColour(RED)
+        .rectangle(0, 1000, 500, 500)
+        .bytes();
+}
+
+// Which quarter of a picture is red: 0 upper left, 1 upper right, 2 lower left, 3 lower right.
+int redQuarter(const Picture& p)
+{
+    const int w = p.width, h = p.height;
+    const Rgb samples[] = {p.at(w / 4, h / 4), p.at(3 * w / 4, h / 4), p.at(w / 4, 3 * h / 4),
+                           p.at(3 * w / 4, 3 * h / 4)};
+    int found = -1;
+    for (int q = 0; q < 4; ++q) {
+        if (near(samples[q], RED))
+            found = found == -1 ? q : 9;
+        else if (!near(samples[q], WHITE))
+            return 9;
+    }
+    return found;
+}
+
+TEST(RenderTest, TheExtentsFirstCornerIsTheLowerLeftOfThePicture)
+{
+    struct Case {
+        const char* name;
+        int32_t x1, y1, x2, y2;
+        int quarter;
+    };
+    const Case cases[] = {
+        {"upright", 0, 0, 1000, 1000, 0},
+        {"y runs down", 0, 1000, 1000, 0, 2},
+        {"x runs left", 1000, 0, 0, 1000, 1},
+        {"both flipped", 1000, 1000, 0, 0, 3},
+    };
+    for (const Case& c : cases) {
+        const Bytes bytes = redUpperLeft(c.x1, c.y1, c.x2, c.y2);
+        EXPECT_EQ(redQuarter(renderRows(bytes, 80, 60)), c.quarter) << c.name << ", delivered rows";
+        EXPECT_EQ(redQuarter(renderPng(bytes, "--width 80 --height 60 --mode 1")), c.quarter)
+            << c.name << ", PNG";
+    }
+}
+
+TEST(RenderTest, TheBackgroundColourFillsTheWholePicture)
+{
+    const Rgb green{10, 200, 30};
+    Drawing d = drawing();
+    d.file.backgroundColour(10, 200, 30);
+    const Picture picture = renderPng(d.rectangle(100, 100, 900, 900).bytes(), "--width 50 --height 50");
+    ASSERT_EQ(picture.width, 50);
+    for (const auto& [x, y] : {std::pair{0, 0}, {49, 0}, {0, 49}, {49, 49}, {25, 25}})
+        EXPECT_TRUE(near(picture.at(x, y), green, 2)) << x << "," << y;
+}
+
+TEST(RenderTest, ShapesAreFilledWithTheBrushAndOutlinedWithThePen)
+{
+    struct Case {
+        const char* name;
+        int32_t interior;
+        Rgb inside;
+    };
+    for (const Case& c : {Case{"solid", 1, RED}, Case{"hollow", 0, WHITE}, Case{"empty", 4, WHITE}}) {
+        const Bytes bytes = drawing()
+                                .interior(c.interior)
+                                .fillColour(RED)
+                                .lineColour(BLUE)
+                                .lineWidth(30)  // 6 pixels at 200 pixels for 1000 units
+                                .rectangle(200, 200, 800, 800)
+                                .add(4, 12, Params().point(500, 500).word(80))  // CIRCLE inside it
+                                .bytes();
+        const Picture p = renderRows(bytes, 200, 200);
+        EXPECT_TRUE(near(p.at(70, 100), c.inside)) << c.name << ": inside the rectangle";
+        EXPECT_TRUE(near(p.at(40, 100), BLUE)) << c.name << ": its left edge";
+        EXPECT_TRUE(near(p.at(100, 100), c.inside)) << c.name << ": inside the circle";
+        EXPECT_TRUE(near(p.at(116, 100), BLUE)) << c.name << ": the circle's edge";
+        EXPECT_TRUE(near(p.at(20, 100), WHITE)) << c.name << ": outside";
+    }
+}
+
+// The share of dark pixels whose neighbour three steps along (dx, dy) is dark too.
+double alignment(const Picture& p, int dx, int dy)
+{
+    int inked = 0, aligned = 0;
+    for (int y = 40; y < 160; ++y)
+        for (int x = 40; x < 160; ++x)
+            if (dark(p.at(x, y))) {
+                ++inked;
+                aligned += dark(p.at(x + 3 * dx, y + 3 * dy));
+            }
+    return inked == 0 ? 0 : static_cast<double>(aligned) / inked;
+}
+
+TEST(RenderTest, HatchLinesRunTheWayTheHatchIndexSays)
+{
+    struct Case {
+        const char* name;
+        int32_t index;
+        bool yDown;
+        int dx, dy;  // direction of the lines on the page
+    };
+    const Case cases[] = {
+        {"horizontal", 1, false, 1, 0},
+        {"vertical", 2, false, 0, 1},
+        {"positive slope rises", 3, false, 1, -1},
+        {"negative slope falls", 4, false, 1, 1},
+        {"positive slope in a picture whose y runs down falls", 3, true, 1, 1},
+    };
+    const int directions[4][2] = {{1, 0}, {0, 1}, {1, -1}, {1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = drawing(0, c.yDown ? 1000 : 0, 1000, c.yDown ? 0 : 1000)
+                                .interior(3)
+                                .hatch(c.index)
+                                .fillColour({0, 0, 0})
+                                .rectangle(0, 0, 1000, 1000)
+                                .bytes();
+        const Picture p = renderRows(bytes, 200, 200);
+        const int inked = p.inkIn(40, 40, 160, 160, dark);
+        EXPECT_GT(inked, 120 * 120 / 10) << "lines about 8 pixels apart";
+        EXPECT_LT(inked, 120 * 120 / 5);
+        for (const auto& d : directions) {
+            const bool along = d[0] == c.dx && d[1] == c.dy;
+            if (along)
+                EXPECT_GT(alignment(p, d[0], d[1]), 0.9) << d[0] << "," << d[1];
+            else
+                EXPECT_LT(alignment(p, d[0], d[1]), 0.6) << d[0] << "," << d[1];
+        }
+    }
+}
+
+// Runs of ink along a horizontal line drawn at the picture's middle row.
+int inkRuns(const Picture& p)
+{
+    int runs = 0;
+    bool inRun = false;
+    for (int x = 0; x < p.width; ++x) {
+        const bool here = ink(p.at(x, p.height / 2 - 1)) || ink(p.at(x, p.height / 2));
+        runs += here && !inRun;
+        inRun = here;
+    }
+    return runs;
+}
+
+TEST(RenderTest, LineTypesShowTheirDashes)
+{
+    struct Case {
+        const char* name;
+        int32_t type;
+        int fewest, most;
+    };
+    const Case cases[] = {
+        {"solid", 1, 1, 1},      {"dash", 2, 6, 12},  // 18 on, 6 off over 180 pixels
+        {"dot", 3, 25, 35},                           // 3 on, 3 off
+        {"dash-dot", 4, 12, 20}, {"dash-dot-dot", 5, 18, 35},
+    };
+    for (const Case& c : cases) {
+        const Bytes bytes =
+            drawing().lineType(c.type).file.polyline({{50, 500}, {950, 500}}).standardTail().bytes();
+        const int runs = inkRuns(renderRows(bytes, 200, 100));
+        EXPECT_GE(runs, c.fewest) << c.name;
+        EXPECT_LE(runs, c.most) << c.name;
+    }
+}
+
+TEST(RenderTest, TextIsInkedAboveItsBaselineAtItsPositionInItsColour)
+{
+    // Capitals 100 units high at 200 pixels for 1000 units: 20 pixels above the baseline at y 100.
+    Drawing d = drawing().characterHeight(100).textColour(RED);
+    const Bytes bytes = d.file.text(100, 500, "HEH").standardTail().bytes();
+    const Picture p = renderRows(bytes, 200, 200);
+
+    EXPECT_GT(p.inkIn(20, 81, 80, 100), 150) << "the letters";
+    EXPECT_EQ(p.inkIn(0, 0, 19, 200), 0) << "nothing left of the position";
+    EXPECT_EQ(p.inkIn(0, 102, 200, 200), 0) << "nothing below the baseline";
+    EXPECT_EQ(p.inkIn(0, 0, 200, 77), 0) << "nothing far above the capitals";
+    int reddest = 0;
+    for (int x = 20; x < 80; ++x)
+        reddest = std::max(reddest, near(p.at(x, 90), RED, 60) ? 1 : 0);
+    EXPECT_EQ(reddest, 1) << "in the text colour";
+}
+
+TEST(RenderTest, TheSizingModeChoosesThePictureSize)
+{
+    struct Case {
+        const char* options;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"", 800, 400},  // fitted into 800 by 800
+        {"--width 300 --height 300", 300, 150},
+        {"--width 300", 300, 150},
+        {"--height 100", 200, 100},
+        {"--width 300 --height 300 --mode 1", 300, 300},
+    };
+    const Bytes wide = drawing(0, 0, 2000, 1000).rectangle(0, 0, 1000, 1000).bytes();
+    for (const Case& c : cases) {
+        const Picture p = renderPng(wide, c.options);
+        EXPECT_EQ(p.width, c.width) << c.options;
+        EXPECT_EQ(p.height, c.height) << c.options;
+    }
+}
+
+TEST(RenderTest, SvgAndPdfOutputsAreDrawnFromTheLoadedVector)
+{
+    const std::string input = writeTempFile("vector.cgm", redUpperLeft(0, 0, 2000, 1000));
+    for (const char* extension : {".svg", ".pdf"}) {
+        const std::string output = tempPath(std::string("vector") + extension);
+        std::filesystem::remove(output);
+        const ToolRun run = runTool("render " + input + " -o " + output + " --width 400");
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Bytes bytes = readFileBytes(output);
+        const std::string text(bytes.begin(), bytes.end());
+        if (std::string(extension) == ".svg") {
+            EXPECT_NE(text.find("<svg"), std::string::npos);
+            EXPECT_NE(text.find("width=\"400px\" height=\"200px\""), std::string::npos);
+            EXPECT_NE(text.find("rgb(100%,0%,0%)"), std::string::npos) << "the red fill";
+        } else {
+            EXPECT_EQ(text.rfind("%PDF", 0), 0u);
+            EXPECT_NE(text.find("/MediaBox [ 0 0 400 200 ]"), std::string::npos);
+        }
+    }
+}
+
+TEST(RenderTest, AFailedRenderLeavesAnExistingOutputAsItWas)
+{
+    const Bytes whole = redUpperLeft(0, 0, 1000, 1000);
+    const std::string input = writeTempFile("truncated.cgm", Bytes(whole.begin(), whole.end() - 4));
+    const auto folder = std::filesystem::path(tempPath("kept"));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"out.png", "out.svg"}) {
+        const std::string output = (folder / name).string();
+        const Bytes precious{'k', 'e', 'e', 'p'};
+        std::filesystem::copy_file(writeTempFile("precious", precious), output);
+        const ToolRun run = runTool("render " + input + " -o " + output);
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_NE(run.err.find("(-7)"), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(readFileBytes(output), precious) << name;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2) << "no temporary file left";
+}
+
+TEST(RenderTest, ManyFilesRenderIntoAFolderOnSeveralThreads)
+{
+    const auto folder = std::filesystem::path(tempPath("many"));
+    std::filesystem::remove_all(folder);
+    std::string inputs;
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        inputs += writeTempFile(std::string(name) + ".cgm", redUpperLeft(0, 0, 1000, 1000)) + " ";
+    inputs += writeTempFile("broken.cgm", {'x', 'y'}) + " ";
+
+    const ToolRun run = runTool("render " + inputs + "--outdir " + folder.string() + " -j 3 --width 64");
+    EXPECT_EQ(run.status, 1) << "one input is not a metafile";
+    EXPECT_NE(run.err.find("broken.cgm"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+        const Picture p = readPng((folder / (std::string(name) + ".png")).string());
+        EXPECT_EQ(p.width, 64) << name;
+        EXPECT_EQ(p.width > 0 ? redQuarter(p) : -1, 0) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "broken.png"));
+}
+
+TEST(RenderTest, UsageErrorsExitWithTwo)
+{
+    const std::string a = writeTempFile("a.cgm", redUpperLeft(0, 0, 1000, 1000));
+    const std::string other = tempPath("other");
+    std::filesystem::create_directories(other);
+    const std::string b = (std::filesystem::path(other) / "a.cgm").string();
+    std::filesystem::copy_file(a, b, std::filesystem::copy_options::overwrite_existing);
+    const std::vector<std::string> commands{
+        "render",
+        "render " + a,
+        "render " + a + " -o x.bmp",
+        "render " + a + " -o x",
+        "render " + a + " " + a + " -o x.png",
+        "render " + a + " -o x.png --outdir d",
+        "render " + a + " " + b + " --outdir d",
+        "render " + a + " --outdir d --format gif",
+        "render " + a + " -o x.png --width 0",
+        "render " + a + " -o x.png --width 40000",
+        "render " + a + " -o x.png -j 0",
+    };
+    for (const std::string& arguments : commands) {
+        const ToolRun run = runTool(arguments);
+        EXPECT_EQ(run.status, 2) << arguments << ": " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    const ToolRun help = runTool("render --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("default 800"), std::string::npos);
+}
+
+TEST(RenderTest, EveryCorpusFileRendersOrFailsCleanly)
+{
+    const std::filesystem::path corpus(CGM_CORPUS_DIR);
+    if (!std::filesystem::exists(corpus))
+        GTEST_SKIP() << "no corpus at " << corpus;
+    const auto folder = std::filesystem::path(tempPath("corpus"));
+    std::filesystem::remove_all(folder);
+    std::string inputs;
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension == ".cgm" || extension == ".CGM") {
+            inputs += entry.path().string() + " ";
+            ++files;
+        }
+    }
+    const ToolRun run = runTool("render " + inputs + "--outdir " + folder.string() + " -j 4 --width 200");
+    const int failures = static_cast<int>(std::count(run.err.begin(), run.err.end(), '\n'));
+    EXPECT_EQ(run.status, failures == 0 ? 0 : 1) << run.err;
+    EXPECT_LT(failures, files / 4) << run.err;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(readPng(entry.path().string()).width, 200) << entry.path();
+}
+
+}  // namespace
