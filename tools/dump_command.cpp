@@ -164,7 +164,7 @@ DumpedObject lookUpObject(const VectorHandle& vector, int32_t index)
         case OBJECT_POLYGON: {
             const auto* polygon = reinterpret_cast<const PolygonItem*>(object.header);
             for (const uint32_t corner : polygon->corners)
-                object.points.push_back({"corner", pointRef(vector, corner)});
+                object.points.push_back({"corners", pointRef(vector, corner)});
             attachPen(vector, object, polygon->pen);
             attachBrush(vector, object, polygon->brush);
             break;
@@ -226,7 +226,7 @@ std::string formatPoints(const DumpedObject& object)
     for (const auto& [role, ref] : object.points) {
         if (!out.empty())
             out += ' ';
-        // "corner" repeats for each corner: name it once.
+        // "corners" repeats for each corner: name it once.
         if (previous == nullptr || std::string(previous) != role) {
             out += role;
             out += ' ';
@@ -337,6 +337,18 @@ void writePoints(JsonWriter& json, const DumpedObject& object)
     json.endArray();
 }
 
+// Text positions and ellipse centres, starts and ends, each under its own key.
+void writeNamedPoints(JsonWriter& json, const DumpedObject& object)
+{
+    for (const auto& [role, ref] : object.points) {
+        json.key(role == std::string("at") ? "position" : role);
+        if (ref.point == nullptr)
+            json.null();
+        else
+            writePoint(json, ref.point->x, ref.point->y);
+    }
+}
+
 void writeObject(JsonWriter& json, const DumpedObject& object)
 {
     json.beginObject(true);
@@ -353,7 +365,10 @@ void writeObject(JsonWriter& json, const DumpedObject& object)
         json.endObject();
         return;
     }
-    writePoints(json, object);
+    if (object.text != nullptr || object.ellipse != nullptr)
+        writeNamedPoints(json, object);
+    else
+        writePoints(json, object);
     if (object.ellipse != nullptr) {
         json.field("arc", object.ellipse->fullFigure == 0);
         json.field("radiusX", object.ellipse->radiusX);

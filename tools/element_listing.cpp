@@ -772,12 +772,12 @@ std::string FilterModel::colourPrecisionEffect() const
         consequences.push_back("LINE, FILL and TEXT COLOUR take their first three bytes");
     if (ignoredBackgrounds_ > 0)
         consequences.push_back("BACKGROUND COLOUR is ignored");
-    std::string effect = "colours are not read as the file means them: COLOUR PRECISION is " +
-                         bitsWords(*colourPrecision_) +
-                         " per component, but the filter reads one byte per component";
+    const std::string precision = "COLOUR PRECISION is " + bitsWords(*colourPrecision_) +
+                                  " per component, but the filter reads one byte per component";
     if (consequences.empty())
-        return effect + "; the filter reads no direct colour here, so the picture is not affected";
-    return effect + ": " + joinWords(consequences);
+        return precision +
+               "; the file gives no direct colour that the filter uses, so the picture is not affected";
+    return "colours are not read as the file means them: " + precision + ": " + joinWords(consequences);
 }
 
 std::string FilterModel::indexedColourEffect() const
