@@ -1,0 +1,453 @@
+// Load, save, load again, through the filter and the reference kernels.
+//
+// What a save keeps, as the filter reads the file back:
+// - the objects, in their order: a line as one line; a polygon as the four
+//   lines of its closed outline (its brush is not kept); a circle, an ellipse
+//   or an arc as the same figure with the same pen and brush; a text with its
+//   characters (the first 254 of a longer one), height and colour; an empty
+//   text is left out;
+// - every point mapped by the save's offset (the extent's minimum) and scale
+//   (the larger side onto 32000), to the nearest VDC unit and held within 16
+//   bits; lengths (radii, text heights) scaled the same way;
+// - pens as their line type, the low 16 bits of their width (unscaled) and
+//   their colour; brushes as solid, hatched or hollow, with colour and hatch;
+// - the background colour; the extent becomes (0, 0) to the VDC extent.
+// An ellipse whose scaled radii differ is written on its axes; one whose
+// scaled radius is 0 is dropped by the reader.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "filter/cgmfilter.h"
+#include "host/vector_kernel.h"
+#include "tests/fixtures/metafile_builder.h"
+#include "tests/fixtures/test_vector.h"
+
+namespace {
+
+constexpr size_t TEXT_KEPT = 254;  // characters of one text the reader takes
+
+class HostVector {
+public:
+    HostVector() { vkInit(&vector); }
+    ~HostVector() { vkFree(&vector); }
+    HostVector(const HostVector&) = delete;
+    HostVector& operator=(const HostVector&) = delete;
+    VectorHandle vector{};
+};
+
+int32_t load(const std::string& path, VectorHandle* vector)
+{
+    LoadRequest request{};
+    request.fileName = path.c_str();
+    request.vector = vector;
+    return fltLoad(&request);
+}
+
+int32_t save(const std::string& path, const VectorHandle* vector)
+{
+    SaveRequest request{};
+    request.fileName = path.c_str();
+    setSavedVector(request, vector);
+    return fltSave(&request);
+}
+
+std::string tempPath(const std::string& name)
+{
+    return writeTempFile(name, {});
+}
+
+// The examples and the corpus, in a stable order.
+std::vector<std::string> metafiles()
+{
+    std::vector<std::string> paths;
+    for (const std::string& folder : {std::string(CGM_EXAMPLES_DIR), std::string(CGM_CORPUS_DIR),
+                                      std::string(CGM_CORPUS_DIR) + "/peers"}) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            std::string extension = entry.path().extension().string();
+            std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+            if (entry.is_regular_file() && extension == ".cgm")
+                paths.push_back(entry.path().string());
+        }
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+template <typename Item>
+const Item* itemOf(const VectorArray& array, int32_t index)
+{
+    return static_cast<const Item*>(vkGetItem(&array, index));
+}
+
+// An object as the reader builds it back, attributes resolved.
+struct Shape {
+    uint32_t type = OBJECT_LINE;
+    std::vector<double> coordinates;  // x, y pairs: a line's ends; an ellipse's centre (start, end)
+    double radiusX = 0, radiusY = 0;
+    bool fullFigure = true;
+    int64_t penStyle = -1, penWidth = 0, penColour = -1;
+    int64_t brushStyle = -1, brushColour = -1, hatch = -1;
+    std::string text;
+    double height = 0;
+    PackedRgb textColour = 0;
+};
+
+void setPen(Shape& shape, const VectorHandle& vector, int32_t index)
+{
+    const auto* pen = itemOf<PenDescriptor>(vector.pens, index);
+    ASSERT_NE(pen, nullptr);
+    shape.penStyle = pen->pen.style;
+    shape.penWidth = pen->pen.width;
+    shape.penColour = pen->pen.colour;
+}
+
+void setBrush(Shape& shape, const VectorHandle& vector, int32_t index)
+{
+    const auto* brush = itemOf<BrushDescriptor>(vector.brushes, index);
+    ASSERT_NE(brush, nullptr);
+    shape.brushStyle = brush->brush.style;
+    shape.brushColour = brush->brush.colour;
+    shape.hatch = brush->brush.hatch;
+}
+
+// The objects of a vector as they stand.
+std::vector<Shape> shapesOf(const VectorHandle& vector)
+{
+    std::vector<Shape> shapes;
+    auto point = [&](Shape& shape, uint32_t index) {
+        const auto* p = itemOf<VectorPoint>(vector.points, static_cast<int32_t>(index));
+        ASSERT_NE(p, nullptr);
+        shape.coordinates.insert(shape.coordinates.end(), {p->x, p->y});
+    };
+    for (int32_t i = 0; i < vector.objects.count; ++i) {
+        const auto* header = itemOf<ObjectHeader>(vector.objects, i);
+        Shape shape;
+        shape.type = header->type;
+        if (header->type == OBJECT_LINE) {
+            const auto* line = reinterpret_cast<const LineItem*>(header);
+            point(shape, line->a);
+            point(shape, line->b);
+            setPen(shape, vector, line->pen);
+        } else if (header->type == OBJECT_POLYGON) {
+            const auto* polygon = reinterpret_cast<const PolygonItem*>(header);
+            for (uint32_t corner : polygon->corners)
+                point(shape, corner);
+            setPen(shape, vector, polygon->pen);
+        } else if (header->type == OBJECT_ELLIPSE) {
+            const auto* ellipse = reinterpret_cast<const EllipseItem*>(header);
+            point(shape, ellipse->centre);
+            shape.fullFigure = ellipse->fullFigure != 0;
+            if (!shape.fullFigure) {
+                point(shape, ellipse->start);
+                point(shape, ellipse->end);
+            }
+            shape.radiusX = ellipse->radiusX;
+            shape.radiusY = ellipse->radiusY;
+            setPen(shape, vector, ellipse->pen);
+            setBrush(shape, vector, ellipse->brush);
+        } else if (header->type == OBJECT_TEXT) {
+            const auto* text = reinterpret_cast<const TextItem*>(header);
+            point(shape, text->position);
+            shape.text = loadAddress(text->text);
+            shape.height = text->height;
+            shape.textColour = text->colour;
+        }
+        shapes.push_back(shape);
+    }
+    return shapes;
+}
+
+// The save's mapping of values onto VDC, worked out here in double precision.
+class VdcMapping {
+public:
+    explicit VdcMapping(const VectorHandle& vector) : minX_(vector.extentMin.x), minY_(vector.extentMin.y)
+    {
+        const double width = static_cast<double>(vector.extentMax.x) - minX_;
+        const double height = static_cast<double>(vector.extentMax.y) - minY_;
+        scale_ = width > 0 && height > 0 ? 32000.0 / std::max(width, height) : 0.0;
+    }
+
+    double x(double value) const { return nearest((value - minX_) * scale_); }
+    double y(double value) const { return nearest((value - minY_) * scale_); }
+    double length(double value) const { return nearest(value * scale_); }
+    static double held(double value) { return std::clamp(value, -32768.0, 32767.0); }
+
+private:
+    static double nearest(double value) { return std::isnan(value) ? 0 : held(std::floor(value + 0.5)); }
+
+    double minX_, minY_, scale_;
+};
+
+// What the original's objects become in the reloaded vector.
+std::vector<Shape> expectedShapes(const VectorHandle& original)
+{
+    const VdcMapping vdc(original);
+    std::vector<Shape> expected;
+    for (Shape shape : shapesOf(original)) {
+        std::vector<double>& c = shape.coordinates;
+        for (size_t i = 0; i < c.size(); i += 2) {
+            c[i] = vdc.x(c[i]);
+            c[i + 1] = vdc.y(c[i + 1]);
+        }
+        if (shape.penStyle >= 0) {  // texts have no pen
+            shape.penStyle = shape.penStyle <= 4 ? shape.penStyle : 0;
+            shape.penWidth = static_cast<int16_t>(shape.penWidth);
+        }
+        if (shape.type == OBJECT_LINE) {
+            expected.push_back(shape);
+        } else if (shape.type == OBJECT_POLYGON) {
+            for (size_t corner = 0; corner < 4; ++corner) {
+                const size_t next = (corner + 1) % 4;
+                Shape edge = shape;
+                edge.type = OBJECT_LINE;
+                edge.coordinates = {c[2 * corner], c[2 * corner + 1], c[2 * next], c[2 * next + 1]};
+                expected.push_back(edge);
+            }
+        } else if (shape.type == OBJECT_TEXT) {
+            if (shape.text.empty())
+                continue;
+            shape.text = shape.text.substr(0, TEXT_KEPT);
+            shape.height = vdc.length(shape.height);
+            expected.push_back(shape);
+        } else if (shape.type == OBJECT_ELLIPSE) {
+            shape.brushStyle = shape.brushStyle == 0 || shape.brushStyle == 2 ? shape.brushStyle : 1;
+            shape.hatch = shape.hatch >= 0 && shape.hatch <= 5 ? shape.hatch : 0;
+            const bool circle = !(shape.radiusX < shape.radiusY || shape.radiusX > shape.radiusY);
+            if (!shape.fullFigure || circle) {
+                shape.radiusX = shape.radiusY = vdc.length(shape.radiusX);
+            } else {
+                // on its axes: the reader measures the radii from the end points
+                shape.radiusX = std::fabs(VdcMapping::held(c[0] + vdc.length(shape.radiusX)) - c[0]);
+                shape.radiusY = std::fabs(VdcMapping::held(c[1] + vdc.length(shape.radiusY)) - c[1]);
+                if (shape.radiusX == 0 || shape.radiusY == 0)
+                    continue;
+            }
+            expected.push_back(shape);
+        }
+    }
+    return expected;
+}
+
+void expectNear(const Shape& actual, const Shape& expected, size_t index)
+{
+    SCOPED_TRACE("object " + std::to_string(index));
+    ASSERT_EQ(actual.type, expected.type);
+    ASSERT_EQ(actual.coordinates.size(), expected.coordinates.size());
+    for (size_t i = 0; i < actual.coordinates.size(); ++i)
+        EXPECT_NEAR(actual.coordinates[i], expected.coordinates[i], 1.0) << "coordinate " << i;
+    EXPECT_NEAR(actual.radiusX, expected.radiusX, 1.0);
+    EXPECT_NEAR(actual.radiusY, expected.radiusY, 1.0);
+    EXPECT_EQ(actual.fullFigure, expected.fullFigure);
+    EXPECT_EQ(actual.penStyle, expected.penStyle);
+    EXPECT_EQ(actual.penWidth, expected.penWidth);
+    EXPECT_EQ(actual.penColour, expected.penColour);
+    EXPECT_EQ(actual.brushStyle, expected.brushStyle);
+    EXPECT_EQ(actual.brushColour, expected.brushColour);
+    EXPECT_EQ(actual.hatch, expected.hatch);
+    EXPECT_EQ(actual.text, expected.text);
+    EXPECT_NEAR(actual.height, expected.height, 1.0);
+    EXPECT_EQ(actual.textColour, expected.textColour);
+}
+
+void expectSameObjects(const VectorHandle& original, const VectorHandle& reloaded)
+{
+    const std::vector<Shape> expected = expectedShapes(original);
+    const std::vector<Shape> actual = shapesOf(reloaded);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i)
+        expectNear(actual[i], expected[i], i);
+}
+
+void expectVdcExtent(const VectorHandle& original, const VectorHandle& reloaded)
+{
+    const double width = static_cast<double>(original.extentMax.x) - original.extentMin.x;
+    const double height = static_cast<double>(original.extentMax.y) - original.extentMin.y;
+    if (!(width > 0 && height > 0))
+        return;  // a flat extent maps everything to 0; the kernel then takes the points' bounds
+    const VdcMapping vdc(original);
+    EXPECT_EQ(reloaded.extentMin.x, 0);
+    EXPECT_EQ(reloaded.extentMin.y, 0);
+    EXPECT_NEAR(reloaded.extentMax.x, vdc.length(width), 1.0);
+    EXPECT_NEAR(reloaded.extentMax.y, vdc.length(height), 1.0);
+    EXPECT_EQ(std::max(reloaded.extentMax.x, reloaded.extentMax.y), 32000);
+}
+
+TEST(RoundTrip, EveryMetafileThatLoadsKeepsItsObjectsThroughASave)
+{
+    const std::string saved = tempPath("round-trip.cgm");
+    const std::string again = tempPath("round-trip-again.cgm");
+    int tried = 0;
+    for (const std::string& path : metafiles()) {
+        SCOPED_TRACE(path);
+        HostVector original;
+        if (load(path, &original.vector) != FLT_SUCCESS)
+            continue;
+        ++tried;
+        ASSERT_EQ(save(saved, &original.vector), FLT_SUCCESS);
+        HostVector reloaded;
+        ASSERT_EQ(load(saved, &reloaded.vector), FLT_SUCCESS);
+        EXPECT_EQ(reloaded.vector.background, original.vector.background);
+        expectVdcExtent(original.vector, reloaded.vector);
+        expectSameObjects(original.vector, reloaded.vector);
+
+        // A saved picture is settled: saving it again after a reload gives
+        // the same file as saving that once more.
+        ASSERT_EQ(save(again, &reloaded.vector), FLT_SUCCESS);
+        HostVector third;
+        ASSERT_EQ(load(again, &third.vector), FLT_SUCCESS);
+        ASSERT_EQ(save(saved, &third.vector), FLT_SUCCESS);
+        EXPECT_EQ(readFileBytes(saved), readFileBytes(again));
+    }
+    if (tried == 0)
+        GTEST_SKIP() << "no metafile found that loads";
+}
+
+struct Element {
+    int elementClass, elementId;
+    Bytes params;
+};
+
+// Splits a file into elements by the framing of the binary encoding, checked
+// here on its own: header word, long-form length word without the partition
+// flag, parameters, a zero fill byte after an odd length, nothing left over.
+bool splitElements(const Bytes& file, std::vector<Element>& elements)
+{
+    size_t at = 0;
+    auto word = [&] {
+        const unsigned value = file[at] << 8 | file[at + 1];
+        at += 2;
+        return value;
+    };
+    while (at < file.size()) {
+        if (file.size() - at < 2)
+            return false;
+        const unsigned header = word();
+        size_t length = header & 31;
+        if (length == 31) {
+            if (file.size() - at < 2)
+                return false;
+            length = word();
+            if (length & 0x8000)
+                return false;
+        }
+        if (file.size() - at < length + (length & 1) || ((length & 1) && file[at + length] != 0))
+            return false;
+        elements.push_back({static_cast<int>(header >> 12), static_cast<int>(header >> 5 & 127),
+                            Bytes(file.begin() + at, file.begin() + at + length)});
+        at += length + (length & 1);
+    }
+    return true;
+}
+
+// The parameter lengths of the fixed-size elements the writer emits.
+const std::map<std::pair<int, int>, size_t> FIXED_LENGTHS = {
+    {{0, 1}, 0}, {{0, 2}, 0},  {{0, 4}, 0},  {{0, 5}, 0},   {{1, 1}, 2},   {{1, 19}, 2}, {{2, 2}, 2},
+    {{2, 6}, 8}, {{2, 7}, 3},  {{4, 12}, 6}, {{4, 15}, 14}, {{4, 17}, 12}, {{5, 2}, 2},  {{5, 3}, 2},
+    {{5, 4}, 3}, {{5, 14}, 3}, {{5, 15}, 2}, {{5, 22}, 2},  {{5, 23}, 3},  {{5, 24}, 2},
+};
+
+// A metafile of one picture whose every element has the layout of its kind;
+// a TEXT marked not final is continued by APPEND TEXT up to a final one.
+void expectWellFormed(const Bytes& file)
+{
+    std::vector<Element> elements;
+    ASSERT_TRUE(splitElements(file, elements));
+    ASSERT_GE(elements.size(), 10u);
+    auto is = [](const Element& e, int c, int i) { return e.elementClass == c && e.elementId == i; };
+    EXPECT_TRUE(is(elements.front(), 0, 1));
+    EXPECT_TRUE(is(elements[elements.size() - 2], 0, 5));
+    EXPECT_TRUE(is(elements.back(), 0, 2));
+    bool textOpen = false;
+    for (const Element& e : elements) {
+        const size_t length = e.params.size();
+        const auto fixed = FIXED_LENGTHS.find({e.elementClass, e.elementId});
+        if (fixed != FIXED_LENGTHS.end()) {
+            EXPECT_EQ(length, fixed->second) << e.elementClass << "/" << e.elementId;
+        } else if (is(e, 0, 3)) {
+            ASSERT_GE(length, 1u);
+            EXPECT_EQ(e.params[0], length - 1);
+        } else if (is(e, 4, 1)) {
+            EXPECT_TRUE(length == 8 || length == 20) << length;
+        } else if (is(e, 4, 4) || is(e, 4, 6)) {
+            const size_t fixedPart = is(e, 4, 4) ? 6 : 2;
+            ASSERT_GT(length, fixedPart);
+            EXPECT_EQ(e.params[fixedPart], length - fixedPart - 1) << "count byte";
+            EXPECT_LT(e.params[fixedPart], 255);
+            EXPECT_EQ(is(e, 4, 6), textOpen) << "APPEND TEXT continues a TEXT marked not final";
+            textOpen = e.params[fixedPart - 1] == 0;
+        } else {
+            ADD_FAILURE() << "unexpected element " << e.elementClass << "/" << e.elementId;
+        }
+        EXPECT_TRUE(!textOpen || is(e, 4, 4) || is(e, 4, 6)) << "a text left unfinished";
+    }
+}
+
+std::string letters(size_t count)
+{
+    std::string text;
+    for (size_t i = 0; i < count; ++i)
+        text += static_cast<char>('a' + i % 26);
+    return text;
+}
+
+// Whatever a vector holds, the save is a well-formed metafile that the filter
+// reads back, with every non-empty text and the start of every long one.
+TEST(RoundTrip, ExtremeVectorsSaveAsWellFormedMetafiles)
+{
+    const float huge = 3e38f, inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Extent {
+        const char* name;
+        float x1, y1, x2, y2;
+    };
+    const Extent extents[] = {
+        {"plain", 0, 0, 100, 100},
+        {"huge", -huge, -huge, huge, huge},  // its width overflows to infinity
+        {"nan", 0, 0, nan, 5},
+        {"denormal", 0, 0, 1e-40f, 1e-40f},  // its scale overflows to infinity
+    };
+    const std::vector<std::string> texts = {"", "x", letters(254), letters(300), letters(40000)};
+    const std::string path = tempPath("extreme.cgm");
+    for (const Extent& extent : extents) {
+        SCOPED_TRACE(extent.name);
+        TestVector vector;
+        vector.extent(extent.x1, extent.y1, extent.x2, extent.y2);
+        for (uint32_t i = 0; i < 3000; ++i)  // thousands of pens, each written
+            vector.line(0, 0, static_cast<float>(i), 1, vector.pen(i % 7, static_cast<int32_t>(i), i * 5593));
+        const float far[] = {huge, -huge, inf, -inf, nan, 1e6f, -1e6f};
+        for (float a : far) {
+            vector.line(a, -a, 1, 1, 0);
+            vector.polygon({{a, a}, {-a, a}, {a, 0}, {0, a}}, 1, vector.brush(2, 0x123456, 9));
+            vector.ellipse(a, 1, a, 1, 2, 0);
+            vector.ellipse(1, 1, a, a, 3, 0);
+            vector.arc(0, 0, a, {a, 0}, {0, -a}, 4, 0);
+            vector.text(a, a, "far", a, 0xFF);
+        }
+        for (const std::string& text : texts)
+            vector.text(1, 1, text, 10, 0x00FF00);
+
+        ASSERT_EQ(save(path, &vector.vector), FLT_SUCCESS);
+        const Bytes file = readFileBytes(path);
+        expectWellFormed(file);
+
+        HostVector reloaded;
+        ASSERT_EQ(load(path, &reloaded.vector), FLT_SUCCESS);
+        std::vector<std::string> read;
+        for (const Shape& shape : shapesOf(reloaded.vector)) {
+            if (shape.type == OBJECT_TEXT && shape.text != "far")
+                read.push_back(shape.text);
+        }
+        const std::vector<std::string> kept = {"x", letters(254), letters(254), letters(254)};
+        EXPECT_EQ(read, kept);
+    }
+}
+
+}  // namespace
