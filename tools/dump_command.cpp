@@ -9,6 +9,7 @@
 #include "host/vector_kernel.h"
 #include "tools/arguments.h"
 #include "tools/commands.h"
+#include "tools/dump_command.h"
 #include "tools/json_writer.h"
 #include "tools/result_text.h"
 #include "tools/text_format.h"
@@ -237,48 +238,36 @@ std::string formatPoints(const DumpedObject& object)
     return out;
 }
 
-void printObject(const DumpedObject& object)
+void printObject(std::FILE* out, const DumpedObject& object)
 {
-    std::printf("object %d: ", object.index);
+    std::fprintf(out, "object %d: ", object.index);
     if (object.header == nullptr) {
-        std::printf("missing\n");
+        std::fprintf(out, "missing\n");
         return;
     }
     const uint32_t type = object.header->type;
-    std::printf("%s", objectTypeName(type));
+    std::fprintf(out, "%s", objectTypeName(type));
     if (type > OBJECT_ELLIPSE) {
-        std::printf(" (type %u)\n", type);
+        std::fprintf(out, " (type %u)\n", type);
         return;
     }
     if (object.ellipse != nullptr)
-        std::printf(object.ellipse->fullFigure != 0 ? " (whole figure)" : " (arc)");
-    std::printf(" %s\n", formatPoints(object).c_str());
+        std::fprintf(out, object.ellipse->fullFigure != 0 ? " (whole figure)" : " (arc)");
+    std::fprintf(out, " %s\n", formatPoints(object).c_str());
     if (object.ellipse != nullptr)
-        std::printf("  radii: %s x %s\n", formatNumber(object.ellipse->radiusX).c_str(),
-                    formatNumber(object.ellipse->radiusY).c_str());
+        std::fprintf(out, "  radii: %s x %s\n", formatNumber(object.ellipse->radiusX).c_str(),
+                     formatNumber(object.ellipse->radiusY).c_str());
     if (object.text != nullptr) {
         bool missing = false;
         const std::string text = textOf(*object.text, missing);
-        std::printf("  text:  %s\n", missing ? "missing" : quoteText(text).c_str());
-        std::printf("  height %s, width %s, colour %s\n", formatNumber(object.text->height).c_str(),
-                    formatNumber(object.text->width).c_str(), formatColour(object.text->colour).c_str());
+        std::fprintf(out, "  text:  %s\n", missing ? "missing" : quoteText(text).c_str());
+        std::fprintf(out, "  height %s, width %s, colour %s\n", formatNumber(object.text->height).c_str(),
+                     formatNumber(object.text->width).c_str(), formatColour(object.text->colour).c_str());
     }
     if (object.hasPen)
-        std::printf("  pen:   %s\n", formatPen(object).c_str());
+        std::fprintf(out, "  pen:   %s\n", formatPen(object).c_str());
     if (object.hasBrush)
-        std::printf("  brush: %s\n", formatBrush(object).c_str());
-}
-
-void printVector(const std::string& path, const VectorHandle& vector)
-{
-    std::printf("file:       %s\n", path.c_str());
-    std::printf("extent:     (%s, %s) to (%s, %s)\n", formatNumber(vector.extentMin.x).c_str(),
-                formatNumber(vector.extentMin.y).c_str(), formatNumber(vector.extentMax.x).c_str(),
-                formatNumber(vector.extentMax.y).c_str());
-    std::printf("background: %s\n", formatColour(vector.background).c_str());
-    std::printf("objects:    %d\n", vector.objects.count);
-    for (int32_t i = 0; i < vector.objects.count; ++i)
-        printObject(lookUpObject(vector, i));
+        std::fprintf(out, "  brush: %s\n", formatBrush(object).c_str());
 }
 
 // JSON output.
@@ -392,7 +381,21 @@ void writeObject(JsonWriter& json, const DumpedObject& object)
     json.endObject();
 }
 
-void writeVector(const std::string& path, const VectorHandle& vector)
+}  // namespace
+
+void printVectorText(std::FILE* out, const std::string& path, const VectorHandle& vector)
+{
+    std::fprintf(out, "file:       %s\n", path.c_str());
+    std::fprintf(out, "extent:     (%s, %s) to (%s, %s)\n", formatNumber(vector.extentMin.x).c_str(),
+                 formatNumber(vector.extentMin.y).c_str(), formatNumber(vector.extentMax.x).c_str(),
+                 formatNumber(vector.extentMax.y).c_str());
+    std::fprintf(out, "background: %s\n", formatColour(vector.background).c_str());
+    std::fprintf(out, "objects:    %d\n", vector.objects.count);
+    for (int32_t i = 0; i < vector.objects.count; ++i)
+        printObject(out, lookUpObject(vector, i));
+}
+
+void printVectorJson(std::FILE* file, const std::string& path, const VectorHandle& vector)
 {
     std::string out;
     JsonWriter json(out);
@@ -410,15 +413,13 @@ void writeVector(const std::string& path, const VectorHandle& vector)
     json.beginArray();
     for (int32_t i = 0; i < vector.objects.count; ++i) {
         writeObject(json, lookUpObject(vector, i));
-        std::fputs(out.c_str(), stdout);
+        std::fputs(out.c_str(), file);
         out.clear();
     }
     json.endArray();
     json.endObject();
-    std::fputs(out.c_str(), stdout);
+    std::fputs(out.c_str(), file);
 }
-
-}  // namespace
 
 int runDump(int argc, char** argv)
 {
@@ -447,9 +448,9 @@ int runDump(int argc, char** argv)
         return EXIT_FAILED;
     }
     if (arguments->has("--json"))
-        writeVector(path, vector);
+        printVectorJson(stdout, path, vector);
     else
-        printVector(path, vector);
+        printVectorText(stdout, path, vector);
     vkFree(&vector);
     return EXIT_OK;
 }
