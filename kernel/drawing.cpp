@@ -16,6 +16,28 @@
 
 #include "kernel/vector_kernel.h"
 
+// Fontconfig keeps its caches behind encoded offsets rather than pointers, so a
+// leak checker finds no reference to them and reports them at exit. They are
+// the library's own, held for the life of the process.
+#if defined(__SANITIZE_ADDRESS__)
+#define CGM_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CGM_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(CGM_LEAK_CHECKED)
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+extern "C" const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
+}
+#endif
+
 namespace kernel {
 
 namespace {

@@ -484,7 +484,10 @@ TEST(RenderTest, EveryCorpusFileRendersOrFailsCleanly)
         }
     }
     const ToolRun run = runTool("render " + inputs + "--outdir " + folder.string() + " -j 4 --width 200");
-    const int failures = static_cast<int>(std::count(run.err.begin(), run.err.end(), '\n'));
+    int failures = 0;
+    for (size_t at = run.err.find("cgmtool: "); at != std::string::npos;
+         at = run.err.find("cgmtool: ", at + 1))
+        ++failures;
     EXPECT_EQ(run.status, failures == 0 ? 0 : 1) << run.err;
     EXPECT_LT(failures, files / 4) << run.err;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
