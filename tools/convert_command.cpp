@@ -153,6 +153,11 @@ int convert(const std::string& in, const std::string& out)
         return EXIT_FAILED;
     }
 
+    std::error_code folderError;
+    if (std::filesystem::is_directory(out, folderError)) {
+        reportError(out + ": is a folder, not a file");
+        return EXIT_FAILED;
+    }
     TemporaryOutput temporary;
     std::string error;
     if (!temporary.create(out, error)) {
