@@ -43,8 +43,15 @@ FLT_EXPORT int32_t FLT_CALL DllMain(void*, uint32_t, void*)
     return 1;
 }
 
+// The host's records are checked where a missing address would crash the call:
+// a missing file name gives FLT_ERR_OPEN, a missing record to fill (FileInfo,
+// the host's vector, the row callback) FLT_ERR_NOVECTOR, before anything is done.
 FLT_EXPORT int32_t FLT_CALL fltInfo(InfoRequest* request)
 {
+    if (request == nullptr)
+        return FLT_ERR_OPEN;
+    if (request->info == nullptr)
+        return FLT_ERR_NOVECTOR;
     rkSeek(request->file, 0, RK_SEEK_SET);
 
     CgmReader reader;
@@ -67,6 +74,11 @@ FLT_EXPORT int32_t FLT_CALL fltInfo(InfoRequest* request)
 
 FLT_EXPORT int32_t FLT_CALL fltLoad(LoadRequest* request)
 {
+    if (request == nullptr || request->fileName == nullptr)
+        return FLT_ERR_OPEN;
+    const bool raster = request->bitmap != nullptr;
+    if (raster ? request->callback == nullptr : request->vector == nullptr)
+        return FLT_ERR_NOVECTOR;
     const int32_t file = rkOpen(request->fileName, RK_OPEN_READ, RK_PERMIT_READ);
     if (file < 0)
         return FLT_ERR_OPEN;
@@ -80,7 +92,7 @@ FLT_EXPORT int32_t FLT_CALL fltLoad(LoadRequest* request)
         return result;
     }
 
-    if (request->bitmap != nullptr)
+    if (raster)
         return deliverRaster(request, &reader);
 
     vkInit(request->vector);
@@ -91,8 +103,12 @@ FLT_EXPORT int32_t FLT_CALL fltLoad(LoadRequest* request)
 
 FLT_EXPORT int32_t FLT_CALL fltSave(SaveRequest* request)
 {
+    if (request == nullptr)
+        return FLT_ERR_NOVECTOR;
     const VectorHandle* vector = savedVector(*request);
     if (vector == nullptr)
         return FLT_ERR_NOVECTOR;
+    if (request->fileName == nullptr)
+        return FLT_ERR_OPEN;
     return writeMetafile(vector, request->fileName);
 }
