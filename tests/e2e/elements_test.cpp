@@ -1,0 +1,391 @@
+// cgmtool elements: the element listing, its summary of what the filter makes
+// of a file, and its prediction of where the filter stops, checked against
+// what the filter itself does with the same file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "filter/cgmfilter.h"
+#include "host/vector_kernel.h"
+#include "tests/e2e/json_check.h"
+#include "tests/fixtures/metafile_builder.h"
+#include "tests/fixtures/run_tool.h"
+#include "tools/element_names.h"
+
+namespace {
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// The line of the listing that holds `part`.
+std::string lineWith(const std::string& text, const std::string& part)
+{
+    const size_t at = text.find(part);
+    if (at == std::string::npos)
+        return {};
+    const size_t start = text.rfind('\n', at) + 1;
+    return text.substr(start, text.find('\n', at) - start);
+}
+
+// The listing's line for element `index`.
+std::string elementLine(const std::string& text, int32_t index)
+{
+    const std::string number = std::to_string(index);
+    return lineWith(text, "\n" + std::string(7 - number.size(), ' ') + number + " ");
+}
+
+// What fltLoad returns for the file, as a host sees it.
+int32_t loadResult(const std::string& path)
+{
+    VectorHandle vector{};
+    vkInit(&vector);
+    LoadRequest request{};
+    request.fileName = path.c_str();
+    request.vector = &vector;
+    const int32_t result = fltLoad(&request);
+    vkFree(&vector);
+    return result;
+}
+
+// The result the listing predicts for the filter, from its JSON.
+int32_t predictedResult(const std::string& json)
+{
+    const std::string key = "\"filter\": {\"result\": ";
+    const size_t at = json.rfind(key);
+    return at == std::string::npos ? 0 : std::stoi(json.substr(at + key.size()));
+}
+
+// A metafile whose descriptor holds `declaration` and whose picture holds `body`.
+Bytes declaring(const std::function<void(MetafileBuilder&)>& declaration,
+                const std::function<void(MetafileBuilder&)>& body)
+{
+    MetafileBuilder file;
+    file.beginMetafile("t");
+    declaration(file);
+    file.beginPicture().colourSelectionMode(1).vdcExtent(0, 0, 100, 100).beginPictureBody();
+    body(file);
+    return file.standardTail().bytes();
+}
+
+void nothing(MetafileBuilder&) {}
+
+TEST(ElementsTest, TracksEveryElementsOffsetThroughFillBytesAndBothHeaderForms)
+{
+    MetafileBuilder file;
+    std::vector<size_t> offsets;
+    const auto next = [&]() -> MetafileBuilder& {
+        offsets.push_back(file.bytes().size());
+        return file;
+    };
+    next().beginMetafile("odd");                       // 5 bytes and a fill byte
+    next().longElement(0, 0, Params());                // long form, length 0
+    next().longElement(7, 1, Params().string("abc"));  // long form, 4 bytes
+    next().polyline({{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}});  // 36 bytes
+    next().element(1, 2, Params().string("description"));                                       // 12 bytes
+    next().endMetafile();
+    file.raw({0xDE, 0xAD, 0xBE});
+
+    const std::string path = writeTempFile("offsets.cgm", file.bytes());
+    const ToolRun json = runTool("elements --json " + path);
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_TRUE(JsonCheck::valid(json.out)) << json.out;
+    for (size_t i = 0; i < offsets.size(); ++i)
+        EXPECT_TRUE(contains(json.out, "{\"index\": " + std::to_string(i + 1) +
+                                           ", \"offset\": " + std::to_string(offsets[i]) + ", "))
+            << "element " << i + 1 << " at " << offsets[i] << "\n"
+            << json.out;
+    EXPECT_TRUE(contains(json.out, "\"name\": \"NO-OP\", \"length\": 0, \"longForm\": true"));
+    EXPECT_TRUE(contains(json.out, "\"name\": \"POLYLINE\", \"length\": 36, \"longForm\": true"));
+    EXPECT_TRUE(contains(json.out, "\"trailingBytes\": 3"));
+
+    const ToolRun text = runTool("elements " + path);
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_TRUE(contains(text.out, "END METAFILE ends the metafile at offset " +
+                                       std::to_string(file.bytes().size() - 3) +
+                                       "; 3 bytes follow it and are not read."))
+        << text.out;
+}
+
+TEST(ElementsTest, DecodesTheParametersOfTheElementsTheFilterReads)
+{
+    struct Case {
+        int32_t elementClass;
+        int32_t elementId;
+        Params params;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {2, 6, Params().words({0, -5, 1000, 800}), "from (0, -5), to (1000, 800)"},
+        {4, 1, Params().point(0, 0).point(10, 10).word(7), "2 points: (0, 0) (10, 10), unused bytes 2"},
+        {5, 4, Params().rgb(255, 128, 0), "#ff8000"},
+        {5, 2, Params().word(2), "2 (dash)"},
+        {5, 24, Params().word(4), "4 (negative slope)"},
+        {4, 4, Params().point(5, 6).word(1).string("A\x01\""),
+         "position (5, 6), flag 1 (final), text \"A\\x01\\\"\""},
+        {4, 12, Params().point(50, 50).word(20), "centre (50, 50), radius 20"},
+        {4, 26, Params().word(2).point(1, 2).point(3, 4),
+         "continuity 2 (continuous), 2 points: (1, 2) (3, 4)"},
+        {1, 13, Params().string("Helvetica").string("Symbol"), "fonts \"Helvetica\", \"Symbol\""},
+        {4, 18, Params().words({1, 2, 3}), "00 01 00 02 00 03  [skipped]"},
+    };
+    for (const Case& c : cases) {
+        const Bytes bytes = MetafileBuilder()
+                                .standardHead()
+                                .element(c.elementClass, c.elementId, c.params)
+                                .standardTail()
+                                .bytes();
+        const ToolRun run = runTool("elements " + writeTempFile("decode.cgm", bytes));
+        const std::string line = elementLine(run.out, 7);  // just after the head
+        EXPECT_TRUE(contains(line, cgmtool::elementName(c.elementClass, c.elementId))) << line;
+        EXPECT_TRUE(contains(line, c.shown)) << line;
+    }
+}
+
+TEST(ElementsTest, SummarySaysWhatIsDrawnIgnoredAndSkipped)
+{
+    const Bytes bytes = MetafileBuilder()
+                            .beginMetafile("summary")
+                            .element(1, 13, Params().string("Helvetica"))  // FONT LIST
+                            .beginPicture()
+                            .vdcExtent(0, 0, 100, 100)
+                            .beginPictureBody()
+                            .element(5, 4, Params().rgb(255, 0, 0))  // LINE COLOUR, colours still indexed
+                            .polyline({{0, 0}, {10, 10}})
+                            .polyline({{5, 5}, {6, 6}})
+                            .element(4, 18, Params().words({0, 0, 1, 0, 0, 1, 1, 0, 0, 1}))  // ELLIPTICAL ARC
+                            .element(4, 18, Params().words({0, 0, 1, 0, 0, 1, 1, 0, 0, 1}))
+                            .element(4, 18, Params().words({0, 0, 1, 0, 0, 1, 1, 0, 0, 1}))
+                            .element(4, 6, Params().word(1).string("more"))            // APPEND TEXT
+                            .element(4, 13, Params().words({0, 0, 1, 1, 2, 0}))        // CIRCULAR ARC 3 POINT
+                            .element(4, 16, Params().words({9, 9, 1, 0, 0, 1, 5, 1}))  // closed centre arc
+                            .element(4, 17, Params().words({0, 0, 30, 30, -30, 30}))   // slanted: dropped
+                            .element(4, 7, Params().point(0, 0).point(5, 0).point(5, 5))
+                            .standardTail()
+                            .bytes();
+    const std::string path = writeTempFile("summary.cgm", bytes);
+    const ToolRun run = runTool("elements " + path);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const size_t summaryStart = run.out.find("Summary: 18 elements of 15 kinds\n");
+    ASSERT_NE(summaryStart, std::string::npos) << run.out;
+    const std::string summary = run.out.substr(summaryStart);
+    for (const char* expected : {
+             "Drawn or applied by the filter:\n    1 VDC EXTENT\n    2 POLYLINE\n"
+             "    1 POLYGON: drawn as an outline: the filter does not fill polygons\n",
+             "    1 FONT LIST: the filter draws all text in Arial\n",
+             "    1 APPEND TEXT: continued text is dropped\n",
+             "    1 CIRCULAR ARC 3 POINT: three-point arcs are not drawn\n",
+             "    1 CIRCULAR ARC CENTRE CLOSE: 16 bytes, not the 14",
+             "    1 ELLIPSE: a radius is 0 as the filter reads its conjugate diameters: not drawn\n",
+             "    1 LINE COLOUR: colours are indexed: the filter reads only direct colours\n",
+             "Skipped by the filter:\n    3 ELLIPTICAL ARC elements are not drawn\n",
+             "1 LINE COLOUR element is ignored, so lines are drawn black",
+             "The filter reads this file to END METAFILE (1).",
+         })
+        EXPECT_TRUE(contains(summary, expected)) << expected << "\n" << summary;
+
+    // What the summary calls drawn is what the filter loads: two lines and the polygon's three edges.
+    const ToolRun dump = runTool("dump " + path);
+    EXPECT_TRUE(contains(dump.out, "objects:    5\n")) << dump.out;
+}
+
+TEST(ElementsTest, DeclarationsTheFilterDoesNotDecodeAreExplained)
+{
+    struct Case {
+        const char* name;
+        std::function<void(MetafileBuilder&)> declaration;
+        std::function<void(MetafileBuilder&)> body;
+        const char* effect;
+    };
+    const Case cases[] = {
+        {"real VDC", [](MetafileBuilder& f) { f.element(1, 3, Params().word(1)); }, nothing,
+         "coordinates are not read as the file means them: VDC TYPE is real, but the filter reads 16-bit "
+         "integer "
+         "coordinates"},
+        {"32-bit VDC", [](MetafileBuilder& f) { f.element(3, 1, Params().word(32)); }, nothing,
+         "coordinates are not read as the file means them: VDC INTEGER PRECISION is 32 bits"},
+        {"8-bit indices", [](MetafileBuilder& f) { f.element(1, 6, Params().word(8)); }, nothing,
+         "INDEX PRECISION is 8 bits, but the filter reads 16-bit indices"},
+        {"32-bit integers", [](MetafileBuilder& f) { f.element(1, 4, Params().word(32)); }, nothing,
+         "INTEGER PRECISION is 32 bits: no element that the filter reads uses it, so the picture is not "
+         "affected"},
+        {"16-bit colours", [](MetafileBuilder& f) { f.element(1, 7, Params().word(16)); },
+         [](MetafileBuilder& f) {
+             f.element(5, 4, Params().words({0xFFFF, 0, 0}));
+         },
+         "colours are not read as the file means them: COLOUR PRECISION is 16 bits per component, but the "
+         "filter "
+         "reads one byte per component: LINE, FILL and TEXT COLOUR take their first three bytes"},
+        {"colour extent",
+         [](MetafileBuilder& f) { f.element(1, 10, Params().rgb(0, 0, 0).rgb(100, 100, 100)); },
+         [](MetafileBuilder& f) { f.element(5, 4, Params().rgb(100, 0, 0)); },
+         "COLOUR VALUE EXTENT runs from (0, 0, 0) to (100, 100, 100), but the filter takes every component "
+         "as 0 to "
+         "255"},
+        {"scaled widths", nothing,
+         [](MetafileBuilder& f) {
+             f.element(5, 3, Params().words({1, 0}));
+         },
+         "line widths are not applied: 1 LINE WIDTH element is not the 2 bytes the filter reads (LINE WIDTH "
+         "SPECIFICATION MODE is scaled"},
+        {"two pictures", nothing,
+         [](MetafileBuilder& f) { f.endPicture().beginPicture().beginPictureBody(); },
+         "the file holds 2 pictures: the filter draws them all into one picture"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run =
+            runTool("elements " + writeTempFile("declares.cgm", declaring(c.declaration, c.body)));
+        EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+        EXPECT_TRUE(contains(run.out, "What this does to the picture:\n")) << c.name;
+        EXPECT_TRUE(contains(run.out, c.effect)) << c.name << "\n" << run.out;
+    }
+    const ToolRun plain = runTool("elements " + writeTempFile("plain.cgm", declaring(nothing, nothing)));
+    EXPECT_FALSE(contains(plain.out, "What this does to the picture")) << plain.out;
+}
+
+TEST(ElementsTest, NamesTheElementAndResultWhereTheFilterStops)
+{
+    const auto picture = [](const Params& params, int32_t id) {
+        return MetafileBuilder()
+            .standardHead()
+            .element(4, id, params)
+            .polyline({{0, 0}, {1, 1}})
+            .standardTail()
+            .bytes();
+    };
+    const Bytes whole = MetafileBuilder().standardHead().polyline({{0, 0}, {9, 9}}).standardTail().bytes();
+    Bytes partitioned = MetafileBuilder().standardHead().bytes();
+    const Bytes partition = {0x40, 0x3F, 0x80, 0x04, 0, 1, 0, 2};
+    partitioned.insert(partitioned.end(), partition.begin(), partition.end());
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int32_t result;
+        const char* where;  // in the one line on standard error
+    };
+    const Case cases[] = {
+        {"rectangle of 12 bytes", picture(Params().words({0, 0, 1, 1, 2, 2}), 11), -9,
+         "the filter stops at RECTANGLE (element 7, offset 38): a RECTANGLE must have 8 to 11 parameter "
+         "bytes, "
+         "this one has 12"},
+        {"rectangle of 10 bytes", picture(Params().words({0, 0, 1, 1, 2}), 11), 1, nullptr},
+        {"circle of 8 bytes", picture(Params().words({0, 0, 5, 5}), 12), -9, "CIRCLE (element 7, offset 38)"},
+        {"ellipse of 10 bytes", picture(Params().words({0, 0, 5, 0, 0}), 17), -9, "ELLIPSE (element 7"},
+        {"centre arc of 12 bytes", picture(Params().words({0, 0, 5, 0, 0, 5}), 15), 1, nullptr},
+        {"no BEGIN METAFILE", MetafileBuilder().beginPicture().endMetafile().bytes(), -9,
+         "the file does not start with BEGIN METAFILE"},
+        {"truncated", Bytes(whole.begin(), whole.end() - 8), -7,
+         "the file ends inside POLYLINE (element 7, offset 38): 8 parameter bytes announced, 4 present"},
+        {"no END METAFILE", Bytes(whole.begin(), whole.end() - 2), -7, "without END METAFILE"},
+        {"partitioned", partitioned, -9, "POLYLINE (element 7, offset 38) is partitioned"},
+        {"empty", {}, -7, "the file is empty"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = writeTempFile("stops.cgm", c.bytes);
+        EXPECT_EQ(loadResult(path), c.result) << c.name << ": the filter itself";
+        const ToolRun json = runTool("elements --json " + path);
+        EXPECT_TRUE(JsonCheck::valid(json.out)) << c.name << "\n" << json.out;
+        EXPECT_EQ(predictedResult(json.out), c.result) << c.name;
+
+        const ToolRun run = runTool("elements " + path);
+        EXPECT_EQ(run.status, c.result == 1 ? 0 : 1) << c.name;
+        if (c.where == nullptr) {
+            EXPECT_TRUE(run.err.empty()) << c.name << ": " << run.err;
+            continue;
+        }
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.name << ": " << run.err;
+        EXPECT_TRUE(contains(run.err, c.where)) << c.name << ": " << run.err;
+        EXPECT_TRUE(contains(run.err, "(" + std::to_string(c.result) + ")\n")) << c.name << ": " << run.err;
+        EXPECT_TRUE(contains(run.out, "(" + std::to_string(c.result) + ").\n")) << c.name << "\n" << run.out;
+    }
+}
+
+// Every file of the corpus: valid JSON, and the predicted result is the filter's own.
+TEST(ElementsTest, PredictionsMatchTheFilterOnTheCorpus)
+{
+    if (!std::filesystem::exists(CGM_CORPUS_DIR))
+        GTEST_SKIP() << "no corpus at " << CGM_CORPUS_DIR;
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(CGM_CORPUS_DIR)) {
+        const std::string path = entry.path().string();
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".cgm" && extension != ".CGM")
+            continue;
+        ++files;
+        const ToolRun run = runTool("elements --json " + path);
+        EXPECT_TRUE(JsonCheck::valid(run.out)) << path;
+        EXPECT_EQ(predictedResult(run.out), loadResult(path)) << path;
+    }
+    EXPECT_GT(files, 0);
+}
+
+TEST(ElementsTest, RealVdcFileIsExplainedAndStopsWhereTheFilterStops)
+{
+    const std::string path =
+        std::string(CGM_CORPUS_DIR) + "/ICN-S1000DBIKE-AAA-DA24000-0-C0419-12345-A-04-1.CGM";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "no corpus file " << path;
+    const ToolRun run = runTool("elements " + path);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(lineWith(run.out, " 1/3 "), "1 (real)"));
+    EXPECT_TRUE(contains(lineWith(run.out, " 2/6 "), "[ignored: 16 bytes, not the 8 the filter reads"));
+    EXPECT_TRUE(contains(run.out, "VDC TYPE is real, but the filter reads 16-bit integer coordinates"));
+    EXPECT_TRUE(contains(run.out, "colours are indexed"));
+    EXPECT_TRUE(contains(run.err,
+                         "the filter stops at ELLIPSE (element 84, offset 1012): an ELLIPSE must have 12 "
+                         "parameter bytes, this one has 24 (-9)"))
+        << run.err;
+}
+
+TEST(ElementsTest, UsageErrorsExitWithTwo)
+{
+    for (const char* arguments :
+         {"elements", "elements a b", "elements --bogus x.cgm", "dump", "dump --json"}) {
+        const ToolRun run = runTool(arguments);
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_TRUE(contains(run.err, "cgmtool")) << arguments;
+    }
+    const ToolRun missing = runTool("elements /nonexistent/file.cgm");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(contains(missing.err, "(-14)")) << missing.err;
+}
+
+TEST(ElementNamesTest, EveryElementOfTheStandardHasOneName)
+{
+    std::set<std::pair<int32_t, int32_t>> seen;
+    for (const cgmtool::ElementName& entry : cgmtool::elementNames()) {
+        EXPECT_TRUE(seen.insert({entry.elementClass, entry.elementId}).second)
+            << entry.elementClass << "/" << entry.elementId << " named twice";
+        EXPECT_TRUE(entry.elementClass >= 0 && entry.elementClass <= 9) << entry.name;
+    }
+    struct Case {
+        int32_t elementClass;
+        int32_t elementId;
+        const char* name;
+    };
+    const Case cases[] = {
+        {0, 22, "BEGIN APPLICATION STRUCTURE BODY"},
+        {1, 24, "PICTURE DIRECTORY"},
+        {2, 20, "APPLICATION STRUCTURE DIRECTORY"},
+        {3, 20, "TRANSPARENT CELL COLOUR"},
+        {4, 18, "ELLIPTICAL ARC"},
+        {4, 29, "TILE"},
+        {5, 51, "SYMBOL ORIENTATION"},
+        {6, 1, "ESCAPE"},
+        {7, 2, "APPLICATION DATA"},
+        {8, 7, "SEGMENT PICK PRIORITY"},
+        {9, 1, "APPLICATION STRUCTURE ATTRIBUTE"},
+        {0, 10, "unknown element"},
+        {4, 30, "unknown element"},
+        {10, 1, "unknown element"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(cgmtool::elementName(c.elementClass, c.elementId), c.name);
+}
+
+}  // namespace
