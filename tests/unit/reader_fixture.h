@@ -1,0 +1,130 @@
+// Shared fixture of the reader's handler tests: metafiles made of a list of
+// elements, parsed through a file by cgmReaderParse, the reader kept for
+// inspection and released afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "host/raster_kernel.h"
+#include "host/results.h"
+#include "reader/reader.h"
+#include "tests/fixtures/metafile_builder.h"
+#include "tests/support/module_test.h"
+
+struct Code {
+    int32_t elementClass;
+    int32_t elementId;
+};
+
+constexpr Code COLOUR_SELECTION_MODE{2, 2}, VDC_EXTENT{2, 6}, BACKGROUND_COLOUR{2, 7};
+constexpr Code POLYLINE{4, 1}, DISJOINT_POLYLINE{4, 2}, TEXT{4, 4}, RESTRICTED_TEXT{4, 5}, APPEND_TEXT{4, 6};
+constexpr Code POLYGON{4, 7}, RECTANGLE{4, 11}, CIRCLE{4, 12}, ARC_3_POINT{4, 13}, ARC_3_POINT_CLOSE{4, 14};
+constexpr Code ARC_CENTRE{4, 15}, ARC_CENTRE_CLOSE{4, 16}, ELLIPSE{4, 17}, POLYBEZIER{4, 26};
+constexpr Code LINE_TYPE{5, 2}, LINE_WIDTH{5, 3}, LINE_COLOUR{5, 4}, TEXT_COLOUR{5, 14};
+constexpr Code CHARACTER_HEIGHT{5, 15}, INTERIOR_STYLE{5, 22}, FILL_COLOUR{5, 23}, HATCH_INDEX{5, 24};
+
+struct Element {
+    Code code;
+    Params params;
+    // Long form: the parameters get a block of exactly their length, so that a
+    // read past them is an error the sanitizer reports.
+    bool longForm = false;
+};
+
+inline Params words(std::initializer_list<int32_t> values)
+{
+    return Params().words(values);
+}
+inline Params rgb(uint8_t red, uint8_t green, uint8_t blue)
+{
+    return Params().rgb(red, green, blue);
+}
+inline Params points(std::initializer_list<std::pair<int32_t, int32_t>> list)
+{
+    Params params;
+    for (auto [x, y] : list)
+        params.point(x, y);
+    return params;
+}
+inline Params bytes(std::initializer_list<uint8_t> list)
+{
+    return Params().raw(Bytes(list));
+}
+
+// BEGIN METAFILE, direct colours unless told otherwise, the elements, END METAFILE.
+inline Bytes metafileOf(const std::vector<Element>& elements, bool directColour = true)
+{
+    MetafileBuilder builder;
+    builder.beginMetafile("test");
+    if (directColour)
+        builder.colourSelectionMode(1);
+    for (const Element& element : elements) {
+        if (element.longForm)
+            builder.longElement(element.code.elementClass, element.code.elementId, element.params);
+        else
+            builder.element(element.code.elementClass, element.code.elementId, element.params);
+    }
+    return builder.endMetafile().bytes();
+}
+
+class ReaderTest : public ModuleTest {
+protected:
+    void SetUp() override
+    {
+        ModuleTest::SetUp();
+        cgmReaderReset(&reader);  // no stream, an empty vector: safe to release at any time
+    }
+
+    // Parses the metafile through a file; a reader still holding a parse is released first.
+    int32_t parse(const Bytes& metafile)
+    {
+        cgmReaderRelease(&reader);
+        const std::string path = writeTempFile("reader.cgm", metafile);
+        const int32_t file = rkOpen(path.c_str(), RK_OPEN_READ, RK_PERMIT_READ);
+        EXPECT_GE(file, 0);
+        reader.infoOnly = 0;
+        return cgmReaderParse(&reader, file);
+    }
+
+    int32_t parse(const std::vector<Element>& elements, bool directColour = true)
+    {
+        return parse(metafileOf(elements, directColour));
+    }
+
+    // A fresh double for the next case of a table, after checking the last left nothing behind.
+    void nextCase()
+    {
+        cgmReaderRelease(&reader);
+        ModuleTest::TearDown();
+        resetKernelDouble();
+    }
+
+    void TearDown() override
+    {
+        cgmReaderRelease(&reader);
+        ModuleTest::TearDown();
+    }
+
+    CgmReader reader{};
+};
+
+// Every field of a point the reader built: x, y, z 0 and the fourth word 0.
+inline void expectPoint(const VectorPoint& point, float x, float y)
+{
+    EXPECT_EQ(point.x, x);
+    EXPECT_EQ(point.y, y);
+    EXPECT_EQ(point.z, 0.0f);
+    EXPECT_EQ(point.tag, 0u);
+}
+
+inline void expectHeader(const ObjectHeader& header, uint32_t size, uint32_t type)
+{
+    EXPECT_EQ(header.size, size);
+    EXPECT_EQ(header.type, type);
+    EXPECT_EQ(header.zero1, 0u);
+    EXPECT_EQ(header.zero2, 0u);
+}

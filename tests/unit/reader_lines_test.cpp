@@ -1,0 +1,146 @@
+// The line primitives: which lines each element yields and in what order,
+// their records, the pen added once, and failures handed on unchanged.
+#include <string>
+
+#include "tests/unit/reader_fixture.h"
+
+namespace {
+
+using LinesTest = ReaderTest;
+
+using Segment = std::pair<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>>;
+
+void expectLine(const LineObject& line, const Segment& segment, int32_t pen)
+{
+    expectHeader(line.header, 52, OBJECT_LINE);
+    expectPoint(line.a, segment.first.first, segment.first.second);
+    expectPoint(line.b, segment.second.first, segment.second.second);
+    EXPECT_EQ(line.pen, pen);
+}
+
+TEST_F(LinesTest, FirstPolylineAddsThePenThenOneLinePerSegment)
+{
+    ASSERT_EQ(parse({{POLYLINE, points({{0, 0}, {10, 0}, {10, 10}})}}), FLT_SUCCESS);
+    EXPECT_EQ(kernelDouble().sequence, (std::vector<std::string>{"pen", "line", "line"}));
+    ASSERT_NE(reader.penIndex, -1);
+    expectLine(kernelDouble().lines[0], {{0, 0}, {10, 0}}, reader.penIndex);
+    expectLine(kernelDouble().lines[1], {{10, 0}, {10, 10}}, reader.penIndex);
+    EXPECT_EQ(reader.penDirty, 0);
+    EXPECT_EQ(reader.vector.objects.count, 2);
+}
+
+struct PointListCase {
+    const char* name;
+    Code code;
+    Params params;
+    std::vector<Segment> lines;
+};
+
+TEST_F(LinesTest, EachElementJoinsItsPointsInItsOwnWay)
+{
+    const auto p = [](int32_t k) { return std::pair<int32_t, int32_t>{k, 100 + k}; };
+    const Params fivePoints = points({p(0), p(1), p(2), p(3), p(4)});
+    const PointListCase cases[] = {
+        {"polyline of 0 bytes", POLYLINE, Params(), {}},
+        {"polyline of 3 bytes", POLYLINE, bytes({0, 1, 0}), {}},
+        {"polyline of 1 point", POLYLINE, points({p(0)}), {}},
+        {"polyline of 7 bytes", POLYLINE, points({p(0)}).raw({0, 1, 0}), {}},
+        {"polyline of 10 bytes", POLYLINE, points({p(0), p(1)}).raw({0, 9}), {{p(0), p(1)}}},
+        {"polyline of 5", POLYLINE, fivePoints, {{p(0), p(1)}, {p(1), p(2)}, {p(2), p(3)}, {p(3), p(4)}}},
+        {"disjoint of 5", DISJOINT_POLYLINE, fivePoints, {{p(0), p(1)}, {p(2), p(3)}}},
+        {"disjoint of 2", DISJOINT_POLYLINE, points({p(0), p(1)}), {{p(0), p(1)}}},
+        {"disjoint of 1", DISJOINT_POLYLINE, points({p(0)}), {}},
+        {"polygon of 3", POLYGON, points({p(0), p(1), p(2)}), {{p(0), p(1)}, {p(1), p(2)}, {p(2), p(0)}}},
+        {"polygon of 2", POLYGON, points({p(0), p(1)}), {{p(0), p(1)}, {p(1), p(0)}}},
+        {"polygon of 1", POLYGON, points({p(0)}), {}},
+        {"polygon of 0", POLYGON, Params(), {}},
+        {"polybezier, 4 points",
+         POLYBEZIER,
+         words({1}).raw(points({p(0), p(1), p(2), p(3)}).bytes),
+         {{p(0), p(1)}, {p(1), p(2)}, {p(2), p(3)}}},
+        {"polybezier, 7 points",
+         POLYBEZIER,
+         words({2}).raw(points({p(0), p(1), p(2), p(3), p(4), p(5), p(6)}).bytes),
+         {{p(0), p(1)}, {p(1), p(2)}, {p(2), p(3)}, {p(3), p(4)}, {p(4), p(5)}, {p(5), p(6)}}},
+        {"polybezier, any continuity",
+         POLYBEZIER,
+         words({-9}).raw(points({p(0), p(1)}).bytes),
+         {{p(0), p(1)}}},
+        {"polybezier, 1 point", POLYBEZIER, words({1}).raw(points({p(0)}).bytes).raw({0, 0, 0}), {}},
+        {"polybezier of 2 bytes", POLYBEZIER, words({1}), {}},
+        {"polybezier of 1 byte", POLYBEZIER, bytes({1}), {}},
+        {"polybezier of 0 bytes", POLYBEZIER, Params(), {}},
+    };
+    for (const PointListCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(parse({{c.code, c.params, true}}), FLT_SUCCESS);
+        EXPECT_EQ(kernelDouble().pens.size(), 1u) << "the pen step runs even without lines";
+        ASSERT_EQ(kernelDouble().lines.size(), c.lines.size());
+        for (size_t i = 0; i < c.lines.size(); ++i)
+            expectLine(kernelDouble().lines[i], c.lines[i], reader.penIndex);
+        EXPECT_EQ(kernelDouble().count(KernelOp::CopyPoint),
+                  c.code.elementId == POLYGON.elementId && !c.lines.empty() ? 1 : 0);
+        nextCase();
+    }
+}
+
+TEST_F(LinesTest, ExtremeCoordinatesConvertExactly)
+{
+    ASSERT_EQ(parse({{POLYLINE, points({{-32768, 32767}, {32767, -32768}})}}), FLT_SUCCESS);
+    ASSERT_EQ(kernelDouble().lines.size(), 1u);
+    expectLine(kernelDouble().lines[0], {{-32768, 32767}, {32767, -32768}}, reader.penIndex);
+}
+
+TEST_F(LinesTest, ThePenIsAddedAgainOnlyAfterItChanged)
+{
+    const Element line{POLYLINE, points({{0, 0}, {1, 1}})};
+    ASSERT_EQ(parse({line, line, {LINE_COLOUR, rgb(0, 0, 0)}, line, {LINE_COLOUR, rgb(0, 0, 9)}, line, line}),
+              FLT_SUCCESS);
+    ASSERT_EQ(kernelDouble().pens.size(), 2u);
+    EXPECT_EQ(kernelDouble().pens[1].pen.colour, 0x090000u);
+    const auto& lines = kernelDouble().lines;
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].pen, lines[2].pen);
+    EXPECT_NE(lines[2].pen, lines[3].pen);
+    EXPECT_EQ(lines[3].pen, reader.penIndex);
+    EXPECT_EQ(lines[4].pen, reader.penIndex);
+}
+
+TEST_F(LinesTest, NoPenMeansNoLinesAndNoMemory)
+{
+    kernelDouble().failAt(KernelOp::AddPen, 1);
+    EXPECT_EQ(parse({{POLYLINE, points({{0, 0}, {1, 1}})}}), FLT_ERR_NOMEM);
+    EXPECT_TRUE(kernelDouble().lines.empty());
+    EXPECT_EQ(reader.penIndex, -1);
+    EXPECT_EQ(reader.penDirty, 1) << "the next primitive would try again";
+}
+
+// vkAddLine failing at its k-th call: the parse ends with exactly its result,
+// and the lines before it stay in the vector.
+TEST_F(LinesTest, ALineFailureEndsTheParseWithItsResult)
+{
+    const struct {
+        Code code;
+        Params params;
+        int failingCall;
+        int32_t result;
+    } cases[] = {
+        {POLYLINE, points({{0, 0}, {1, 0}, {1, 1}}), 2, -1},
+        {POLYLINE, points({{0, 0}, {1, 0}, {1, 1}}), 2, 0},
+        {POLYLINE, points({{0, 0}, {1, 0}, {1, 1}}), 1, 7},
+        {DISJOINT_POLYLINE, points({{0, 0}, {1, 0}, {1, 1}, {2, 2}}), 2, -9},
+        {POLYGON, points({{0, 0}, {1, 0}, {1, 1}}), 3, -123},  // the closing line
+        {POLYBEZIER, words({1}).raw(points({{0, 0}, {1, 0}, {1, 1}, {2, 2}}).bytes), 3, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code.elementId << " failing at " << c.failingCall);
+        kernelDouble().failAt(KernelOp::AddLine, c.failingCall, c.result);
+        const Element more{POLYLINE, points({{5, 5}, {6, 6}})};
+        EXPECT_EQ(parse({{c.code, c.params}, more}), c.result);
+        EXPECT_EQ(kernelDouble().count(KernelOp::AddLine), c.failingCall) << "nothing after the failure";
+        EXPECT_EQ(reader.vector.objects.count, c.failingCall - 1);
+        nextCase();
+    }
+}
+
+}  // namespace

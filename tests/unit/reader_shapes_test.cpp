@@ -1,0 +1,198 @@
+// The shape primitives: rectangle, circle, arcs and ellipse records, the
+// lengths each accepts, the pen and brush step, and failures handed on.
+#include <string>
+
+#include "tests/unit/reader_fixture.h"
+
+namespace {
+
+using ShapesTest = ReaderTest;
+
+void expectEllipse(const EllipseObject& ellipse, const CgmReader& reader, float cx, float cy,
+                   int32_t fullFigure, float radiusX, float radiusY)
+{
+    expectHeader(ellipse.header, 92, OBJECT_ELLIPSE);
+    expectPoint(ellipse.centre, cx, cy);
+    EXPECT_EQ(ellipse.fullFigure, fullFigure);
+    EXPECT_EQ(ellipse.radiusX, radiusX);
+    EXPECT_EQ(ellipse.radiusY, radiusY);
+    EXPECT_EQ(ellipse.word76, 0u);
+    EXPECT_EQ(ellipse.word80, 0u);
+    EXPECT_EQ(ellipse.pen, reader.penIndex);
+    EXPECT_EQ(ellipse.brush, reader.brushIndex);
+}
+
+TEST_F(ShapesTest, RectangleIsAPolygonOfItsFourCornersInOrder)
+{
+    ASSERT_EQ(parse({{RECTANGLE, words({10, 20, 30, 5})}}), FLT_SUCCESS);
+    EXPECT_EQ(kernelDouble().sequence, (std::vector<std::string>{"pen", "brush", "polygon"}));
+    const PolygonObject& polygon = kernelDouble().polygons.at(0);
+    expectHeader(polygon.header, 88, OBJECT_POLYGON);
+    expectPoint(polygon.corners[0], 10, 20);
+    expectPoint(polygon.corners[1], 30, 20);
+    expectPoint(polygon.corners[2], 30, 5);
+    expectPoint(polygon.corners[3], 10, 5);
+    EXPECT_EQ(polygon.pen, reader.penIndex);
+    EXPECT_EQ(polygon.brush, reader.brushIndex);
+    EXPECT_NE(reader.penIndex, -1);
+    EXPECT_NE(reader.brushIndex, -1);
+}
+
+TEST_F(ShapesTest, CircleKeepsItsRadiusAsRead)
+{
+    ASSERT_EQ(parse({{CIRCLE, words({100, -200, 50})}, {CIRCLE, words({0, 0, -5})}}), FLT_SUCCESS);
+    ASSERT_EQ(kernelDouble().ellipses.size(), 2u);
+    expectEllipse(kernelDouble().ellipses[0], reader, 100, -200, 1, 50, 50);
+    expectEllipse(kernelDouble().ellipses[1], reader, 0, 0, 1, -5, -5);
+    expectPoint(kernelDouble().ellipses[0].start, 0, 0);
+    expectPoint(kernelDouble().ellipses[0].end, 0, 0);
+}
+
+TEST_F(ShapesTest, CentreArcRunsFromTheCentrePlusTheStartVectorToTheCentrePlusTheEndVector)
+{
+    const Params arc = words({100, 100, 50, 0, 0, 50, 50});
+    ASSERT_EQ(parse({{ARC_CENTRE, arc}, {ARC_CENTRE_CLOSE, arc}}), FLT_SUCCESS);
+    ASSERT_EQ(kernelDouble().ellipses.size(), 2u) << "a closed arc of 14 bytes is drawn open";
+    for (const EllipseObject& ellipse : kernelDouble().ellipses) {
+        expectEllipse(ellipse, reader, 100, 100, 0, 50, 50);
+        expectPoint(ellipse.start, 150, 100);
+        expectPoint(ellipse.end, 100, 150);
+    }
+
+    nextCase();
+    // The sums are exact integers, beyond the 16-bit range too.
+    ASSERT_EQ(parse({{ARC_CENTRE, words({32000, -32000, 32000, -32000, 1, 1, 9})}}), FLT_SUCCESS);
+    expectPoint(kernelDouble().ellipses.at(0).start, 64000, -64000);
+    expectPoint(kernelDouble().ellipses.at(0).end, 32001, -31999);
+}
+
+struct EllipseCase {
+    const char* name;
+    std::vector<int32_t> params;  // centre, first and second conjugate diameter end points
+    float radiusX;                // 0: dropped
+    float radiusY;
+};
+
+TEST_F(ShapesTest, EllipseRadiiComeFromTheEndPointsOnTheAxes)
+{
+    const EllipseCase cases[] = {
+        {"axes in order", {0, 0, 40, 0, 0, -25}, 40, 25},
+        {"axes reversed", {0, 0, 0, -25, 40, 0}, 40, 25},
+        {"off centre", {100, 200, 60, 200, 100, 230}, 40, 30},
+        {"one slanted", {0, 0, 0, 25, 40, 10}, 40, 25},
+        {"both slanted", {0, 0, 30, 30, -30, 30}, 0, 0},
+        {"both on the vertical", {0, 0, 0, 30, 0, -20}, 0, 0},
+        {"zero radius", {0, 0, 0, 0, 40, 0}, 0, 0},
+    };
+    for (const EllipseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Params params;
+        for (int32_t value : c.params)
+            params.word(value);
+        ASSERT_EQ(parse({{ELLIPSE, params}}), FLT_SUCCESS);
+        EXPECT_EQ(kernelDouble().pens.size(), 1u) << "pen and brush are added even for a dropped ellipse";
+        EXPECT_EQ(kernelDouble().brushes.size(), 1u);
+        if (c.radiusX == 0) {
+            EXPECT_TRUE(kernelDouble().ellipses.empty());
+        } else {
+            ASSERT_EQ(kernelDouble().ellipses.size(), 1u);
+            expectEllipse(kernelDouble().ellipses[0], reader, static_cast<float>(c.params[0]),
+                          static_cast<float>(c.params[1]), 1, c.radiusX, c.radiusY);
+        }
+        nextCase();
+    }
+}
+
+// A wrong length fails RECTANGLE, CIRCLE and ELLIPSE before any pen or brush;
+// the other shapes skip the element and the parse goes on.
+TEST_F(ShapesTest, EachShapeChecksItsLengthFirst)
+{
+    const struct {
+        Code code;
+        int32_t length;
+        int32_t result;
+        size_t objects;
+    } cases[] = {
+        {RECTANGLE, 8, FLT_SUCCESS, 1},    {RECTANGLE, 10, FLT_SUCCESS, 1},
+        {RECTANGLE, 11, FLT_SUCCESS, 1},   {RECTANGLE, 12, FLT_ERR_FORMAT, 0},
+        {RECTANGLE, 7, FLT_ERR_FORMAT, 0}, {RECTANGLE, 0, FLT_ERR_FORMAT, 0},
+        {CIRCLE, 6, FLT_SUCCESS, 1},       {CIRCLE, 5, FLT_ERR_FORMAT, 0},
+        {CIRCLE, 8, FLT_ERR_FORMAT, 0},    {ELLIPSE, 12, FLT_SUCCESS, 1},
+        {ELLIPSE, 10, FLT_ERR_FORMAT, 0},  {ELLIPSE, 14, FLT_ERR_FORMAT, 0},
+        {ARC_CENTRE, 14, FLT_SUCCESS, 1},  {ARC_CENTRE, 12, FLT_SUCCESS, 0},
+        {ARC_CENTRE, 16, FLT_SUCCESS, 0},  {ARC_CENTRE_CLOSE, 16, FLT_SUCCESS, 0},
+        {ARC_3_POINT, 12, FLT_SUCCESS, 0}, {ARC_3_POINT_CLOSE, 14, FLT_SUCCESS, 0},
+    };
+    // Words 0, 0, 40, 0, 0, 40, 40, 1: a visible shape of every kind.
+    const std::vector<uint8_t> values = {0, 0, 0, 0, 0, 40, 0, 0, 0, 0, 0, 40, 0, 40, 0, 1};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code.elementId << " of " << c.length << " bytes");
+        const Params params = Params().raw(Bytes(values.begin(), values.begin() + c.length));
+        EXPECT_EQ(parse({{c.code, params, true}, {POLYLINE, points({{0, 0}, {1, 1}})}}), c.result);
+        EXPECT_EQ(kernelDouble().polygons.size() + kernelDouble().ellipses.size(), c.objects);
+        EXPECT_EQ(kernelDouble().pens.size(), c.result == FLT_SUCCESS ? 1u : 0u)
+            << "shared with the polyline";
+        EXPECT_EQ(kernelDouble().brushes.size(), c.objects);
+        EXPECT_EQ(kernelDouble().lines.size(), c.result == FLT_SUCCESS ? 1u : 0u);
+        nextCase();
+    }
+}
+
+TEST_F(ShapesTest, PenAndBrushAreAddedOnceForARunOfShapes)
+{
+    ASSERT_EQ(parse({{RECTANGLE, words({0, 0, 1, 1})},
+                     {CIRCLE, words({0, 0, 1})},
+                     {ELLIPSE, words({0, 0, 1, 0, 0, 1})},
+                     {ARC_CENTRE, words({0, 0, 1, 0, 0, 1, 1})},
+                     {POLYLINE, points({{0, 0}, {1, 1}})}}),
+              FLT_SUCCESS);
+    EXPECT_EQ(kernelDouble().sequence,
+              (std::vector<std::string>{"pen", "brush", "polygon", "ellipse", "ellipse", "ellipse", "line"}));
+    EXPECT_EQ(kernelDouble().lines.at(0).pen, kernelDouble().polygons.at(0).pen);
+}
+
+TEST_F(ShapesTest, BothAddsAreTriedBeforeAMissingOneFailsTheShape)
+{
+    const Element rectangle{RECTANGLE, words({0, 0, 1, 1})};
+    kernelDouble().failAt(KernelOp::AddPen, 1);
+    EXPECT_EQ(parse({rectangle}), FLT_ERR_NOMEM);
+    EXPECT_EQ(kernelDouble().sequence, (std::vector<std::string>{"pen", "brush"}));
+    EXPECT_EQ(reader.penDirty, 1);
+    EXPECT_EQ(reader.brushDirty, 0);
+    EXPECT_NE(reader.brushIndex, -1);
+    nextCase();
+
+    kernelDouble().failAt(KernelOp::AddBrush, 1);
+    EXPECT_EQ(parse({{CIRCLE, words({0, 0, 1})}}), FLT_ERR_NOMEM);
+    EXPECT_EQ(kernelDouble().sequence, (std::vector<std::string>{"pen", "brush"}));
+    EXPECT_EQ(reader.penDirty, 0);
+    EXPECT_EQ(reader.brushDirty, 1);
+    EXPECT_EQ(reader.brushIndex, -1);
+}
+
+TEST_F(ShapesTest, AShapeFailureEndsTheParseWithItsResult)
+{
+    const struct {
+        Code code;
+        Params params;
+        KernelOp op;
+        int32_t result;
+    } cases[] = {
+        {RECTANGLE, words({0, 0, 1, 1}), KernelOp::AddPolygon, 0},
+        {RECTANGLE, words({0, 0, 1, 1}), KernelOp::AddPolygon, -1},
+        {CIRCLE, words({0, 0, 1}), KernelOp::AddEllipse, -42},
+        {ARC_CENTRE, words({0, 0, 1, 0, 0, 1, 1}), KernelOp::AddEllipse, 2},
+        {ELLIPSE, words({0, 0, 1, 0, 0, 1}), KernelOp::AddEllipse, -7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code.elementId << " returning " << c.result);
+        kernelDouble().failAt(c.op, 2, c.result);
+        const Element shape{c.code, c.params};
+        EXPECT_EQ(parse({shape, shape, shape}), c.result);
+        EXPECT_EQ(kernelDouble().count(c.op), 2);
+        EXPECT_EQ(reader.vector.objects.count, 1);
+        nextCase();
+    }
+}
+
+}  // namespace
