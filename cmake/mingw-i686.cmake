@@ -2,9 +2,10 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
-# The win32 thread model needs no libwinpthread beside the binaries.
-find_program(CGM_MINGW_CXX NAMES i686-w64-mingw32-g++-win32 i686-w64-mingw32-g++ REQUIRED)
-find_program(CGM_MINGW_CC NAMES i686-w64-mingw32-gcc-win32 i686-w64-mingw32-gcc REQUIRED)
+# The posix thread model: GCC 12's win32 model has no std::mutex, which the
+# raster kernel's files use. The binaries link winpthread statically.
+find_program(CGM_MINGW_CXX NAMES i686-w64-mingw32-g++-posix i686-w64-mingw32-g++ REQUIRED)
+find_program(CGM_MINGW_CC NAMES i686-w64-mingw32-gcc-posix i686-w64-mingw32-gcc REQUIRED)
 set(CMAKE_CXX_COMPILER ${CGM_MINGW_CXX})
 set(CMAKE_C_COMPILER ${CGM_MINGW_CC})
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)

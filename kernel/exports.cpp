@@ -1,9 +1,11 @@
 // The kernels' exported C entry points: each forwards to the operation of the same name.
+// A Windows build makes each kernel a DLL of its own and compiles only its half here.
 #include "host/raster_kernel.h"
 #include "host/vector_kernel.h"
 #include "kernel/raster_kernel.h"
 #include "kernel/vector_kernel.h"
 
+#if !defined(CGM_VECTOR_KERNEL_BUILD)
 RK_API void* FLT_CALL rkAlloc(uint32_t size)
 {
     return kernel::rkAlloc(size);
@@ -37,6 +39,12 @@ RK_API int32_t FLT_CALL rkWrite(int32_t file, const void* buffer, int32_t count)
 RK_API int32_t FLT_CALL rkSeek(int32_t file, int32_t offset, int32_t origin)
 {
     return kernel::rkSeek(file, offset, origin);
+}
+
+RK_API int32_t FLT_CALL rkInitBitmap(BitmapHandle* bitmap, int32_t width, int32_t height,
+                                     int32_t bitsPerPixel)
+{
+    return kernel::rkInitBitmap(bitmap, width, height, bitsPerPixel);
 }
 
 RK_API int32_t FLT_CALL rkAllocBitmap(BitmapHandle* bitmap, int32_t flags)
@@ -78,7 +86,9 @@ RK_API int32_t FLT_CALL rkFreeBitmap(BitmapHandle* bitmap)
 {
     return kernel::rkFreeBitmap(bitmap);
 }
+#endif
 
+#if !defined(CGM_RASTER_KERNEL_BUILD)
 VK_API int32_t FLT_CALL vkInit(VectorHandle* vector)
 {
     return kernel::vkInit(vector);
@@ -97,6 +107,12 @@ VK_API int32_t FLT_CALL vkCopy(VectorHandle* destination, const VectorHandle* so
 VK_API int32_t FLT_CALL vkFinalize(VectorHandle* vector)
 {
     return kernel::vkFinalize(vector);
+}
+
+VK_API int32_t FLT_CALL vkAdjustSize(VectorHandle* vector, int32_t mode, int32_t* width,
+                                     int32_t* height)
+{
+    return kernel::vkAdjustSize(vector, mode, width, height);
 }
 
 VK_API int32_t FLT_CALL vkAddPen(VectorHandle* vector, const PenDescriptor* pen)
@@ -153,14 +169,4 @@ VK_API void* FLT_CALL vkGetItem(const void* array, int32_t index)
 {
     return kernel::vkGetItem(array, index);
 }
-RK_API int32_t FLT_CALL rkInitBitmap(BitmapHandle* bitmap, int32_t width, int32_t height,
-                                     int32_t bitsPerPixel)
-{
-    return kernel::rkInitBitmap(bitmap, width, height, bitsPerPixel);
-}
-
-VK_API int32_t FLT_CALL vkAdjustSize(VectorHandle* vector, int32_t mode, int32_t* width,
-                                     int32_t* height)
-{
-    return kernel::vkAdjustSize(vector, mode, width, height);
-}
+#endif

@@ -293,7 +293,12 @@ int systemOpenFlags(int32_t flags)
 {
     if ((flags & ~KNOWN_FLAGS) != 0)
         return -1;
+#if defined(_WIN32)
+    // The Windows C runtime opens in text mode unless told otherwise.
+    int systemFlags = O_BINARY | O_NOINHERIT;
+#else
     int systemFlags = O_CLOEXEC;
+#endif
     switch (flags & ACCESS_MASK) {
         case ACCESS_READ_ONLY:
             systemFlags |= O_RDONLY;

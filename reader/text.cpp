@@ -2,6 +2,7 @@
 // reader's font and text colour; APPEND TEXT is accepted and dropped. Their
 // parameters arrive in file order, so 16-bit values are taken high byte first.
 #include "cgm/params.h"
+#include "host/platform.h"
 #include "host/results.h"
 #include "host/vector_kernel.h"
 #include "reader/handlers.h"
@@ -42,10 +43,7 @@ void copyCharacters(const CgmStream& stream, int32_t offset, char (&text)[MAX_CH
 
 int32_t characterCount(const char* text)
 {
-    int32_t count = 0;
-    while (text[count] != '\0')
-        ++count;
-    return count;
+    return lstrlenA(text);
 }
 
 // TEXT uses the last CHARACTER HEIGHT, RESTRICTED TEXT its own delta height.
