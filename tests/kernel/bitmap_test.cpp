@@ -1,0 +1,155 @@
+// The raster kernel's bitmaps and the vector kernel's drawing into them, through
+// the exported entry points.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "host/raster_kernel.h"
+#include "host/results.h"
+#include "host/vector_kernel.h"
+#include "kernel/raster_kernel.h"
+
+namespace {
+
+// A descriptor as the module hands it over: uninitialised bytes.
+BitmapHandle garbage()
+{
+    BitmapHandle bitmap;
+    std::memset(&bitmap, 0xCD, sizeof bitmap);
+    return bitmap;
+}
+
+class BitmapTest : public ::testing::Test {
+protected:
+    void TearDown() override { EXPECT_EQ(kernel::liveBitmapBlocks(), 0) << "storage or a surface leaked"; }
+};
+
+TEST_F(BitmapTest, InitDescribesRowsOfWholeWordsOrRefusesTheSize)
+{
+    struct Case {
+        int32_t width, height, bits;
+        int32_t bytesPerRow;  // 0: refused
+    };
+    const Case cases[] = {
+        {1, 1, 24, 4},         {3, 2, 24, 12},  {400, 400, 24, 1200},  {401, 7, 24, 1204},
+        {32767, 1, 24, 98304}, {0, 10, 24, 0},  {10, 0, 24, 0},        {-5, 10, 24, 0},
+        {32768, 1, 24, 0},     {10, 10, 32, 0}, {32767, 32767, 24, 0},  // more than 2 GiB
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " x " << c.bits);
+        BitmapHandle bitmap = garbage();
+        rkInitBitmap(&bitmap, c.width, c.height, c.bits);
+        EXPECT_EQ(bitmap.bytesPerRow, c.bytesPerRow);
+        EXPECT_EQ(bitmap.height, c.bytesPerRow != 0 ? c.height : 0);
+        EXPECT_EQ(bitmap.hostWord48, 0u) << "every word is set";
+        EXPECT_EQ(bitmap.passThrough1, 0u);
+        const int32_t allocated = rkAllocBitmap(&bitmap, 1);
+        EXPECT_EQ(allocated == FLT_SUCCESS, c.bytesPerRow != 0);
+        if (allocated == FLT_SUCCESS) {
+            EXPECT_EQ(rkFreeBitmap(&bitmap), FLT_SUCCESS);
+        }
+    }
+}
+
+TEST_F(BitmapTest, RowsAreCopiedWithinTheirBoundsOnly)
+{
+    BitmapHandle bitmap = garbage();
+    rkInitBitmap(&bitmap, 3, 2, 24);  // rows of 9 pixel bytes and 3 pad bytes
+    ASSERT_EQ(rkAllocBitmap(&bitmap, 1), FLT_SUCCESS);
+    ASSERT_EQ(rkAccessBitmap(&bitmap), FLT_SUCCESS);
+
+    std::vector<uint8_t> buffer(20, 0xEE);
+    EXPECT_EQ(rkGetRow(&bitmap, buffer.data(), 1, 20), FLT_SUCCESS);
+    EXPECT_EQ(buffer, std::vector<uint8_t>(20, 0)) << "a longer buffer is zeroed past the row";
+
+    buffer.assign(20, 0xEE);
+    EXPECT_EQ(rkGetRow(&bitmap, buffer.data(), 0, 5), FLT_SUCCESS);
+    EXPECT_EQ(buffer[4], 0);
+    EXPECT_EQ(buffer[5], 0xEE) << "nothing past a shorter buffer";
+
+    for (const int32_t row : {-1, 2, 1000}) {
+        buffer.assign(20, 0xEE);
+        EXPECT_NE(rkGetRow(&bitmap, buffer.data(), row, 12), FLT_SUCCESS) << row;
+        EXPECT_EQ(buffer[0], 0xEE) << row;
+    }
+    EXPECT_EQ(rkReleaseAccess(&bitmap), FLT_SUCCESS);
+    EXPECT_EQ(rkFreeBitmap(&bitmap), FLT_SUCCESS);
+    EXPECT_NE(rkGetRow(&bitmap, buffer.data(), 0, 12), FLT_SUCCESS) << "no storage after rkFreeBitmap";
+    EXPECT_EQ(rkBeginRender(&bitmap), nullptr) << "no drawing surface without storage";
+}
+
+// A vector whose extent is (0,0)-(100,100) with the given background and nothing in it.
+struct Backdrop {
+    VectorHandle vector;
+    explicit Backdrop(PackedRgb background, int32_t width, int32_t height)
+    {
+        vkInit(&vector);
+        vector.extentMax = {100, 100, 0, 0};
+        vector.background = background;
+        vector.viewport = {0, 0, width, height};
+    }
+    ~Backdrop() { vkFree(&vector); }
+};
+
+// Renders `vector` into a fresh width x height bitmap and returns its row `row`.
+std::vector<uint8_t> renderedRow(VectorHandle* vector, int32_t width, int32_t height, int32_t row)
+{
+    BitmapHandle bitmap = garbage();
+    rkInitBitmap(&bitmap, width, height, 24);
+    EXPECT_EQ(rkAllocBitmap(&bitmap, 1), FLT_SUCCESS);
+    void* token = rkBeginRender(&bitmap);
+    EXPECT_NE(token, nullptr);
+    EXPECT_EQ(rkRenderSetup(&bitmap, 0), FLT_SUCCESS);
+    EXPECT_EQ(vkRender(vector, 0, 0), FLT_SUCCESS);
+    EXPECT_EQ(rkEndRender(token), FLT_SUCCESS);
+    std::vector<uint8_t> bytes(static_cast<size_t>(bitmap.bytesPerRow));
+    rkGetRow(&bitmap, bytes.data(), row, bitmap.bytesPerRow);
+    rkFreeBitmap(&bitmap);
+    return bytes;
+}
+
+TEST_F(BitmapTest, PixelsAreBlueGreenRedAndRowZeroIsTheBottom)
+{
+    Backdrop backdrop(packRgb(0x11, 0x22, 0x33), 2, 2);
+    // A red rectangle over the bottom half of the extent, with GDI's invisible pen (5).
+    VectorPoint corners[4] = {{0, 0, 0, 0}, {100, 0, 0, 0}, {100, 50, 0, 0}, {0, 50, 0, 0}};
+    const BrushDescriptor brush{20, 1, {BRUSH_SOLID, packRgb(255, 0, 0), 0}};
+    const PenDescriptor pen{24, 1, {5, 1, 1, 0}};
+    PolygonObject polygon{{88, OBJECT_POLYGON, 0, 0},
+                          {},
+                          vkAddPen(&backdrop.vector, &pen),
+                          vkAddBrush(&backdrop.vector, &brush)};
+    std::memcpy(polygon.corners, corners, sizeof corners);
+    ASSERT_EQ(vkAddPolygon(&backdrop.vector, &polygon), FLT_SUCCESS);
+
+    const std::vector<uint8_t> bottom = renderedRow(&backdrop.vector, 2, 2, 0);
+    const std::vector<uint8_t> top = renderedRow(&backdrop.vector, 2, 2, 1);
+    EXPECT_EQ(bottom, (std::vector<uint8_t>{0, 0, 255, 0, 0, 255, 0, 0}));
+    EXPECT_EQ(top, (std::vector<uint8_t>{0x33, 0x22, 0x11, 0x33, 0x22, 0x11, 0, 0}));
+}
+
+TEST_F(BitmapTest, EachThreadDrawsIntoItsOwnRender)
+{
+    EXPECT_EQ(vkRender(nullptr, 0, 0), 0);
+    Backdrop idle(0, 4, 4);
+    EXPECT_EQ(vkRender(&idle.vector, 0, 0), 0) << "no render under way on this thread";
+
+    std::vector<std::vector<uint8_t>> rows(8);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        threads.emplace_back([&rows, i] {
+            const auto level = static_cast<uint8_t>(20 * i);
+            Backdrop backdrop(packRgb(level, level, level), 64, 64);
+            for (int round = 0; round < 20; ++round)
+                rows[i] = renderedRow(&backdrop.vector, 64, 64, 10);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i][0], 20 * i) << "thread " << i;
+}
+
+}  // namespace
