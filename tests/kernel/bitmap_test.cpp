@@ -130,6 +130,21 @@ TEST_F(BitmapTest, PixelsAreBlueGreenRedAndRowZeroIsTheBottom)
     EXPECT_EQ(top, (std::vector<uint8_t>{0x33, 0x22, 0x11, 0x33, 0x22, 0x11, 0, 0}));
 }
 
+TEST_F(BitmapTest, APenOrBrushWithoutItemDrawsBlackOnePixelAndFillsNothing)
+{
+    Backdrop backdrop(packRgb(255, 255, 255), 20, 20);
+    VectorPoint corners[4] = {{10, 10, 0, 0}, {90, 10, 0, 0}, {90, 90, 0, 0}, {10, 90, 0, 0}};
+    PolygonObject polygon{{88, OBJECT_POLYGON, 0, 0}, {}, -1, 99};
+    std::memcpy(polygon.corners, corners, sizeof corners);
+    ASSERT_EQ(vkAddPolygon(&backdrop.vector, &polygon), FLT_SUCCESS);
+
+    const std::vector<uint8_t> middle = renderedRow(&backdrop.vector, 20, 20, 10);
+    EXPECT_EQ(middle[3 * 10], 255) << "inside: not filled";
+    EXPECT_LT(middle[3 * 2], 160) << "the left edge at x 2: inked";
+    EXPECT_EQ(middle[3 * 0], 255) << "outside: one pixel wide";
+    EXPECT_EQ(middle[3 * 2], middle[3 * 2 + 2]) << "black, not coloured";
+}
+
 TEST_F(BitmapTest, EachThreadDrawsIntoItsOwnRender)
 {
     EXPECT_EQ(vkRender(nullptr, 0, 0), 0);
