@@ -423,9 +423,9 @@ void printVectorJson(std::FILE* file, const std::string& path, const VectorHandl
 
 int runDump(int argc, char** argv)
 {
-    const ArgumentSpec spec{{}, {"--json"}};
+    const ArgumentSpec accepted{{}, {"--json"}};
     std::string error;
-    const auto arguments = parseArguments(argc, argv, 2, spec, error);
+    const auto arguments = parseArguments(argc, argv, 2, accepted, error);
     if (!arguments)
         return usageError("dump", error);
     if (arguments->help) {

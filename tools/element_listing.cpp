@@ -120,7 +120,7 @@ IntegerValue vdcTypeValue(int64_t value)
 {
     return named(value, {"integer", "real"}, 0);
 }
-IntegerValue specificationModeValue(int64_t value)
+IntegerValue widthModeValue(int64_t value)
 {
     return named(value, {"absolute", "scaled", "fractional", "mm"}, 0);
 }
@@ -462,7 +462,7 @@ std::vector<Field> FilterModel::decode(const RawElement& element) const
         case MARKER_SIZE_SPECIFICATION_MODE:
         case EDGE_WIDTH_SPECIFICATION_MODE:
             if (params.length() == 2)
-                fields.push_back({"", specificationModeValue(params.word(0))});
+                fields.push_back({"", widthModeValue(params.word(0))});
             break;
         case VDC_EXTENT:
             if (params.length() == 8) {
@@ -751,8 +751,7 @@ std::vector<std::string> FilterModel::effects() const
         const int64_t mode = lineWidthMode_.value_or(1);  // scaled unless the file says otherwise
         if (mode != 0)
             effect += std::string(" (LINE WIDTH SPECIFICATION MODE is ") +
-                      (specificationModeValue(mode).meaning ? specificationModeValue(mode).meaning
-                                                            : "not absolute") +
+                      (widthModeValue(mode).meaning ? widthModeValue(mode).meaning : "not absolute") +
                       ", so widths are real numbers)";
         effects.push_back(effect + ", and lines keep the last width read (1 at first)");
     }

@@ -638,9 +638,9 @@ Walk walkElements(CgmStream& stream, FileProbe& probe, FilterModel& model, Listi
 
 int runElements(int argc, char** argv)
 {
-    const ArgumentSpec spec{{}, {"--json"}};
+    const ArgumentSpec accepted{{}, {"--json"}};
     std::string error;
-    const auto arguments = parseArguments(argc, argv, 2, spec, error);
+    const auto arguments = parseArguments(argc, argv, 2, accepted, error);
     if (!arguments)
         return usageError("elements", error);
     if (arguments->help) {
