@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "kernel/vector_kernel.h"
 
@@ -72,6 +73,7 @@ struct Point {
 struct Mapping {
     double originX, originY, scaleX, scaleY;
     double longerSide;  // of the extent, in vector units
+    bool pixelGrid;     // drawing onto an image rather than a vector surface
 
     Point apply(const VectorPoint& point) const
     {
@@ -102,6 +104,7 @@ std::optional<Mapping> mapExtent(const VectorHandle& vector, const Rect& viewpor
     mapping.originX = viewport.left - x1 * mapping.scaleX;
     mapping.originY = viewport.bottom - y1 * mapping.scaleY;
     mapping.longerSide = std::max(std::fabs(spanX), std::fabs(spanY));
+    mapping.pixelGrid = false;
     return mapping;
 }
 
@@ -298,6 +301,35 @@ bool samePlace(const VectorPoint& a, const VectorPoint& b)
     return a.x == b.x && a.y == b.y;
 }
 
+// On a pixel grid a line of odd width is sharpest centred on pixel centres:
+// the ends of horizontal and vertical segments move there, by half a pixel at
+// most. Slanted segments and curves keep their exact places.
+void snapToPixels(std::vector<Point>& points, bool closed, double width, const Mapping& mapping)
+{
+    if (!mapping.pixelGrid || std::lround(width) % 2 == 0 || points.size() < 2)
+        return;
+    auto centre = [](double value) { return std::floor(value) + 0.5; };
+    const std::vector<Point> exact = points;
+    const size_t segments = closed ? exact.size() : exact.size() - 1;
+    for (size_t i = 0; i < segments; ++i) {
+        const size_t j = (i + 1) % exact.size();
+        if (exact[i].y == exact[j].y)
+            points[i].y = centre(exact[i].y), points[j].y = centre(exact[j].y);
+        if (exact[i].x == exact[j].x)
+            points[i].x = centre(exact[i].x), points[j].x = centre(exact[j].x);
+    }
+}
+
+void tracePath(cairo_t* cr, const std::vector<Point>& points, bool closed)
+{
+    cairo_new_path(cr);
+    cairo_move_to(cr, points[0].x, points[0].y);
+    for (size_t i = 1; i < points.size(); ++i)
+        cairo_line_to(cr, points[i].x, points[i].y);
+    if (closed)
+        cairo_close_path(cr);
+}
+
 // Draws the line at `index` as one path with the lines after it that continue
 // it with the same pen, so that a polyline gets joins and one run of dashes.
 // Returns the index of the first object it did not draw.
@@ -310,10 +342,7 @@ int32_t drawLineRun(cairo_t* cr, const VectorHandle& vector, int32_t index, cons
         return index + 1;
     const VectorPoint start = *a;
     VectorPoint end = *b;
-    cairo_new_path(cr);
-    const Point from = mapping.apply(start), to = mapping.apply(end);
-    cairo_move_to(cr, from.x, from.y);
-    cairo_line_to(cr, to.x, to.y);
+    std::vector<Point> points{mapping.apply(start), mapping.apply(end)};
 
     int32_t next = index + 1;
     for (; next < vector.objects.count; ++next) {
@@ -325,39 +354,37 @@ int32_t drawLineRun(cairo_t* cr, const VectorHandle& vector, int32_t index, cons
         if (more.pen != line.pen || moreA == nullptr || moreB == nullptr || !samePlace(*moreA, end))
             break;
         end = *moreB;
-        const Point point = mapping.apply(end);
-        cairo_line_to(cr, point.x, point.y);
+        points.push_back(mapping.apply(end));
     }
-    if (next - index > 2 && samePlace(start, end))
-        cairo_close_path(cr);
+    const bool closed = points.size() > 3 && samePlace(start, end);
+    if (closed)
+        points.pop_back();
 
     const Stroke stroke = penOf(vector, line.pen, mapping);
     if (stroke.visible) {
+        snapToPixels(points, closed, stroke.width, mapping);
+        tracePath(cr, points, closed);
         applyStroke(cr, stroke);
         cairo_stroke(cr);
     }
-    cairo_new_path(cr);
     return next;
 }
 
 void drawPolygon(cairo_t* cr, const VectorHandle& vector, const PolygonItem& polygon, const Mapping& mapping)
 {
-    Point corners[4];
-    for (int i = 0; i < 4; ++i) {
-        const VectorPoint* corner = pointAt(vector, polygon.corners[i]);
+    std::vector<Point> corners;
+    for (const uint32_t index : polygon.corners) {
+        const VectorPoint* corner = pointAt(vector, index);
         if (corner == nullptr)
             return;
-        corners[i] = mapping.apply(*corner);
+        corners.push_back(mapping.apply(*corner));
     }
-    auto path = [&] {
-        cairo_new_path(cr);
-        cairo_move_to(cr, corners[0].x, corners[0].y);
-        for (int i = 1; i < 4; ++i)
-            cairo_line_to(cr, corners[i].x, corners[i].y);
-        cairo_close_path(cr);
-    };
-    paintShape(cr, brushOf(vector, polygon.brush), penOf(vector, polygon.pen, mapping), mapping, path,
-               CAIRO_LINE_JOIN_MITER);
+    // The fill follows the outline onto the pixel grid, so that the two meet.
+    const Stroke stroke = penOf(vector, polygon.pen, mapping);
+    if (stroke.visible)
+        snapToPixels(corners, true, stroke.width, mapping);
+    auto path = [&] { tracePath(cr, corners, true); };
+    paintShape(cr, brushOf(vector, polygon.brush), stroke, mapping, path, CAIRO_LINE_JOIN_MITER);
 }
 
 // The parameter angle at which the ray from the centre along (dx, dy) meets the ellipse.
@@ -536,6 +563,16 @@ void drawObjects(cairo_t* cr, const VectorHandle& vector, const Mapping& mapping
     }
 }
 
+// An image surface drawn on without scaling or rotation: user units are pixels.
+bool drawsOnPixels(cairo_t* cr)
+{
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    return cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_IMAGE && matrix.xx == 1 &&
+           matrix.yy == 1 && matrix.xy == 0 && matrix.yx == 0 && matrix.x0 == std::floor(matrix.x0) &&
+           matrix.y0 == std::floor(matrix.y0);
+}
+
 }  // namespace
 
 void drawVector(cairo_t* cr, const VectorHandle& vector, const Rect& viewport)
@@ -543,7 +580,8 @@ void drawVector(cairo_t* cr, const VectorHandle& vector, const Rect& viewport)
     cairo_save(cr);
     setColour(cr, colourOf(vector.background));
     cairo_paint(cr);
-    if (const auto mapping = mapExtent(vector, viewport)) {
+    if (auto mapping = mapExtent(vector, viewport)) {
+        mapping->pixelGrid = drawsOnPixels(cr);
         cairo_rectangle(cr, viewport.left, viewport.top, static_cast<double>(viewport.right) - viewport.left,
                         static_cast<double>(viewport.bottom) - viewport.top);
         cairo_clip(cr);
