@@ -82,14 +82,21 @@ std::optional<Mapping> mapExtent(const VectorHandle& vector, const Rect& viewpor
     return mapping;
 }
 
-// A device coordinate as GDI takes it: the pixel that holds it, or nothing for
-// a point too far away (or not a number). A line one pixel wide centred on c
-// covers most of pixel floor(c), which is the pixel GDI sets for c.
+// The pixel that holds a device coordinate: GDI sets pixel floor(c) for a
+// line at c, where the cairo renderer centres a line of odd width on that
+// pixel, so that the two draw their lines on the same pixels.
+int pixelOf(double value)
+{
+    return static_cast<int>(std::floor(value));
+}
+
+// A device coordinate as GDI takes it, or nothing for a point too far away (or
+// not a number).
 std::optional<int> devicePixel(double value)
 {
     if (!(std::fabs(value) < MAX_DEVICE))
         return std::nullopt;
-    return static_cast<int>(std::floor(value));
+    return pixelOf(value);
 }
 
 std::optional<POINT> devicePoint(const Point& point)
@@ -191,22 +198,27 @@ public:
         SelectObject(dc_, brush.handle);
     }
 
-    // Selects the font at `index` for text whose capitals are `pixels` high.
-    bool selectFont(int32_t index, double pixels)
+    // Selects the font at `index` for text whose capitals are `pixels` high,
+    // and gives the advance of each character of `text` in `advances`.
+    bool selectFont(int32_t index, double pixels, const std::string& text, std::vector<INT>& advances)
     {
         const LOGFONTA face = faceOf(index);
-        const double share = capShare(face);
-        const long em = std::lround(pixels / share);
-        const auto key = std::make_pair(index, em);
+        const Metrics& metrics = metricsOf(face);
+        const double em = pixels / metrics.capShare;
+        const auto key = std::make_pair(index, std::lround(em));
         auto found = fonts_.find(key);
         if (found == fonts_.end()) {
             LOGFONTA sized = face;
-            sized.lfHeight = -em;  // negative: the em height, not the cell height
+            sized.lfHeight = -key.second;  // negative: the em height, not the cell height
             found = fonts_.emplace(key, CreateFontIndirectA(&sized)).first;
         }
         if (found->second == nullptr)
             return false;
         SelectObject(dc_, found->second);
+        advances.clear();
+        for (const char c : text)
+            advances.push_back(static_cast<INT>(
+                std::lround(metrics.advances[static_cast<unsigned char>(c)] * em / Metrics::DESIGN_EM)));
         return true;
     }
 
@@ -221,6 +233,7 @@ private:
                 return nullptr;
             if (pen.lopnStyle > PEN_DASH_DOT_DOT)
                 pen.lopnStyle = PS_SOLID;
+            pen.lopnColor &= 0xFFFFFF;  // a top byte would make it a palette index
             const double width =
                 std::fabs(static_cast<double>(descriptor.pen.width)) * mapping_.lengthScale();
             pen.lopnWidth.x = static_cast<LONG>(std::lround(std::clamp(width, 1.0, MAX_DEVICE)));
@@ -261,6 +274,7 @@ private:
         std::memcpy(&brush, &descriptor.brush, sizeof brush);
         if (brush.lbStyle != BS_SOLID && brush.lbStyle != BS_HATCHED)
             return {nullptr, -1};
+        brush.lbColor &= 0xFFFFFF;
         if (brush.lbStyle == BS_SOLID)
             return {CreateBrushIndirect(&brush), -1};
         LONG hatch = descriptor.brush.hatch;
@@ -288,30 +302,40 @@ private:
         return face;
     }
 
-    // The height of a capital letter of the face, in ems: a text's height is
-    // the height of its capitals, as in the metafile.
-    double capShare(const LOGFONTA& face)
+    // What text layout needs of a face, measured once at a size where hinting
+    // no longer matters: the height of a capital letter in ems (a text's height
+    // is the height of its capitals, as in the metafile), and the advance of
+    // every character. Characters advance by their advance at the text's size
+    // rounded to whole pixels, as the cairo renderer lays them out, rather than
+    // by GDI's own hinted advances, which drift apart over a line of text.
+    struct Metrics {
+        static constexpr LONG DESIGN_EM = 2048;
+        double capShare = FALLBACK_CAP_SHARE;
+        INT advances[256] = {};
+    };
+
+    const Metrics& metricsOf(const LOGFONTA& face)
     {
         const auto key = std::make_tuple(std::string(face.lfFaceName), face.lfItalic, face.lfWeight);
-        if (const auto found = shares_.find(key); found != shares_.end())
+        if (const auto found = metrics_.find(key); found != metrics_.end())
             return found->second;
-        constexpr LONG EM = 100;
+        Metrics metrics;
         LOGFONTA probe = face;
-        probe.lfHeight = -EM;
-        double share = FALLBACK_CAP_SHARE;
+        probe.lfHeight = -Metrics::DESIGN_EM;
         if (HFONT font = CreateFontIndirectA(&probe)) {
             HGDIOBJ previous = SelectObject(dc_, font);
-            GLYPHMETRICS metrics{};
+            GLYPHMETRICS glyph{};
             const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
-            if (GetGlyphOutlineA(dc_, 'H', GGO_METRICS, &metrics, 0, nullptr, &identity) != GDI_ERROR)
-                share = static_cast<double>(metrics.gmptGlyphOrigin.y) / EM;
+            if (GetGlyphOutlineA(dc_, 'H', GGO_METRICS, &glyph, 0, nullptr, &identity) != GDI_ERROR)
+                metrics.capShare = static_cast<double>(glyph.gmptGlyphOrigin.y) / Metrics::DESIGN_EM;
+            if (!GetCharWidth32A(dc_, 0, 255, metrics.advances))
+                std::fill(std::begin(metrics.advances), std::end(metrics.advances), 0);
             SelectObject(dc_, previous);
             DeleteObject(font);
         }
-        if (!(share > 0.3 && share < 1.0))
-            share = FALLBACK_CAP_SHARE;
-        shares_.emplace(key, share);
-        return share;
+        if (!(metrics.capShare > 0.3 && metrics.capShare < 1.0))
+            metrics.capShare = FALLBACK_CAP_SHARE;
+        return metrics_.emplace(key, metrics).first->second;
     }
 
     HDC dc_;
@@ -321,7 +345,7 @@ private:
     std::map<int32_t, HPEN> pens_;
     std::map<int32_t, Brush> brushes_;
     std::map<std::pair<int32_t, long>, HFONT> fonts_;
-    std::map<std::tuple<std::string, BYTE, LONG>, double> shares_;
+    std::map<std::tuple<std::string, BYTE, LONG>, Metrics> metrics_;
 };
 
 // Draws the line at `index` as one polyline with the lines after it that
@@ -420,8 +444,8 @@ void drawEllipse(HDC dc, Painter& painter, const VectorHandle& vector, const Ell
         const VectorPoint onEllipse{static_cast<float>(centre->x + radiusX * std::cos(angle)),
                                     static_cast<float>(centre->y + radiusY * std::sin(angle)), 0, 0};
         const Point point = mapping.apply(onEllipse);
-        return POINT{static_cast<LONG>(std::floor(std::clamp(point.x, -MAX_DEVICE, MAX_DEVICE))),
-                     static_cast<LONG>(std::floor(std::clamp(point.y, -MAX_DEVICE, MAX_DEVICE)))};
+        return POINT{pixelOf(std::clamp(point.x, -MAX_DEVICE, MAX_DEVICE)),
+                     pixelOf(std::clamp(point.y, -MAX_DEVICE, MAX_DEVICE))};
     };
     const POINT first = ray(from), last = ray(to);
     // Counter-clockwise on the page in an upright picture, clockwise in a mirrored one.
@@ -460,10 +484,13 @@ void drawText(HDC dc, Painter& painter, const VectorHandle& vector, const TextIt
     const auto at = devicePoint(mapping.apply(*position));
     if (text.empty() || !(pixels >= 0.5) || pixels > MAX_TEXT_PIXELS || !at)
         return;
-    if (!painter.selectFont(item.font, pixels))
+    std::vector<INT> advances;
+    if (!painter.selectFont(item.font, pixels, text, advances))
         return;
     SetTextColor(dc, item.colour & 0xFFFFFF);
-    TextOutA(dc, at->x, at->y, text.data(), static_cast<int>(text.size()));
+    const bool measured = std::any_of(advances.begin(), advances.end(), [](INT a) { return a != 0; });
+    ExtTextOutA(dc, at->x, at->y, 0, nullptr, text.data(), static_cast<UINT>(text.size()),
+                measured ? advances.data() : nullptr);
 }
 
 void drawObjects(HDC dc, const VectorHandle& vector, const Mapping& mapping)

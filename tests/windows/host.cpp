@@ -879,9 +879,11 @@ double cellDifference(const Picture& a, const Picture& b)
     return total / static_cast<double>(cells);
 }
 
-// Alike: almost all ink of each picture has a like pixel nearby in the other
-// (a missing, misplaced, mirrored or miscoloured shape does not), and averaged
-// over 4 by 4 cells the two differ little (pale fills, which are no ink, count here).
+// Alike: both have the same background colour; almost all ink of each picture
+// has a like pixel nearby in the other (a missing, misplaced, mirrored or
+// miscoloured shape does not); and averaged over 4 by 4 cells the two do not
+// differ grossly (dense line work differs most, as cairo spreads a line over
+// two pixels where GDI sets one).
 int compare(const char* first, const char* second)
 {
     constexpr double UNMATCHED_LIMIT = 0.005, CELL_LIMIT = 12.0;
@@ -894,14 +896,18 @@ int compare(const char* first, const char* second)
         std::printf("size %dx%d against %dx%d: DIFFERENT\n", a.width, a.height, b.width, b.height);
         return 1;
     }
-    const Colour background = commonestColour(a);
+    const Colour background = commonestColour(a), otherBackground = commonestColour(b);
     const double missing = unmatchedInk(a, b, background);
     const double extra = unmatchedInk(b, a, background);
     const double cells = cellDifference(a, b);
-    const bool alike = missing <= UNMATCHED_LIMIT && extra <= UNMATCHED_LIMIT && cells <= CELL_LIMIT;
-    std::printf("unmatched ink %.2f%% and %.2f%% (limit %.1f%%), 4x4 cell difference %.2f (limit %.0f): %s\n",
-                100 * missing, 100 * extra, 100 * UNMATCHED_LIMIT, cells, CELL_LIMIT,
-                alike ? "alike" : "DIFFERENT");
+    const bool alike = background == otherBackground && missing <= UNMATCHED_LIMIT &&
+                       extra <= UNMATCHED_LIMIT && cells <= CELL_LIMIT;
+    std::printf(
+        "background %02x%02x%02x and %02x%02x%02x, unmatched ink %.2f%% and %.2f%% (limit %.1f%%), "
+        "4x4 cell difference %.2f (limit %.0f): %s\n",
+        background[0], background[1], background[2], otherBackground[0], otherBackground[1],
+        otherBackground[2], 100 * missing, 100 * extra, 100 * UNMATCHED_LIMIT, cells, CELL_LIMIT,
+        alike ? "alike" : "DIFFERENT");
     return alike ? 0 : 1;
 }
 

@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# The check of the 32-bit Windows build, run under Wine against a native build.
+#
+#   scripts/test-windows.sh NATIVE_BUILD_DIR [WIN32_BUILD_DIR]
+#
+# 1. Builds the win32 preset (WIN32_BUILD_DIR, by default build/win32) and the
+#    native test host (target cgmhost in NATIVE_BUILD_DIR, a configured build).
+# 2. Reads cgmfilter.dll's tables: DllMain, fltInfo, fltLoad and fltSave
+#    exported by name at ordinals 1, 100, 101 and 102 and nothing else; every
+#    raster and vector kernel operation imported by ordinal, without a name;
+#    lstrcpyA and lstrlenA from KERNEL32 and CopyRect from USER32; no compiler
+#    runtime DLL. The kernel DLLs export their operations at the same ordinals
+#    and need no runtime DLL either.
+# 3. Runs cgmhost.exe once under Wine and cgmhost natively over the examples,
+#    the corpus and two metafiles the host builds from vectors: the reports
+#    must be equal, the saved metafiles equal byte for byte, and the pictures
+#    delivered row by row alike (GDI does not anti-alias, cairo does).
+#
+# Prints every failure and exits non-zero when there was one.
+set -uo pipefail
+
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+  echo "usage: $0 NATIVE_BUILD_DIR [WIN32_BUILD_DIR]" >&2
+  exit 2
+fi
+root=$(cd "$(dirname "$0")/.." && pwd)
+native=$(cd "$1" 2>/dev/null && pwd) || { echo "test-windows: no native build at $1" >&2; exit 2; }
+win=${2:-$root/build/win32}
+objdump=i686-w64-mingw32-objdump
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+for tool in "$objdump" wine wineserver; do
+  command -v "$tool" >/dev/null || { echo "test-windows: $tool is missing (scripts/install-deps.sh)" >&2; exit 2; }
+done
+
+# ---- build ---------------------------------------------------------------
+
+if [ ! -f "$win/CMakeCache.txt" ]; then
+  if [ "$win" = "$root/build/win32" ]; then
+    (cd "$root" && cmake --preset win32 >/dev/null) || { echo "test-windows: configuring win32 failed" >&2; exit 1; }
+  else
+    cmake -S "$root" -B "$win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || { echo "test-windows: configuring $win failed" >&2; exit 1; }
+  fi
+fi
+win=$(cd "$win" && pwd)
+jobs=$(nproc 2>/dev/null || echo 4)
+cmake --build "$win" -j "$jobs" >/dev/null 2>&1 || {
+  cmake --build "$win" 2>&1 | grep -E "error|Error" | head -20
+  echo "test-windows: building the win32 preset failed" >&2
+  exit 1
+}
+cmake --build "$native" --target cgmhost -j "$jobs" >/dev/null 2>&1 || {
+  echo "test-windows: building cgmhost in $native failed" >&2
+  exit 1
+}
+native_host=$(find "$native" -name cgmhost -type f -perm -u+x | head -1)
+[ -n "$native_host" ] || { echo "test-windows: no cgmhost in $native" >&2; exit 1; }
+
+# ---- export and import tables --------------------------------------------
+
+raster_ops="rkAccessBitmap:100 rkAllocBitmap:101 rkBeginRender:117 rkEndRender:120 rkRenderSetup:123
+  rkFreeBitmap:125 rkGetRow:129 rkInitBitmap:134 rkReleaseAccess:141 rkAlloc:174 rkFree:179 rkClose:188
+  rkOpen:189 rkRead:190 rkSeek:191 rkWrite:192"
+vector_ops="vkInit:100 vkFree:101 vkCopy:102 vkRender:110 vkRenderSetup:112 vkGetItem:204 vkCopyPoint:222
+  vkAdjustSize:238 vkAddPen:239 vkAddFont:240 vkAddBrush:241 vkAddLine:242 vkAddText:243
+  vkAddPolygon:244 vkAddEllipse:245 vkFinalize:247"
+
+# "ORDINAL NAME" for every named export of a DLL, sorted.
+exports_of() {
+  "$objdump" -p "$1" | awk '
+    /Ordinal Base/ { base = $NF }
+    /^\[Ordinal\/Name Pointer\] Table/ { names = 1; next }
+    names && /^[[:space:]]*\[/ { gsub(/[][]/, " "); print $1 + base, $2; next }
+    names { names = 0 }' | sort -n
+}
+
+# "DLL ORDINAL NAME" for every import of a DLL (DLL in lower case, NAME <none>
+# for an import by ordinal).
+imports_of() {
+  "$objdump" -p "$1" | awk '
+    /DLL Name:/ { dll = tolower($3); next }
+    dll && /^[[:space:]]*vma:/ { next }
+    dll && NF == 3 { print dll, $2, $3; next }
+    dll && NF == 0 { dll = "" }'
+}
+
+expected_exports() {
+  for entry in $1; do echo "${entry#*:} ${entry%%:*}"; done | sort -n
+}
+
+check_exports() {  # DLL, expected "name:ordinal" list
+  local dll=$1 got want
+  got=$(exports_of "$win/$dll")
+  want=$(expected_exports "$2")
+  [ "$got" = "$want" ] || fail "$dll exports differ from the host's ordinals:
+$(diff <(echo "$want") <(echo "$got") | sed 's/^/    /')"
+}
+
+check_exports cgmfilter.dll "DllMain:1 fltInfo:100 fltLoad:101 fltSave:102"
+# The raster kernel also exports the surface the vector kernel draws on.
+check_exports rasterkernel.dll "$raster_ops rkCurrentSurface:300"
+check_exports vectorkernel.dll "$vector_ops"
+
+filter_imports=$(imports_of "$win/cgmfilter.dll")
+for pair in "rasterkernel.dll:$raster_ops" "vectorkernel.dll:$vector_ops"; do
+  kernel=${pair%%:*}
+  ops=${pair#*:}
+  named=$(echo "$filter_imports" | awk -v dll="$kernel" '$1 == dll && $3 != "<none>"')
+  [ -z "$named" ] || fail "cgmfilter.dll imports from $kernel by name:
+$(echo "$named" | sed 's/^/    /')"
+  got=$(echo "$filter_imports" | awk -v dll="$kernel" '$1 == dll { print $2 }' | sort -n | tr '\n' ' ')
+  want=$(for entry in $ops; do echo "${entry#*:}"; done | sort -n | tr '\n' ' ')
+  [ "$got" = "$want" ] || fail "cgmfilter.dll imports ordinals [$got] from $kernel, expected [$want]"
+done
+for need in "kernel32.dll lstrcpyA" "kernel32.dll lstrlenA" "user32.dll CopyRect"; do
+  echo "$filter_imports" | awk -v dll="${need% *}" -v name="${need#* }" '$1 == dll && $3 == name { found = 1 }
+    END { exit !found }' || fail "cgmfilter.dll does not import ${need#* } from ${need% *}"
+done
+for dll in cgmfilter.dll rasterkernel.dll vectorkernel.dll cgmhost.exe; do
+  runtime=$(imports_of "$win/$dll" | awk '$1 ~ /^(libgcc|libstdc|libwinpthread)/ { print $1 }' | sort -u)
+  [ -z "$runtime" ] || fail "$dll needs runtime DLLs: $runtime"
+done
+
+# ---- one Wine run against one native run ---------------------------------
+
+inputs=()
+for dir in "$root/examples" "$root/../shared/corpus" "$root/../shared/corpus/peers"; do
+  [ -d "$dir" ] || continue
+  while IFS= read -r file; do inputs+=("$file"); done < <(find "$dir" -maxdepth 1 -type f -iname '*.cgm' | sort)
+done
+
+out=$win/windows-check
+rm -rf "$out"
+mkdir -p "$out/native" "$out/wine"
+
+"$native_host" run "$out/native" "${inputs[@]}" 2>"$out/native/faults.txt" ||
+  fail "native cgmhost found broken contracts:
+$(sed 's/^/    /' "$out/native/faults.txt")"
+
+export WINEPREFIX=$win/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+timeout 120 wine "$win/cgmhost.exe" run "$out/wine" "${inputs[@]}" >"$out/wine/console.txt" 2>&1 ||
+  fail "cgmhost.exe under Wine failed:
+$(grep -v '^wine: ' "$out/wine/console.txt" | sed 's/^/    /')"
+wineserver -w
+
+if ! cmp -s "$out/native/report.txt" "$out/wine/report.txt"; then
+  fail "the reports differ (native against Wine):
+$(diff "$out/native/report.txt" "$out/wine/report.txt" | head -40 | sed 's/^/    /')"
+fi
+grep -q "^raster: result=1 " "$out/native/report.txt" || fail "no raster load succeeded"
+grep -q "^save: result=1" "$out/native/report.txt" || fail "no save succeeded"
+
+listing() { (cd "$1" && ls -1 | grep -E '\.(cgm|ppm)$'); }
+[ "$(listing "$out/native")" = "$(listing "$out/wine")" ] ||
+  fail "the two runs wrote different files:
+$(diff <(listing "$out/native") <(listing "$out/wine") | sed 's/^/    /')"
+
+saved=0 pictures=0
+for file in "$out/native"/*.cgm; do
+  name=$(basename "$file")
+  [ -f "$out/wine/$name" ] || continue
+  cmp -s "$file" "$out/wine/$name" || fail "$name: saved bytes differ ($(cmp "$file" "$out/wine/$name" 2>&1))"
+  saved=$((saved + 1))
+done
+for file in "$out/native"/*.ppm; do
+  name=$(basename "$file")
+  [ -f "$out/wine/$name" ] || continue
+  verdict=$("$native_host" compare "$file" "$out/wine/$name") || fail "$name: pictures differ: $verdict"
+  pictures=$((pictures + 1))
+done
+
+echo "test-windows: ${#inputs[@]} metafiles, $saved saved files and $pictures pictures compared; $failures failure(s)"
+[ "$failures" -eq 0 ]
