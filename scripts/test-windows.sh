@@ -4,7 +4,8 @@
 #   scripts/test-windows.sh NATIVE_BUILD_DIR [WIN32_BUILD_DIR]
 #
 # 1. Builds the win32 preset (WIN32_BUILD_DIR, by default build/win32) and the
-#    native test host (target cgmhost in NATIVE_BUILD_DIR, a configured build).
+#    native test host (target cgmhost in NATIVE_BUILD_DIR, configured there
+#    first if it is not yet).
 # 2. Reads cgmfilter.dll's tables: DllMain, fltInfo, fltLoad and fltSave
 #    exported by name at ordinals 1, 100, 101 and 102 and nothing else; every
 #    raster and vector kernel operation imported by ordinal, without a name;
@@ -24,7 +25,7 @@ if [ $# -lt 1 ] || [ $# -gt 2 ]; then
   exit 2
 fi
 root=$(cd "$(dirname "$0")/.." && pwd)
-native=$(cd "$1" 2>/dev/null && pwd) || { echo "test-windows: no native build at $1" >&2; exit 2; }
+native=$1
 win=${2:-$root/build/win32}
 objdump=i686-w64-mingw32-objdump
 
@@ -49,6 +50,11 @@ if [ ! -f "$win/CMakeCache.txt" ]; then
   fi
 fi
 win=$(cd "$win" && pwd)
+if [ ! -f "$native/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null ||
+    { echo "test-windows: configuring the native build in $native failed" >&2; exit 1; }
+fi
+native=$(cd "$native" && pwd)
 jobs=$(nproc 2>/dev/null || echo 4)
 cmake --build "$win" -j "$jobs" >/dev/null 2>&1 || {
   cmake --build "$win" 2>&1 | grep -E "error|Error" | head -20
@@ -139,7 +145,10 @@ out=$win/windows-check
 rm -rf "$out"
 mkdir -p "$out/native" "$out/wine"
 
-"$native_host" run "$out/native" "${inputs[@]}" 2>"$out/native/faults.txt" ||
+# A sanitizer build of the host reports on its own exit code; leaks are the
+# native tests' business, not this comparison's.
+ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} \
+  "$native_host" run "$out/native" "${inputs[@]}" 2>"$out/native/faults.txt" ||
   fail "native cgmhost found broken contracts:
 $(sed 's/^/    /' "$out/native/faults.txt")"
 
