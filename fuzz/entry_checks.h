@@ -257,6 +257,96 @@ inline std::string checkRasterLoad(const char* path, int32_t sizingMode)
     return "";
 }
 
+inline std::vector<uint8_t> fileBytes(const char* path)
+{
+    std::vector<uint8_t> bytes;
+    const int32_t file = rkOpen(path, RK_OPEN_READ, RK_PERMIT_READ);
+    if (file < 0)
+        return bytes;
+    uint8_t block[4096];
+    for (int32_t got; (got = rkRead(file, block, sizeof block)) > 0;)
+        bytes.insert(bytes.end(), block, block + got);
+    rkClose(file);
+    return bytes;
+}
+
+inline int32_t saveVector(const VectorHandle* vector, const char* path)
+{
+    SaveRequest request{};
+    request.fileName = path;
+    setSavedVector(request, vector);
+    return fltSave(&request);
+}
+
+// Saving what was loaded from a saved file settles: once every value has been
+// through a file (widths, radii and coordinates rounded to VDC, an extent
+// mapped onto 32000 units), loading and saving again writes the same bytes.
+// Two generations are needed: the first may still carry values that differ in
+// the vector but are written alike (two pen widths that round to one VDC width
+// give an attribute element that the next generation no longer needs).
+inline std::string checkSavedFormIsStable(const VectorHandle& reloaded, const char* savedPath)
+{
+    if (saveVector(&reloaded, savedPath) != FLT_SUCCESS)
+        return "a reloaded vector did not save";
+    std::vector<uint8_t> previous;
+    for (int generation = 0; generation < 2; ++generation) {
+        HostVector again;
+        if (loadVector(savedPath, &again.vector) != FLT_SUCCESS)
+            return "a file saved again did not load";
+        previous = fileBytes(savedPath);
+        if (saveVector(&again.vector, savedPath) != FLT_SUCCESS)
+            return "a vector loaded again did not save";
+    }
+    if (fileBytes(savedPath) != previous)
+        return "saving what was loaded from a saved file does not settle";
+    return "";
+}
+
+// The exports agree on a file: a raster load parses as a vector load does and
+// renders whatever parsed; fltInfo reads a prefix of what a load reads, so it
+// succeeds where a load does and fails as a load does.
+inline std::string checkExportsAgree(const char* path)
+{
+    const int32_t file = rkOpen(path, RK_OPEN_READ, RK_PERMIT_READ);
+    if (file < 0)
+        return "the input cannot be opened";
+    FileInfo info{};
+    InfoRequest infoRequest{};
+    infoRequest.file = file;
+    infoRequest.info = &info;
+    infoRequest.sizingMode = 1;
+    const int32_t described = fltInfo(&infoRequest);
+    rkClose(file);
+
+    HostVector vector;
+    const int32_t loaded = loadVector(path, &vector.vector);
+
+    BitmapHandle bitmap{};
+    RowLog log;
+    log.hostBitmap = &bitmap;
+    LoadRequest request{};
+    request.fileName = path;
+    request.bitmap = &bitmap;
+    request.callback = logRow;
+    request.callbackValue = CALLBACK_VALUE;
+    request.callbackContext = reinterpret_cast<uintptr_t>(&log);
+    request.passThrough1 = PASS_THROUGH_1;
+    request.passThrough2 = PASS_THROUGH_2;
+    request.width = RASTER_WIDTH;
+    request.height = RASTER_HEIGHT;
+    request.sizingMode = 1;
+    const int32_t rendered = fltLoad(&request);
+
+    if (rendered != loaded)
+        return "a raster load gave " + std::to_string(rendered) + " where a vector load gave " +
+               std::to_string(loaded);
+    if (loaded == FLT_SUCCESS && described != FLT_SUCCESS)
+        return describe("fltInfo failed on a file that loads", described);
+    if (described != FLT_SUCCESS && loaded != described)
+        return "fltInfo gave " + std::to_string(described) + " where a load gave " + std::to_string(loaded);
+    return "";
+}
+
 // Load, save, load again: a vector that loaded must save, what was saved must
 // load, and every object must come back in the form the writer gives it.
 inline std::string checkRoundTrip(const char* path, const char* savedPath)
@@ -264,10 +354,7 @@ inline std::string checkRoundTrip(const char* path, const char* savedPath)
     HostVector first;
     if (loadVector(path, &first.vector) != FLT_SUCCESS)
         return "";
-    SaveRequest request{};
-    request.fileName = savedPath;
-    setSavedVector(request, &first.vector);
-    const int32_t saved = fltSave(&request);
+    const int32_t saved = saveVector(&first.vector, savedPath);
     if (saved != FLT_SUCCESS)
         return describe("fltSave failed on a vector that loaded", saved);
 
@@ -291,7 +378,7 @@ inline std::string checkRoundTrip(const char* path, const char* savedPath)
                std::to_string(after.ellipses);
     if (after.others != 0)
         return "the saved file loaded objects of unknown type";
-    return "";
+    return checkSavedFormIsStable(second.vector, savedPath);
 }
 
 }  // namespace entry_checks

@@ -5,7 +5,7 @@
 #   scripts/fuzz.sh --smoke          every target for 25 s, all at once (CI)
 #   scripts/fuzz.sh --seconds 600    every target for 600 s, all at once
 #   scripts/fuzz.sh --seconds 600 round_trip   one target (info, load_vector,
-#                                    load_raster, round_trip)
+#                                    load_raster, round_trip, agreement, save)
 #
 # Seeds: examples/*.cgm, tests/regressions/*.cgm and, where present,
 # ../shared/corpus (with its peers/), copied into build/fuzz/seeds. The
@@ -18,7 +18,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 seconds=600
-targets=(info load_vector load_raster round_trip)
+targets=(info load_vector load_raster round_trip agreement save)
 chosen=()
 while [ $# -gt 0 ]; do
   case "$1" in
