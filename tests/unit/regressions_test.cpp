@@ -1,5 +1,5 @@
-// Replays the inputs kept in tests/regressions (each once broke an export and
-// was fixed; see tests/regressions/README.md) through the same checks the fuzz
+// Replays the inputs kept in tests/regressions (fixed crashers and hostile
+// files written by hand; see its README.md) through the same checks the fuzz
 // targets make, with the kernel double in front of the reference kernels.
 #include <gtest/gtest.h>
 
