@@ -16,7 +16,8 @@ int16_t lineTypeOf(int32_t penStyle)
     return penStyle >= 0 && penStyle <= 4 ? static_cast<int16_t>(penStyle + 1) : 1;
 }
 
-// Brush style to INTERIOR STYLE: solid 1, hatched 3, anything else pattern 2.
+// Brush style to INTERIOR STYLE: solid 1, hatched 3, anything else, hollow
+// included, hollow 0. (Pattern, 2, would have other readers fill the shape.)
 int16_t interiorStyleOf(int32_t brushStyle)
 {
     switch (brushStyle) {
@@ -25,7 +26,7 @@ int16_t interiorStyleOf(int32_t brushStyle)
         case 2:
             return 3;
         default:
-            return 2;
+            return 0;
     }
 }
 
@@ -66,9 +67,10 @@ int32_t writeLineAttributes(CgmWriter* writer, int32_t penIndex)
     }
     if (writer->forceLine || pen.width != writer->lastPenWidth) {
         writer->lastPenWidth = pen.width;
-        // As stored in the pen, low 16 bits; not scaled.
-        const int32_t result =
-            writeWordsElement(writer, ATTRIBUTE, LINE_WIDTH, {static_cast<int16_t>(pen.width)});
+        // An absolute width (see the picture descriptor): a length in VDC,
+        // scaled like the coordinates, so that lines keep their weight.
+        const int32_t result = writeWordsElement(writer, ATTRIBUTE, LINE_WIDTH,
+                                                 {toVdc(writer, static_cast<float>(pen.width), 0.0f)});
         if (result != FLT_SUCCESS)
             return result;
     }

@@ -16,7 +16,7 @@ using namespace cgm_element;
 namespace {
 
 constexpr float VDC_SIDE = 32000.0f;  // the larger side of the VDC extent
-constexpr int16_t VERSION_1 = 1, RGB_MODEL = 1, DIRECT = 1;
+constexpr int16_t VERSION_1 = 1, RGB_MODEL = 1, DIRECT = 1, ABSOLUTE = 0;
 constexpr char PICTURE_NAME[] = "PICTURE";
 
 // A value rounded to 32-bit float even where the FPU computes wider (x87).
@@ -32,6 +32,7 @@ double storedDouble(double value)
     return stored;
 }
 
+// Not-a-number counts as not positive: it would turn every value into 0 all the same.
 bool isPositive(float dimension)
 {
     return dimension > 0.0f;
@@ -88,6 +89,12 @@ int32_t writeDescriptor(CgmWriter* writer)
     if (result != FLT_SUCCESS)
         return result;
     result = writeWordsElement(writer, PICTURE_DESCRIPTOR, COLOUR_SELECTION_MODE, {DIRECT});
+    if (result != FLT_SUCCESS)
+        return result;
+    // LINE WIDTH carries a 16-bit value; by default it is a 32-bit real, and
+    // readers that go by the default cannot read the file. Absolute widths are
+    // VDC values, which are 16-bit integers.
+    result = writeWordsElement(writer, PICTURE_DESCRIPTOR, LINE_WIDTH_MODE, {ABSOLUTE});
     if (result != FLT_SUCCESS)
         return result;
     result = writeWordsElement(writer, PICTURE_DESCRIPTOR, VDC_EXTENT,

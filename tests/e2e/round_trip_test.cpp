@@ -9,8 +9,8 @@
 // - every point mapped by the save's offset (the extent's minimum) and scale
 //   (the larger side onto 32000), to the nearest VDC unit and held within 16
 //   bits; lengths (radii, text heights) scaled the same way;
-// - pens as their line type, the low 16 bits of their width (unscaled) and
-//   their colour; brushes as solid, hatched or hollow, with colour and hatch;
+// - pens as their line type, their width (scaled like a length) and their
+//   colour; brushes as solid, hatched or hollow, with colour and hatch;
 // - the background colour; the extent becomes (0, 0) to the VDC extent.
 // An ellipse whose scaled radii differ is written on its axes; one whose
 // scaled radius is 0 is dropped by the reader.
@@ -199,7 +199,7 @@ std::vector<Shape> expectedShapes(const VectorHandle& original)
         }
         if (shape.penStyle >= 0) {  // texts have no pen
             shape.penStyle = shape.penStyle <= 4 ? shape.penStyle : 0;
-            shape.penWidth = static_cast<int16_t>(shape.penWidth);
+            shape.penWidth = static_cast<int64_t>(vdc.length(static_cast<float>(shape.penWidth)));
         }
         if (shape.type == OBJECT_LINE) {
             expected.push_back(shape);
@@ -247,7 +247,7 @@ void expectNear(const Shape& actual, const Shape& expected, size_t index)
     EXPECT_NEAR(actual.radiusY, expected.radiusY, 1.0);
     EXPECT_EQ(actual.fullFigure, expected.fullFigure);
     EXPECT_EQ(actual.penStyle, expected.penStyle);
-    EXPECT_EQ(actual.penWidth, expected.penWidth);
+    EXPECT_NEAR(actual.penWidth, expected.penWidth, 1);
     EXPECT_EQ(actual.penColour, expected.penColour);
     EXPECT_EQ(actual.brushStyle, expected.brushStyle);
     EXPECT_EQ(actual.brushColour, expected.brushColour);
@@ -349,9 +349,9 @@ bool splitElements(const Bytes& file, std::vector<Element>& elements)
 
 // The parameter lengths of the fixed-size elements the writer emits.
 const std::map<std::pair<int, int>, size_t> FIXED_LENGTHS = {
-    {{0, 1}, 0}, {{0, 2}, 0},  {{0, 4}, 0},  {{0, 5}, 0},   {{1, 1}, 2},   {{1, 19}, 2}, {{2, 2}, 2},
-    {{2, 6}, 8}, {{2, 7}, 3},  {{4, 12}, 6}, {{4, 15}, 14}, {{4, 17}, 12}, {{5, 2}, 2},  {{5, 3}, 2},
-    {{5, 4}, 3}, {{5, 14}, 3}, {{5, 15}, 2}, {{5, 22}, 2},  {{5, 23}, 3},  {{5, 24}, 2},
+    {{0, 1}, 0}, {{0, 2}, 0}, {{0, 4}, 0},  {{0, 5}, 0},  {{1, 1}, 2},   {{1, 19}, 2},  {{2, 2}, 2},
+    {{2, 3}, 2}, {{2, 6}, 8}, {{2, 7}, 3},  {{4, 12}, 6}, {{4, 15}, 14}, {{4, 17}, 12}, {{5, 2}, 2},
+    {{5, 3}, 2}, {{5, 4}, 3}, {{5, 14}, 3}, {{5, 15}, 2}, {{5, 22}, 2},  {{5, 23}, 3},  {{5, 24}, 2},
 };
 
 // A metafile of one picture whose every element has the layout of its kind;

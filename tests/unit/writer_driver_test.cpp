@@ -20,6 +20,7 @@ TEST_F(WriterTest, EmptyPictureIsTheDescriptorAndTheClosingElements)
         0x00, 0x68, 0x07, 'P',  'I',  'C',  'T',  'U',  'R',  'E',   // BEGIN PICTURE
         0x20, 0xE3, 0xFF, 0xFF, 0xFF, 0x00,                          // BACKGROUND COLOUR, fill byte
         0x20, 0x42, 0x00, 0x01,                                      // COLOUR SELECTION MODE direct
+        0x20, 0x62, 0x00, 0x00,                                      // LINE WIDTH SPECIFICATION MODE absolute
         0x20, 0xC8, 0x00, 0x00, 0x00, 0x00, 0x7D, 0x00, 0x5D, 0xC0,  // VDC EXTENT 32000 x 24000
         0x00, 0x80,                                                  // BEGIN PICTURE BODY
         0x00, 0xA0,                                                  // END PICTURE
@@ -61,8 +62,8 @@ TEST_P(WriterScaleTest, MapsTheLargerSideOnto32000)
 
     auto word = [](int16_t value) { return Params().word(value).bytes; };
     const Bytes extent = concat({{0x20, 0xC8, 0, 0, 0, 0}, word(c.vdcWidth), word(c.vdcHeight)});
-    ASSERT_GT(file.size(), 40u);
-    EXPECT_EQ(Bytes(file.begin() + 30, file.begin() + 40), extent);
+    ASSERT_GT(file.size(), 44u);
+    EXPECT_EQ(Bytes(file.begin() + 34, file.begin() + 44), extent);
     const Bytes polyline = concat({{0x40, 0x28}, word(0), word(0), word(c.vdcX), word(c.vdcY)});
     EXPECT_EQ(Bytes(file.end() - 14, file.end() - 4), polyline);
 }
@@ -133,7 +134,7 @@ TEST_F(WriterTest, WalkSkipsWhatItCannotWrite)
 
     const Bytes expected = concat({
         element(5, 2, {0x00, 0x01}),
-        element(5, 3, {0x00, 0x01}),
+        element(5, 3, {0x00, 0x50}),  // width 1, scaled
         element(5, 4, {0x00, 0x00, 0x00}),
         element(4, 1, {0x0F, 0xA0, 0x0F, 0xA0, 0x12, 0xC0, 0x12, 0xC0}),
     });
@@ -159,7 +160,7 @@ TEST_F(WriterTest, ExistingFileIsTruncatedAndRewritten)
 {
     path = writeTempFile("writer.cgm", Bytes(1000, 0xEE));
     ASSERT_EQ(save(), FLT_SUCCESS);
-    EXPECT_EQ(readFileBytes(path).size(), 46u);
+    EXPECT_EQ(readFileBytes(path).size(), 50u);
 }
 
 TEST_F(WriterTest, NoVectorCreatesNoFile)

@@ -61,8 +61,8 @@ Bytes textElement(int32_t id, std::initializer_list<int32_t> fixed, const std::s
 }
 
 // The attributes of pen(0, 1, 0) and brush(1, 0xFFFFFF, 0) at their first use.
-const Bytes DEFAULT_LINE = concat({lineType(1), lineWidth(1), lineColour(0, 0, 0)});
-const Bytes HOLLOW_FILL = concat({interiorStyle(2), hatchIndex(1), fillColour(0xFF, 0xFF, 0xFF)});
+const Bytes DEFAULT_LINE = concat({lineType(1), lineWidth(80), lineColour(0, 0, 0)});
+const Bytes HOLLOW_FILL = concat({interiorStyle(0), hatchIndex(1), fillColour(0xFF, 0xFF, 0xFF)});
 const Bytes CIRCLE_50_50_10 = circle(4000, 4000, 800);
 
 struct EmitCase {
@@ -118,13 +118,13 @@ const EmitCase CASES[] = {
              v.line(0, 0, 10, 10, v.pen(style, 1, 0));
      },
      lineTypeSeries()},
-    {"penWidthIsWrittenUnscaledInItsLow16Bits",
+    {"penWidthIsScaledLikeALength",
      [](TestVector& v) {
-         v.line(0, 0, 10, 10, v.pen(0, 3, 0));
-         v.line(0, 0, 10, 10, v.pen(0, 70000, 0));
+         for (int32_t width : {3, -3, 70000})
+             v.line(0, 0, 10, 10, v.pen(0, width, 0));
      },
-     concat({lineType(1), lineWidth(3), lineColour(0, 0, 0), polyline({0, 0, 800, 800}),
-             element(5, 3, {0x11, 0x70}), polyline({0, 0, 800, 800})})},
+     concat({lineType(1), lineWidth(240), lineColour(0, 0, 0), polyline({0, 0, 800, 800}), lineWidth(-240),
+             polyline({0, 0, 800, 800}), element(5, 3, {0x7F, 0xFF}), polyline({0, 0, 800, 800})})},
     {"missingPenWritesNothingAndKeepsTheGroupForced",
      [](TestVector& v) {
          v.line(0, 0, 10, 10, 99);
@@ -142,14 +142,14 @@ const EmitCase CASES[] = {
      },
      concat({DEFAULT_LINE, interiorStyle(3), hatchIndex(3), fillColour(0xFF, 0, 0),
              polyline({0, 0, 800, 0, 800, 800, 0, 800, 0, 0})})},
-    {"brushStylesMapToInteriorStyles",  // solid 1, hollow 2, hatched 3, other 2
+    {"brushStylesMapToInteriorStyles",  // solid 1, hollow 0, hatched 3, any other 0
      [](TestVector& v) {
          const int32_t pen = v.pen(0, 1, 0);
          for (uint32_t style : {0u, 1u, 2u, 7u})
              v.ellipse(50, 50, 10, 10, pen, v.brush(style, 0, 0));
      },
      concat({DEFAULT_LINE, interiorStyle(1), hatchIndex(1), fillColour(0, 0, 0), CIRCLE_50_50_10,
-             interiorStyle(2), CIRCLE_50_50_10, interiorStyle(3), CIRCLE_50_50_10, interiorStyle(2),
+             interiorStyle(0), CIRCLE_50_50_10, interiorStyle(3), CIRCLE_50_50_10, interiorStyle(0),
              CIRCLE_50_50_10})},
     {"hatchStylesMapToHatchIndicesWhateverTheStyle",  // solid brushes: 0..5, then 9
      [](TestVector& v) {

@@ -65,7 +65,7 @@ protected:
         return Bytes(file.begin() + DESCRIPTOR_SIZE, file.end() - 4);
     }
 
-    static constexpr size_t DESCRIPTOR_SIZE = 42;  // BEGIN METAFILE .. BEGIN PICTURE BODY
+    static constexpr size_t DESCRIPTOR_SIZE = 46;  // BEGIN METAFILE .. BEGIN PICTURE BODY
     TestVector vector;
     std::string path;
 };
