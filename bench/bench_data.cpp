@@ -1,0 +1,401 @@
+#include "bench/bench_data.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+
+#include "host/vector_kernel.h"
+
+namespace bench {
+namespace {
+
+constexpr int32_t POINT_BYTES = 4;
+
+// A small linear congruential generator: the same sequence on every platform
+// and library, so that every run measures the same file.
+class Random {
+public:
+    explicit Random(uint32_t seed) : state_(seed) {}
+    uint32_t next()
+    {
+        state_ = state_ * 1664525u + 1013904223u;
+        return state_ >> 8;
+    }
+    int32_t between(int32_t low, int32_t high)  // inclusive
+    {
+        return low + static_cast<int32_t>(next() % static_cast<uint32_t>(high - low + 1));
+    }
+    uint8_t byte() { return static_cast<uint8_t>(next()); }
+
+private:
+    uint32_t state_;
+};
+
+std::string randomWord(Random& random, int32_t length)
+{
+    static constexpr std::string_view LETTERS =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789-";
+    std::string word;
+    for (int32_t i = 0; i < length; ++i)
+        word += LETTERS[random.next() % LETTERS.size()];
+    return word;
+}
+
+Params randomPoints(Random& random, int32_t count, int32_t side)
+{
+    Params params;
+    int32_t x = random.between(0, side), y = random.between(0, side);
+    for (int32_t i = 0; i < count; ++i) {
+        params.point(x, y);
+        x = std::clamp(x + random.between(-400, 400), 0, side);
+        y = std::clamp(y + random.between(-400, 400), 0, side);
+    }
+    return params;
+}
+
+void addAttributeChange(MetafileBuilder& builder, Random& random)
+{
+    switch (random.next() % 6) {
+        case 0:
+            builder.element(5, 4, Params().rgb(random.byte(), random.byte(), random.byte()));  // LINE COLOUR
+            break;
+        case 1:
+            builder.element(5, 3, Params().word(random.between(1, 6)));  // LINE WIDTH
+            break;
+        case 2:
+            builder.element(5, 2, Params().word(random.between(1, 5)));  // LINE TYPE
+            break;
+        case 3:
+            builder.element(5, 14, Params().rgb(random.byte(), random.byte(), random.byte()));  // TEXT COLOUR
+            break;
+        case 4:
+            builder.element(5, 15, Params().word(random.between(80, 400)));  // CHARACTER HEIGHT
+            break;
+        default:
+            builder.element(5, 23, Params().rgb(random.byte(), random.byte(), random.byte()));  // FILL COLOUR
+            break;
+    }
+}
+
+// One cell of the busy drawing: a filled shape, a label and a hatch change.
+void addDrawingCell(MetafileBuilder& builder, Random& random, int32_t left, int32_t bottom, int32_t size)
+{
+    const int32_t centreX = left + size / 2, centreY = bottom + size / 2;
+    builder.element(5, 22,
+                    Params().word(random.between(1, 3) == 2 ? 3 : random.between(1, 4)));  // INTERIOR STYLE
+    builder.element(5, 24, Params().word(random.between(1, 6)));                           // HATCH INDEX
+    builder.element(5, 23, Params().rgb(random.byte(), random.byte(), random.byte()));     // FILL COLOUR
+    builder.element(5, 4,
+                    Params().rgb(random.byte() / 2, random.byte() / 2, random.byte() / 2));  // LINE COLOUR
+    builder.element(5, 3, Params().word(random.between(2, 20)));                             // LINE WIDTH
+    const int32_t inset = size / 10, radius = size * 2 / 5;
+    switch (random.next() % 4) {
+        case 0:  // RECTANGLE
+            builder.element(4, 11,
+                            Params()
+                                .point(left + inset, bottom + inset)
+                                .point(left + size - inset, bottom + size - inset));
+            break;
+        case 1:  // CIRCLE
+            builder.element(4, 12, Params().point(centreX, centreY).word(radius));
+            break;
+        case 2:  // ELLIPSE: conjugate diameter end points on the axes
+            builder.element(4, 17,
+                            Params()
+                                .point(centreX, centreY)
+                                .point(centreX + radius, centreY)
+                                .point(centreX, centreY + radius / 2));
+            break;
+        default:  // CIRCULAR ARC CENTRE
+            builder.element(4, 15,
+                            Params().point(centreX, centreY).point(radius, 0).point(0, radius).word(radius));
+            break;
+    }
+    builder.element(5, 15, Params().word(size / 8));  // CHARACTER HEIGHT
+    builder.text(left + inset, bottom + inset / 2, randomWord(random, random.between(4, 12)));
+}
+
+// A wavy polyline across the drawing, in the long form.
+void addWave(MetafileBuilder& builder, Random& random, int32_t side, int32_t baseline)
+{
+    builder.element(5, 2, Params().word(random.between(1, 5)));  // LINE TYPE
+    builder.element(5, 3, Params().word(random.between(4, 30)));
+    builder.element(5, 4, Params().rgb(random.byte(), random.byte(), random.byte()));
+    Params points;
+    for (int32_t x = 0; x <= side; x += side / 200)
+        points.point(x, baseline + static_cast<int32_t>(400 * std::sin(x * 0.002 + baseline)));
+    builder.element(4, 1, points);
+}
+
+std::filesystem::path& scratchFolder()
+{
+    struct Folder {
+        std::filesystem::path path;
+        Folder()
+        {
+            path = std::filesystem::temp_directory_path() / ("cgmfilter-bench-" + std::to_string(getpid()));
+            std::filesystem::create_directories(path);
+        }
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static Folder folder;
+    return folder.path;
+}
+
+VectorPoint at(float x, float y)
+{
+    return VectorPoint{x, y, 0.0f, 0};
+}
+
+ObjectHeader headerOf(uint32_t size, uint32_t type)
+{
+    return ObjectHeader{size, type, 0, 0};
+}
+
+void startVector(VectorHandle* vector, float side)
+{
+    vkInit(vector);
+    vector->extentMin = at(0, 0);
+    vector->extentMax = at(side, side);
+    vector->background = 0xFFFFFF;
+}
+
+int32_t addPen(VectorHandle* vector, Random& random)
+{
+    const PenDescriptor pen{
+        sizeof(PenDescriptor), 1, {random.next() % 5, random.between(1, 8), 1, random.next() & 0xFFFFFF}};
+    return vkAddPen(vector, &pen);
+}
+
+int32_t addBrush(VectorHandle* vector, Random& random)
+{
+    const BrushDescriptor brush{
+        sizeof(BrushDescriptor), 1, {random.next() % 3, random.next() & 0xFFFFFF, random.between(0, 5)}};
+    return vkAddBrush(vector, &brush);
+}
+
+float coordinate(Random& random, float side)
+{
+    return static_cast<float>(random.next() % 100000) * side / 100000.0f;
+}
+
+}  // namespace
+
+Bytes bigMetafile(size_t targetBytes)
+{
+    constexpr int32_t SIDE = 30000;
+    Random random(20240601);
+    MetafileBuilder builder;
+    builder.standardHead(SIDE, SIDE);
+    while (builder.bytes().size() < targetBytes) {
+        const uint32_t pick = random.next() % 100;
+        if (pick < 44) {
+            builder.element(4, 1, randomPoints(random, random.between(2, 24), SIDE));  // POLYLINE
+        } else if (pick < 68) {
+            builder.element(4, 7, randomPoints(random, random.between(3, 12), SIDE));  // POLYGON
+        } else if (pick < 88) {
+            builder.text(random.between(0, SIDE), random.between(0, SIDE),
+                         randomWord(random, random.between(8, 40)));
+        } else {
+            addAttributeChange(builder, random);
+        }
+    }
+    builder.standardTail();
+    return builder.bytes();
+}
+
+Bytes busyDrawing()
+{
+    constexpr int32_t SIDE = 20000, CELLS = 25;
+    Random random(4000);
+    MetafileBuilder builder;
+    builder.standardHead(SIDE, SIDE).backgroundColour(250, 248, 240);
+    const int32_t size = SIDE / CELLS;
+    for (int32_t row = 0; row < CELLS; ++row) {
+        for (int32_t column = 0; column < CELLS; ++column)
+            addDrawingCell(builder, random, column * size, row * size, size);
+        addWave(builder, random, SIDE, row * size + size / 2);
+    }
+    for (int32_t i = 0; i < 200; ++i) {
+        builder.element(5, 4, Params().rgb(random.byte(), random.byte(), random.byte()));
+        builder.element(4, 7, randomPoints(random, random.between(3, 10), SIDE));  // POLYGON outline
+    }
+    builder.standardTail();
+    return builder.bytes();
+}
+
+int64_t countElements(const Bytes& metafile)
+{
+    int64_t elements = 0;
+    size_t at = 0;
+    while (at + 2 <= metafile.size()) {
+        const uint32_t header = static_cast<uint32_t>(metafile[at] << 8 | metafile[at + 1]);
+        at += 2;
+        uint32_t length = header & 0x1F;
+        if (length == 31) {
+            if (at + 2 > metafile.size())
+                return 0;
+            length = static_cast<uint32_t>(metafile[at] << 8 | metafile[at + 1]) & 0x7FFF;
+            at += 2;
+        }
+        at += length + (length & 1);
+        ++elements;
+    }
+    return at == metafile.size() ? elements : 0;
+}
+
+void buildLineVector(VectorHandle* vector, int32_t count)
+{
+    constexpr float SIDE = 10000;
+    Random random(7);
+    startVector(vector, SIDE);
+    LineObject line{};
+    line.header = headerOf(sizeof line, OBJECT_LINE);
+    line.pen = addPen(vector, random);
+    for (int32_t i = 0; i < count; ++i) {
+        line.a = at(coordinate(random, SIDE), coordinate(random, SIDE));
+        line.b = at(coordinate(random, SIDE), coordinate(random, SIDE));
+        vkAddLine(vector, &line);
+    }
+}
+
+void buildMixedVector(VectorHandle* vector, int32_t count)
+{
+    constexpr float SIDE = 10000;
+    Random random(11);
+    startVector(vector, SIDE);
+    int32_t pen = addPen(vector, random);
+    int32_t brush = addBrush(vector, random);
+    const int32_t font = [&] {
+        FontDescriptor descriptor{};
+        descriptor.size = sizeof descriptor;
+        descriptor.one = 1;
+        std::strcpy(descriptor.font.faceName, "Arial");
+        return vkAddFont(vector, &descriptor);
+    }();
+    float textHeight = 120;
+    PackedRgb textColour = 0;
+
+    for (int32_t i = 0; i < count; ++i) {
+        if (i % 5 == 4)
+            pen = addPen(vector, random);
+        if (i % 7 == 6)
+            brush = addBrush(vector, random);
+        const VectorPoint centre = at(coordinate(random, SIDE), coordinate(random, SIDE));
+        const float radius = static_cast<float>(random.between(10, 400));
+        switch (i % 6) {
+            case 0: {
+                LineObject line{headerOf(sizeof(LineObject), OBJECT_LINE), centre,
+                                at(coordinate(random, SIDE), coordinate(random, SIDE)), pen};
+                vkAddLine(vector, &line);
+                break;
+            }
+            case 1: {
+                PolygonObject rectangle{};
+                rectangle.header = headerOf(sizeof rectangle, OBJECT_POLYGON);
+                rectangle.corners[0] = centre;
+                rectangle.corners[1] = at(centre.x + radius, centre.y);
+                rectangle.corners[2] = at(centre.x + radius, centre.y + radius);
+                rectangle.corners[3] = at(centre.x, centre.y + radius);
+                rectangle.pen = pen;
+                rectangle.brush = brush;
+                vkAddPolygon(vector, &rectangle);
+                break;
+            }
+            case 2:
+            case 3:
+            case 4: {
+                EllipseObject ellipse{};
+                ellipse.header = headerOf(sizeof ellipse, OBJECT_ELLIPSE);
+                ellipse.centre = centre;
+                ellipse.start = at(centre.x + radius, centre.y);
+                ellipse.end = at(centre.x, centre.y + radius);
+                ellipse.fullFigure = i % 6 == 4 ? 0 : 1;  // circle, ellipse, arc
+                ellipse.radiusX = radius;
+                ellipse.radiusY = i % 6 == 3 ? radius / 2 : radius;
+                ellipse.pen = pen;
+                ellipse.brush = brush;
+                vkAddEllipse(vector, &ellipse);
+                break;
+            }
+            default: {
+                if (i % 4 == 1)
+                    textHeight = static_cast<float>(random.between(60, 300));
+                if (i % 3 == 2)
+                    textColour = random.next() & 0xFFFFFF;
+                const std::string characters = randomWord(random, random.between(6, 30));
+                TextObject text{};
+                text.header = headerOf(sizeof text, OBJECT_TEXT);
+                text.position = centre;
+                text.colour = textColour;
+                text.font = font;
+                text.height = textHeight;
+                text.width = textHeight * static_cast<float>(characters.size());
+                storeAddress(text.text, characters.c_str());
+                vkAddText(vector, &text);
+                break;
+            }
+        }
+    }
+}
+
+std::string scratchPath(const std::string& name)
+{
+    return (scratchFolder() / name).string();
+}
+
+std::string writeScratchFile(const std::string& name, const Bytes& bytes)
+{
+    const std::string path = scratchPath(name);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+int64_t fileSize(const std::string& path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? -1 : static_cast<int64_t>(size);
+}
+
+namespace {
+
+int64_t fieldOf(const char* text, const char* name)
+{
+    const char* field = std::strstr(text, name);
+    return field != nullptr ? std::strtoll(field + std::strlen(name), nullptr, 10) : -1;
+}
+
+}  // namespace
+
+SystemCalls systemCalls()
+{
+    // Each query costs exactly one read, counted once it has returned.
+    static int64_t queries = 0;
+    const int descriptor = open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return {-1, -1};
+    char text[512];
+    const ssize_t got = read(descriptor, text, sizeof text - 1);
+    close(descriptor);
+    if (got <= 0)
+        return {-1, -1};
+    text[got] = '\0';
+    const int64_t reads = fieldOf(text, "syscr:");
+    return {reads < 0 ? -1 : reads - queries++, fieldOf(text, "syscw:")};
+}
+
+}  // namespace bench

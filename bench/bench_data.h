@@ -1,0 +1,49 @@
+// What the benchmarks work on: generated metafiles, vectors built through the
+// vector kernel, and files in a scratch folder of the benchmark run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "host/vector_records.h"
+#include "tests/fixtures/metafile_builder.h"
+
+namespace bench {
+
+// A metafile of about `targetBytes` bytes: polylines (many in the long form),
+// polygons and texts, with line, text and fill attributes changing every few
+// elements. The same bytes on every run.
+Bytes bigMetafile(size_t targetBytes);
+
+// A busy technical drawing for rendering: a grid of filled and hatched
+// rectangles, circles, ellipses and arcs, polylines of several widths and
+// dash styles, polygons and labels, on a coloured background.
+Bytes busyDrawing();
+
+// Elements in a metafile, counted by walking its headers in memory; 0 if the
+// bytes are not a well-formed element sequence.
+int64_t countElements(const Bytes& metafile);
+
+// `count` line objects with one pen, inside an extent of 0..10000 square.
+void buildLineVector(VectorHandle* vector, int32_t count);
+// `count` objects cycling through lines, rectangles, circles, ellipses, arcs
+// and texts, with the pen changing every 5 objects and the brush every 7.
+void buildMixedVector(VectorHandle* vector, int32_t count);
+
+// A path in the run's scratch folder, which is removed when the program ends.
+std::string scratchPath(const std::string& name);
+// Writes `bytes` to the scratch file `name`; its path.
+std::string writeScratchFile(const std::string& name, const Bytes& bytes);
+int64_t fileSize(const std::string& path);
+
+// Read and write system calls this process has made so far (from
+// /proc/self/io), less the ones these queries themselves cost; -1 each if
+// the system does not tell.
+struct SystemCalls {
+    int64_t reads;
+    int64_t writes;
+};
+SystemCalls systemCalls();
+
+}  // namespace bench
