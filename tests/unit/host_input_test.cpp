@@ -308,21 +308,20 @@ TEST_F(HostInputTest, SavedVectorsWhoseArraysLieStillSaveALoadableMetafile)
     }
 }
 
-// A vector that claims objects but holds no storage at all writes an empty picture.
-TEST_F(HostInputTest, ObjectCountWithoutStorageWritesAnEmptyPicture)
+// A vector that claims objects but holds no storage at all saves as an empty one.
+TEST_F(HostInputTest, ObjectCountWithoutStorageSavesAnEmptyPicture)
 {
     vkInit(&hostVector);
     hostVector.extentMax = {100, 100, 0, 0};
+    const std::string empty = writeTempFile("empty.cgm", {});
+    const std::string claims = writeTempFile("claims.cgm", {});
+    ASSERT_EQ(entry_checks::saveVector(&hostVector, empty.c_str()), FLT_SUCCESS);
     hostVector.objects.count = 100000;
     hostVector.points.count = 100000;
-    const std::string saved = writeTempFile("claims.cgm", {});
-    SaveRequest request{};
-    request.fileName = saved.c_str();
-    setSavedVector(request, &hostVector);
-    EXPECT_EQ(fltSave(&request), FLT_SUCCESS);
+    EXPECT_EQ(entry_checks::saveVector(&hostVector, claims.c_str()), FLT_SUCCESS);
     hostVector.objects.count = 0;
     hostVector.points.count = 0;
-    EXPECT_EQ(readFileBytes(saved).size(), 46u) << "descriptor and closing elements only";
+    EXPECT_EQ(readFileBytes(claims), readFileBytes(empty));
 }
 
 }  // namespace
