@@ -6,12 +6,22 @@
 // of slots in use. Objects of every type share one slot size, large enough for
 // the largest item, so that vkGetItem finds any object by its index. A text
 // object owns a copy of its characters, one block more.
+//
+// A small array block comes from the C allocator. On Linux a large one is a
+// mapping of its own, in whole 2 MiB units and open to transparent huge pages,
+// that grows with mremap: a vector of millions of objects otherwise spends
+// most of its load in page faults, one per 4 KiB touched, and in copying its
+// arrays as they double.
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "kernel/vector_kernel.h"
 
@@ -59,6 +69,80 @@ void giveBlock(void* block)
     liveBlocks.fetch_sub(1, std::memory_order_relaxed);
 }
 
+#if defined(__linux__)
+constexpr size_t LARGE_BLOCK = 4 * 1024 * 1024;
+constexpr size_t MAPPING_UNIT = 2 * 1024 * 1024;
+
+bool isMapped(size_t bytes)
+{
+    return bytes >= LARGE_BLOCK;
+}
+
+size_t mappedSize(size_t bytes)
+{
+    return (bytes + MAPPING_UNIT - 1) / MAPPING_UNIT * MAPPING_UNIT;
+}
+
+unsigned char* mapBlock(size_t bytes)
+{
+    void* block =
+        mmap(nullptr, mappedSize(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        return nullptr;
+#if defined(MADV_HUGEPAGE)
+    madvise(block, mappedSize(bytes), MADV_HUGEPAGE);  // advice only: without it the block works the same
+#endif
+    return static_cast<unsigned char*>(block);
+}
+#endif
+
+// The block of an array grown from `oldBytes` (0: no block yet) to `newBytes`,
+// holding what it held; null when the memory runs out, and the old block is
+// then left as it was.
+unsigned char* growStorage(unsigned char* storage, size_t oldBytes, size_t newBytes)
+{
+    unsigned char* grown = nullptr;
+#if defined(__linux__)
+    // The size alone tells how a block was made, so a large block always is a mapping.
+    if (isMapped(newBytes) && newBytes > std::numeric_limits<size_t>::max() - MAPPING_UNIT)
+        return nullptr;
+    if (isMapped(newBytes) && storage != nullptr && isMapped(oldBytes)) {
+        void* moved = mremap(storage, mappedSize(oldBytes), mappedSize(newBytes), MREMAP_MAYMOVE);
+        return moved == MAP_FAILED ? nullptr : static_cast<unsigned char*>(moved);
+    }
+    if (isMapped(newBytes)) {
+        grown = mapBlock(newBytes);
+        if (grown == nullptr)
+            return nullptr;
+        if (storage != nullptr) {
+            std::memcpy(grown, storage, oldBytes);
+            std::free(storage);
+        }
+    }
+#endif
+    if (grown == nullptr)
+        grown = static_cast<unsigned char*>(std::realloc(storage, newBytes));
+    if (grown != nullptr && storage == nullptr)
+        liveBlocks.fetch_add(1, std::memory_order_relaxed);
+    return grown;
+}
+
+void releaseStorage(unsigned char* storage, size_t bytes)
+{
+    if (storage == nullptr)
+        return;
+#if defined(__linux__)
+    if (isMapped(bytes))
+        munmap(storage, mappedSize(bytes));
+    else
+        std::free(storage);
+#else
+    (void)bytes;
+    std::free(storage);
+#endif
+    liveBlocks.fetch_sub(1, std::memory_order_relaxed);
+}
+
 unsigned char* storageOf(const VectorArray& array)
 {
     return reinterpret_cast<unsigned char*>(static_cast<uintptr_t>(array.kernelData[0]));
@@ -87,16 +171,19 @@ void initArray(VectorArray& array, uint32_t slotSize)
     setStorage(array, nullptr, 0);
 }
 
+size_t storageBytes(const VectorArray& array)
+{
+    return static_cast<size_t>(capacityOf(array)) * array.kernelWord;
+}
+
 void releaseArray(VectorArray& array)
 {
-    giveBlock(storageOf(array));
+    releaseStorage(storageOf(array), storageBytes(array));
     initArray(array, array.kernelWord);
 }
 
-// Makes room for `more` further items of `slotSize` bytes; false when the memory
-// or the index range runs out. An empty array takes the slot size anew, so that
-// a zero-filled record works like an initialised one.
-bool reserve(VectorArray& array, int32_t more, uint32_t slotSize)
+// The slow part of reserve: a new or larger block.
+bool grow(VectorArray& array, int32_t more, uint32_t slotSize)
 {
     if (storageOf(array) == nullptr)
         initArray(array, slotSize);
@@ -112,22 +199,34 @@ bool reserve(VectorArray& array, int32_t more, uint32_t slotSize)
         capacity = MAX_ITEMS;
     if (static_cast<uint64_t>(capacity) > std::numeric_limits<size_t>::max() / slotSize)
         return false;
-    auto* grown = static_cast<unsigned char*>(takeBlock(static_cast<size_t>(capacity) * slotSize));
+    unsigned char* grown =
+        growStorage(storageOf(array), storageBytes(array), static_cast<size_t>(capacity) * slotSize);
     if (grown == nullptr)
         return false;
-    if (array.count > 0)
-        std::memcpy(grown, storageOf(array), static_cast<size_t>(array.count) * slotSize);
-    giveBlock(storageOf(array));
     setStorage(array, grown, capacity);
     return true;
 }
 
-// Appends one item of `size` bytes (at most the slot size) to a reserved array; its index.
-int32_t append(VectorArray& array, const void* item, size_t size)
+// Makes room for `more` further items of `slotSize` bytes; false when the memory
+// or the index range runs out. An empty array takes the slot size anew, so that
+// a zero-filled record works like an initialised one.
+inline bool reserve(VectorArray& array, int32_t more, uint32_t slotSize)
 {
-    void* slot = slotAt(array, array.count);
-    std::memset(slot, 0, array.kernelWord);
-    std::memcpy(slot, item, size);
+    if (storageOf(array) != nullptr && static_cast<int64_t>(array.count) + more <= capacityOf(array))
+        return true;  // the common case, kept cheap: most adds need no new block
+    return grow(array, more, slotSize);
+}
+
+// Appends one item (at most the slot size) to a reserved array, the rest of
+// its slot zero; its index. The item's size is known here, so that copying a
+// point or an object costs no call into the C library.
+template <typename Item>
+int32_t append(VectorArray& array, const Item& item)
+{
+    auto* slot = static_cast<unsigned char*>(slotAt(array, array.count));
+    std::memcpy(slot, &item, sizeof item);
+    if (array.kernelWord > sizeof item)
+        std::memset(slot + sizeof item, 0, array.kernelWord - sizeof item);
     return array.count++;
 }
 
@@ -223,13 +322,13 @@ bool reserveObject(VectorHandle& vector, int32_t points)
 
 uint32_t filePoint(VectorHandle& vector, const VectorPoint& point)
 {
-    return static_cast<uint32_t>(append(vector.points, &point, sizeof point));
+    return static_cast<uint32_t>(append(vector.points, point));
 }
 
 template <typename Item>
 int32_t fileObject(VectorHandle& vector, const Item& item)
 {
-    append(vector.objects, &item, sizeof item);
+    append(vector.objects, item);
     return SUCCESS;
 }
 
@@ -241,7 +340,7 @@ int32_t addDescriptor(VectorHandle* vector, VectorArray VectorHandle::*array, co
     VectorArray& items = vector->*array;
     if (!reserve(items, 1, sizeof(Descriptor)))
         return NO_INDEX;
-    return append(items, descriptor, sizeof(Descriptor));
+    return append(items, *descriptor);
 }
 
 bool finite(const VectorPoint& point)
