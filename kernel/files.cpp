@@ -14,12 +14,17 @@
 // refused. Permission 0x80 makes a created file writable (0666 less the
 // umask), otherwise it is read-only (0444 less the umask).
 //
-// The handle table is guarded by a mutex, and each file by one of its own, so
-// that several threads can work on files at the same time.
+// A handle indexes a slot of the handle table, and each slot has a lock of its
+// own, so that several threads can work on files at the same time. Slots are
+// made in chunks that never move and are never released: a call finds its
+// slot without the table's lock, which only guards handing handles out and
+// taking them back, and a handle closed meanwhile is seen closed under the
+// slot's lock. Every call thus costs one lock, however many files are open.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -54,7 +59,6 @@ constexpr size_t BUFFER_SIZE = 64 * 1024;
 enum class BufferUse { None, Reading, Writing };
 
 struct OpenFile {
-    std::mutex mutex;
     int descriptor = -1;
     bool readable = false;
     bool writable = false;
@@ -66,38 +70,56 @@ struct OpenFile {
     off_t systemPosition = 0;  // the descriptor's own offset
 };
 
-std::mutex tableMutex;
-std::vector<std::shared_ptr<OpenFile>> table;
+struct Slot {
+    std::mutex mutex;
+    bool open = false;  // the handle stands for an open file
+    OpenFile file;
+};
 
-std::shared_ptr<OpenFile> findFile(int32_t file)
+constexpr size_t SLOTS_PER_CHUNK = 256;
+// 1,048,576 handles: as many descriptors as Linux lets a process hold by default.
+constexpr size_t CHUNKS = 4096;
+
+std::mutex tableMutex;              // guards `taken` and the making of chunks
+std::vector<bool> taken;            // handles handed out and not yet taken back
+std::atomic<Slot*> chunks[CHUNKS];  // made on first use, never released
+
+Slot* findSlot(int32_t file)
 {
-    std::lock_guard lock(tableMutex);
-    if (file < 0 || static_cast<size_t>(file) >= table.size())
+    if (file < 0 || static_cast<size_t>(file) >= SLOTS_PER_CHUNK * CHUNKS)
         return nullptr;
-    return table[static_cast<size_t>(file)];
+    Slot* chunk = chunks[static_cast<size_t>(file) / SLOTS_PER_CHUNK].load(std::memory_order_acquire);
+    return chunk != nullptr ? &chunk[static_cast<size_t>(file) % SLOTS_PER_CHUNK] : nullptr;
 }
 
-int32_t enterFile(std::shared_ptr<OpenFile> openFile)
+// Hands out the lowest handle not in use, making its chunk if need be; -1 when
+// none is left or no memory for a chunk.
+int32_t takeHandle()
 {
     std::lock_guard lock(tableMutex);
-    for (size_t slot = 0; slot < table.size(); ++slot) {
-        if (!table[slot]) {
-            table[slot] = std::move(openFile);
-            return static_cast<int32_t>(slot);
-        }
-    }
-    if (table.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+    size_t handle = 0;
+    while (handle < taken.size() && taken[handle])
+        ++handle;
+    if (handle >= SLOTS_PER_CHUNK * CHUNKS)
         return -1;
-    table.push_back(std::move(openFile));
-    return static_cast<int32_t>(table.size() - 1);
+    std::atomic<Slot*>& chunk = chunks[handle / SLOTS_PER_CHUNK];
+    if (chunk.load(std::memory_order_relaxed) == nullptr) {
+        Slot* made = new (std::nothrow) Slot[SLOTS_PER_CHUNK];
+        if (made == nullptr)
+            return -1;
+        chunk.store(made, std::memory_order_release);
+    }
+    if (handle == taken.size())
+        taken.push_back(true);
+    else
+        taken[handle] = true;
+    return static_cast<int32_t>(handle);
 }
 
-std::shared_ptr<OpenFile> removeFile(int32_t file)
+void takeBackHandle(int32_t file)
 {
     std::lock_guard lock(tableMutex);
-    if (file < 0 || static_cast<size_t>(file) >= table.size())
-        return nullptr;
-    return std::move(table[static_cast<size_t>(file)]);
+    taken[static_cast<size_t>(file)] = false;
 }
 
 bool moveSystemPosition(OpenFile& file, off_t offset)
@@ -333,9 +355,9 @@ int32_t rkOpen(const char* fileName, int32_t flags, int32_t permission)
     const int systemFlags = systemOpenFlags(flags);
     if (fileName == nullptr || systemFlags < 0)
         return -1;
-    auto openFile = std::make_shared<OpenFile>();
-    openFile->buffer.reset(new (std::nothrow) unsigned char[BUFFER_SIZE]);
-    if (!openFile->buffer)
+    OpenFile openFile;
+    openFile.buffer.reset(new (std::nothrow) unsigned char[BUFFER_SIZE]);
+    if (!openFile.buffer)
         return -1;
     int descriptor;
     do {
@@ -348,56 +370,71 @@ int32_t rkOpen(const char* fileName, int32_t flags, int32_t permission)
         close(descriptor);
         return -1;
     }
-    openFile->descriptor = descriptor;
-    openFile->readable = (flags & ACCESS_MASK) != ACCESS_WRITE_ONLY;
-    openFile->writable = (flags & ACCESS_MASK) != ACCESS_READ_ONLY;
-    const int32_t handle = enterFile(openFile);
-    if (handle < 0)
+    openFile.descriptor = descriptor;
+    openFile.readable = (flags & ACCESS_MASK) != ACCESS_WRITE_ONLY;
+    openFile.writable = (flags & ACCESS_MASK) != ACCESS_READ_ONLY;
+    const int32_t handle = takeHandle();
+    if (handle < 0) {
         close(descriptor);
+        return -1;
+    }
+    Slot& slot = *findSlot(handle);
+    std::lock_guard lock(slot.mutex);
+    slot.file = std::move(openFile);
+    slot.open = true;
     return handle;
 }
 
 int32_t rkClose(int32_t file)
 {
-    const std::shared_ptr<OpenFile> openFile = removeFile(file);
-    if (!openFile)
+    Slot* slot = findSlot(file);
+    if (slot == nullptr)
         return -1;
-    std::lock_guard lock(openFile->mutex);
-    const bool flushed = flushWrites(*openFile);
-    const bool closed = close(openFile->descriptor) == 0;
-    openFile->descriptor = -1;
-    return flushed && closed ? 0 : -1;
+    bool closed = false;
+    {
+        std::lock_guard lock(slot->mutex);
+        if (!slot->open)
+            return -1;
+        const bool flushed = flushWrites(slot->file);
+        closed = close(slot->file.descriptor) == 0 && flushed;
+        slot->file = OpenFile{};  // the buffer goes with it
+        slot->open = false;
+    }
+    takeBackHandle(file);
+    return closed ? 0 : -1;
 }
 
 int32_t rkRead(int32_t file, void* buffer, int32_t count)
 {
-    const std::shared_ptr<OpenFile> openFile = findFile(file);
-    if (!openFile || buffer == nullptr || count < 0)
+    Slot* slot = findSlot(file);
+    if (slot == nullptr || buffer == nullptr || count < 0)
         return -1;
-    std::lock_guard lock(openFile->mutex);
-    if (!openFile->readable)
+    std::lock_guard lock(slot->mutex);
+    if (!slot->open || !slot->file.readable)
         return -1;
-    return readBuffered(*openFile, static_cast<unsigned char*>(buffer), static_cast<size_t>(count));
+    return readBuffered(slot->file, static_cast<unsigned char*>(buffer), static_cast<size_t>(count));
 }
 
 int32_t rkWrite(int32_t file, const void* buffer, int32_t count)
 {
-    const std::shared_ptr<OpenFile> openFile = findFile(file);
-    if (!openFile || buffer == nullptr || count < 0)
+    Slot* slot = findSlot(file);
+    if (slot == nullptr || buffer == nullptr || count < 0)
         return -1;
-    std::lock_guard lock(openFile->mutex);
-    if (!openFile->writable)
+    std::lock_guard lock(slot->mutex);
+    if (!slot->open || !slot->file.writable)
         return -1;
-    return writeBuffered(*openFile, static_cast<const unsigned char*>(buffer), static_cast<size_t>(count));
+    return writeBuffered(slot->file, static_cast<const unsigned char*>(buffer), static_cast<size_t>(count));
 }
 
 int32_t rkSeek(int32_t file, int32_t offset, int32_t origin)
 {
-    const std::shared_ptr<OpenFile> openFile = findFile(file);
-    if (!openFile)
+    Slot* slot = findSlot(file);
+    if (slot == nullptr)
         return -1;
-    std::lock_guard lock(openFile->mutex);
-    return seekBuffered(*openFile, offset, origin);
+    std::lock_guard lock(slot->mutex);
+    if (!slot->open)
+        return -1;
+    return seekBuffered(slot->file, offset, origin);
 }
 
 }  // namespace kernel
