@@ -1,5 +1,7 @@
 #include "cgm/stream.h"
 
+#include <cstring>
+
 #include "host/raster_kernel.h"
 #include "host/results.h"
 
@@ -138,10 +140,13 @@ int32_t cgmWriteElement(CgmStream* stream)
 
 void cgmSwapWords(CgmStream* stream)
 {
+    // A word at a time, which the compiler turns into wide byte shuffles.
     const int32_t even = stream->length & ~1;
+    uint8_t* bytes = stream->params;
     for (int32_t offset = 0; offset < even; offset += 2) {
-        const uint8_t first = stream->params[offset];
-        stream->params[offset] = stream->params[offset + 1];
-        stream->params[offset + 1] = first;
+        uint16_t word;
+        std::memcpy(&word, bytes + offset, 2);
+        word = static_cast<uint16_t>(word << 8 | word >> 8);
+        std::memcpy(bytes + offset, &word, 2);
     }
 }
