@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -448,6 +449,36 @@ TEST(RoundTrip, ExtremeVectorsSaveAsWellFormedMetafiles)
         const std::vector<std::string> kept = {"x", letters(254), letters(254), letters(254)};
         EXPECT_EQ(read, kept);
     }
+}
+
+// An independent reader opens what the filter saves: LibreOffice, where it is
+// installed, turns every saved file into a PDF. (It reads no string of 128 or
+// more characters, nor APPEND TEXT: the files here hold none.)
+TEST(RoundTrip, LibreOfficeOpensTheSavedFiles)
+{
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "soffice is not installed";
+    const std::filesystem::path folder =
+        std::filesystem::path(tempPath("office.cgm")).parent_path() / "office";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "pdf");
+    std::vector<std::string> names;
+    std::string command = "timeout 280 soffice --headless -env:UserInstallation=file://" +
+                          (folder / "profile").string() + " --convert-to pdf --outdir " +
+                          (folder / "pdf").string();
+    for (const std::string& path : metafiles()) {
+        HostVector vector;
+        if (load(path, &vector.vector) != FLT_SUCCESS)
+            continue;
+        const std::string name = "saved" + std::to_string(names.size());
+        ASSERT_EQ(save((folder / (name + ".cgm")).string(), &vector.vector), FLT_SUCCESS);
+        names.push_back(name);
+        command += " " + (folder / (name + ".cgm")).string();
+    }
+    ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0);
+    for (const std::string& name : names)
+        EXPECT_TRUE(std::filesystem::exists(folder / "pdf" / (name + ".pdf"))) << name;
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
