@@ -6,6 +6,7 @@
 #   scripts/fuzz.sh --seconds 600    every target for 600 s, all at once
 #   scripts/fuzz.sh --seconds 600 round_trip   one target (info, load_vector,
 #                                    load_raster, round_trip, agreement, save)
+#   scripts/fuzz.sh --m32 --seconds 600   the 32-bit build (-m32), in build/fuzz32
 #
 # Seeds: examples/*.cgm, tests/regressions/*.cgm and, where present,
 # ../shared/corpus (with its peers/), copied into build/fuzz/seeds. The
@@ -18,13 +19,15 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 seconds=600
+m32=0
 targets=(info load_vector load_raster round_trip agreement save)
 chosen=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --smoke) seconds=25 ;;
     --seconds) seconds=${2:?--seconds needs a number}; shift ;;
-    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    --m32) m32=1 ;;
+    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
     -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
     *) chosen+=("$1") ;;
   esac
@@ -38,7 +41,14 @@ if ! command -v clang++-14 >/dev/null; then
 fi
 
 build=$root/build/fuzz
-CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+bits=()
+if [ "$m32" = 1 ]; then
+  build=$root/build/fuzz32
+  bits=(-DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 -DCMAKE_EXE_LINKER_FLAGS=-m32
+        -DCMAKE_LIBRARY_ARCHITECTURE=i386-linux-gnu)
+  export PKG_CONFIG_LIBDIR=/usr/lib/i386-linux-gnu/pkgconfig:/usr/share/pkgconfig
+fi
+CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${bits[@]}" \
   -DCGM_SANITIZE=ON -DCGM_BUILD_FUZZERS=ON -DCGM_BUILD_TESTS=OFF -DCGM_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzzers
 
