@@ -224,26 +224,32 @@ inline int32_t FLT_CALL logRow(uintptr_t context, BitmapHandle* bitmap, void* ro
     return FLT_SUCCESS;
 }
 
-// fltLoad as a raster image of RASTER_WIDTH x RASTER_HEIGHT. Sizing modes 0 and 1
-// keep that size; mode 2 fits the picture into it.
-inline std::string checkRasterLoad(const char* path, int32_t sizingMode)
+// fltLoad as a raster image of RASTER_WIDTH x RASTER_HEIGHT into a host bitmap
+// of its own, every row checked by `log`. Sizing modes 0 and 1 keep that size;
+// mode 2 fits the picture into it.
+inline int32_t loadRaster(const char* path, int32_t sizingMode, RowLog* log)
 {
     BitmapHandle bitmap;
     std::memset(&bitmap, 0xCD, sizeof bitmap);
-    RowLog log;
-    log.hostBitmap = &bitmap;
+    log->hostBitmap = &bitmap;
     LoadRequest request{};
     request.fileName = path;
     request.bitmap = &bitmap;
     request.callback = logRow;
     request.callbackValue = CALLBACK_VALUE;
-    request.callbackContext = reinterpret_cast<uintptr_t>(&log);
+    request.callbackContext = reinterpret_cast<uintptr_t>(log);
     request.passThrough1 = PASS_THROUGH_1;
     request.passThrough2 = PASS_THROUGH_2;
     request.width = RASTER_WIDTH;
     request.height = RASTER_HEIGHT;
     request.sizingMode = sizingMode;
-    const int32_t result = fltLoad(&request);
+    return fltLoad(&request);
+}
+
+inline std::string checkRasterLoad(const char* path, int32_t sizingMode)
+{
+    RowLog log;
+    const int32_t result = loadRaster(path, sizingMode, &log);
 
     if (!isLoadResult(result))
         return describe("fltLoad (raster) gave an unexpected result", result);
@@ -321,21 +327,8 @@ inline std::string checkExportsAgree(const char* path)
     HostVector vector;
     const int32_t loaded = loadVector(path, &vector.vector);
 
-    BitmapHandle bitmap{};
     RowLog log;
-    log.hostBitmap = &bitmap;
-    LoadRequest request{};
-    request.fileName = path;
-    request.bitmap = &bitmap;
-    request.callback = logRow;
-    request.callbackValue = CALLBACK_VALUE;
-    request.callbackContext = reinterpret_cast<uintptr_t>(&log);
-    request.passThrough1 = PASS_THROUGH_1;
-    request.passThrough2 = PASS_THROUGH_2;
-    request.width = RASTER_WIDTH;
-    request.height = RASTER_HEIGHT;
-    request.sizingMode = 1;
-    const int32_t rendered = fltLoad(&request);
+    const int32_t rendered = loadRaster(path, 1, &log);
 
     if (rendered != loaded)
         return "a raster load gave " + std::to_string(rendered) + " where a vector load gave " +
