@@ -219,12 +219,15 @@ int16_t toVdc(const CgmWriter* writer, float value, float origin)
         storedDouble(storedDouble((static_cast<double>(value) - origin) * writer->scale) + 0.5);
     if (std::isnan(scaled))
         return 0;
-    const double rounded = std::floor(scaled);
-    if (rounded <= INT16_MIN)
+    // floor(scaled) held to 16 bits. Inside the range the floor is taken by
+    // hand: std::floor is a library call on the baseline instruction set, and
+    // this runs for every coordinate of a save.
+    if (scaled < INT16_MIN + 1)
         return INT16_MIN;
-    if (rounded >= INT16_MAX)
+    if (scaled >= INT16_MAX)
         return INT16_MAX;
-    return static_cast<int16_t>(rounded);
+    const auto towardZero = static_cast<int32_t>(scaled);
+    return static_cast<int16_t>(towardZero > scaled ? towardZero - 1 : towardZero);
 }
 
 VdcPoint toVdcPoint(const CgmWriter* writer, const VectorPoint* point)
