@@ -140,7 +140,8 @@ void walkHeadersInMemory(benchmark::State& state)
     reportInput(state, input, -1);
 }
 
-BENCHMARK(loadVector)->Name("Load/fltLoad_vector")->Unit(benchmark::kMillisecond)->UseRealTime();
+// The slow ones run for at least 2 s, so that they take more than a couple of iterations.
+BENCHMARK(loadVector)->Name("Load/fltLoad_vector")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(readElementsOnly)
     ->Name("Load/ref_element_stream_only")
     ->Unit(benchmark::kMillisecond)

@@ -1,7 +1,6 @@
 // Rendering a busy drawing at 4000 x 4000 pixels through fltLoad with a
 // bitmap, beside filling a bitmap of that size and writing its PNG.
 #include <benchmark/benchmark.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include "filter/cgmfilter.h"
 #include "host/host_records.h"
 #include "host/results.h"
+#include "tools/png_writer.h"
 
 namespace bench {
 namespace {
@@ -64,27 +64,18 @@ const Image& renderedImage()
     return image;
 }
 
-// Writes the image as an 8-bit RGB PNG with libpng's default compression.
+// Writes the image as cgmtool render writes a PNG: row by row, with libpng's
+// default compression.
 bool writePng(const Image& image, const std::string& path)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
         return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    volatile bool written = false;  // set after the last call that can jump back
-    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, SIDE, SIDE, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        png_set_bgr(png);
-        for (int32_t row = 0; row < SIDE; ++row)
-            png_write_row(png, image.pixels.data() + static_cast<size_t>(row) * ROW_BYTES);
-        png_write_end(png, nullptr);
-        written = true;
-    }
-    png_destroy_write_struct(&png, &info);
+    cgmtool::PngWriter png;
+    bool written = png.start(file, SIDE, SIDE);
+    for (int32_t row = 0; written && row < SIDE; ++row)
+        written = png.writeBgrRow(image.pixels.data() + static_cast<size_t>(row) * ROW_BYTES);
+    written = written && png.finish();
     return std::fclose(file) == 0 && written;
 }
 
@@ -133,15 +124,18 @@ void writeImagePng(benchmark::State& state)
     state.counters["png_bytes"] = static_cast<double>(fileSize(path));
 }
 
+// The slow ones run for at least 2 s, so that they take more than a couple of iterations.
 BENCHMARK(renderDrawing)
     ->Name("Render/fltLoad_bitmap_4000x4000")
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MinTime(2);
 BENCHMARK(fillBitmap)->Name("Render/base_memset_4000x4000x3")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(writeImagePng)
     ->Name("Render/base_write_png_4000x4000")
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MinTime(2);
 
 }  // namespace
 }  // namespace bench
