@@ -19,10 +19,15 @@ bool readWord(int32_t file, int32_t* word)
     return true;
 }
 
-void writeWord(int32_t file, int32_t word)
+void putWord(uint8_t* bytes, int32_t word)
 {
-    const uint8_t bytes[2] = {static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
-    rkWrite(file, bytes, 2);
+    bytes[0] = static_cast<uint8_t>(word >> 8);
+    bytes[1] = static_cast<uint8_t>(word);
+}
+
+bool writeBytes(int32_t file, const void* bytes, int32_t count)
+{
+    return rkWrite(file, bytes, count) == count;
 }
 
 void releaseLongBuffer(CgmStream* stream)
@@ -122,20 +127,26 @@ int32_t cgmWriteElement(CgmStream* stream)
     if (stream->length < 0 || stream->length > CGM_MAX_PARAMETERS)
         return FLT_SUCCESS;  // cannot be encoded: the element is dropped
 
+    // The header word, and the length word of the long form.
+    uint8_t head[4];
+    int32_t headBytes = 2;
     const int32_t header = stream->elementClass << 12 | stream->elementId << 5;
     if (stream->length < LONG_FORM) {
-        writeWord(stream->file, header | stream->length);
+        putWord(head, header | stream->length);
     } else {
-        writeWord(stream->file, header | LONG_FORM);
-        writeWord(stream->file, stream->length);
+        putWord(head, header | LONG_FORM);
+        putWord(head + 2, stream->length);
+        headBytes = 4;
     }
-    if (stream->length > 0)
-        rkWrite(stream->file, stream->params, stream->length);
-    if (stream->length & 1) {
+    bool written = writeBytes(stream->file, head, headBytes);
+    if (written && stream->length > 0)
+        written = writeBytes(stream->file, stream->params, stream->length);
+    if (written && (stream->length & 1)) {
         const uint8_t fill = 0;
-        rkWrite(stream->file, &fill, 1);
+        written = writeBytes(stream->file, &fill, 1);
     }
-    return FLT_SUCCESS;
+    // A file that takes fewer bytes than written is incomplete: the save must not report success.
+    return written ? FLT_SUCCESS : FLT_ERR_OPEN;
 }
 
 void cgmSwapWords(CgmStream* stream)

@@ -27,7 +27,8 @@ int32_t cgmStreamOpenWrite(CgmStream* stream, int32_t file);
 void cgmStreamClose(CgmStream* stream);
 // Reads the next element. 1, -7 (short read), -9 (partitioned) or -1 (no memory).
 int32_t cgmReadElement(CgmStream* stream);
-// Writes the current element at the file's position. Always 1.
+// Writes the current element at the file's position. 1, or -14 when the file
+// took fewer bytes than written. An element longer than 32767 bytes is dropped.
 int32_t cgmWriteElement(CgmStream* stream);
 // Exchanges the bytes of every complete 16-bit word of the parameters.
 void cgmSwapWords(CgmStream* stream);

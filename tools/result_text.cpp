@@ -21,7 +21,7 @@ const char* resultWords(int32_t result, ResultContext context)
     case FLT_ERR_NOVECTOR:
         return "there is no picture to save";
     case FLT_ERR_OPEN:
-        return context == ResultContext::Save ? "the output file cannot be created"
+        return context == ResultContext::Save ? "the output file cannot be created or written"
                                               : "the file cannot be opened";
     case 0:
         return "the host refused the data";

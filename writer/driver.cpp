@@ -193,7 +193,9 @@ int32_t writeMetafile(const VectorHandle* vector, const char* fileName)
         resetAttributeState(&writer);
         result = writePicture(&writer);
     }
-    rkClose(writer.stream.file);
+    // Closing flushes what the kernel buffered: a failure there loses the file's end.
+    if (rkClose(writer.stream.file) < 0 && result == FLT_SUCCESS)
+        result = FLT_ERR_OPEN;
     if (writer.stream.params != nullptr)
         rkFree(writer.stream.params);
     return result;

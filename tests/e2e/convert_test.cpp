@@ -180,7 +180,7 @@ TEST_F(ConvertTest, FailedWritesLeaveTheOutputAsItWas)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     const Bytes message = readFileBytes(err);
-    EXPECT_NE(std::string(message.begin(), message.end()).find("could not be written completely"),
+    EXPECT_NE(std::string(message.begin(), message.end()).find("cannot be created or written (-14)"),
               std::string::npos);
     EXPECT_EQ(readFileBytes(out), KEEP);
     EXPECT_EQ(strayFiles({"in.cgm", "out.cgm", "err.txt"}), std::vector<std::string>{});

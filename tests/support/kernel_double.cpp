@@ -57,9 +57,10 @@ RK_API int32_t FLT_CALL rkOpen(const char* fileName, int32_t flags, int32_t perm
 
 RK_API int32_t FLT_CALL rkClose(int32_t file)
 {
-    failing(KernelOp::Close);
+    const bool fail = failing(KernelOp::Close);
     theDouble.openFiles.erase(file);
-    return kernel::rkClose(file);
+    const int32_t closed = kernel::rkClose(file);
+    return fail ? faultResult(KernelOp::Close) : closed;
 }
 
 RK_API int32_t FLT_CALL rkRead(int32_t file, void* buffer, int32_t count)

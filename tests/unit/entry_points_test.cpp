@@ -1,6 +1,8 @@
 // The exports: fltInfo, fltLoad as a vector, fltSave's refusal, DllMain.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "filter/cgmfilter.h"
@@ -168,6 +170,44 @@ TEST(SaveTest, NoVectorIsRefusedBeforeAnyFileIsTouched)
     setSavedVector(request, nullptr);
     EXPECT_EQ(fltSave(&request), FLT_ERR_NOVECTOR);
     EXPECT_EQ(kernelDouble().count(KernelOp::Open), 0);
+}
+
+class SaveWriteTest : public LoadTest {
+protected:
+    int32_t save(const std::string& path)
+    {
+        SaveRequest saveRequest{};
+        saveRequest.fileName = path.c_str();
+        setSavedVector(saveRequest, &vector);
+        return fltSave(&saveRequest);
+    }
+};
+
+// A file that takes fewer bytes than written, or fails when its buffered end
+// is flushed, is reported: the saved file would be incomplete.
+TEST_F(SaveWriteTest, FailedWritesAreReported)
+{
+    ASSERT_EQ(load(writeTempFile("source.cgm", smallMetafile())), FLT_SUCCESS);
+    const std::string path = writeTempFile("saved.cgm", {});
+    ASSERT_EQ(save(path), FLT_SUCCESS);
+    const int writes = kernelDouble().count(KernelOp::Write);
+    ASSERT_GT(writes, 0);
+    for (int k = 1; k <= writes; ++k) {
+        kernelDouble().failAt(KernelOp::Write, kernelDouble().count(KernelOp::Write) + k, 0);
+        EXPECT_EQ(save(path), FLT_ERR_OPEN) << "write " << k;
+    }
+    kernelDouble().failAt(KernelOp::Close, kernelDouble().count(KernelOp::Close) + 1, -1);
+    EXPECT_EQ(save(path), FLT_ERR_OPEN);
+    kernelDouble().failAt(KernelOp::Close, 0);
+    EXPECT_EQ(save(path), FLT_SUCCESS);
+}
+
+TEST_F(SaveWriteTest, FullDeviceIsReported)
+{
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    ASSERT_EQ(load(writeTempFile("source.cgm", smallMetafile())), FLT_SUCCESS);
+    EXPECT_EQ(save("/dev/full"), FLT_ERR_OPEN);
 }
 
 TEST(DllMainTest, AcceptsEveryReason)
