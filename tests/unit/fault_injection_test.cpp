@@ -46,14 +46,17 @@ constexpr KernelOp ROW_CALLBACK = KernelOp::Count;  // stands for the host's cal
 struct Fault {
     const char* what;
     KernelOp op;
-    int32_t injected;  // what the failing call gives (rkRead: the count read)
-    int32_t expected;  // what the export must return then
+    int32_t injected;       // what the failing call gives (rkRead, rkWrite: the count)
+    int32_t expected;       // what the export must return then
+    bool saveOnly = false;  // a load ignores it: closing a file it only read
 };
 
 const Fault FAULTS[] = {
     {"rkAlloc gives no block", KernelOp::Alloc, 0, FLT_ERR_NOMEM},
     {"rkRead comes back short", KernelOp::Read, 0, FLT_ERR_READ},
     {"rkOpen fails", KernelOp::Open, -1, FLT_ERR_OPEN},
+    {"rkWrite takes fewer bytes", KernelOp::Write, 0, FLT_ERR_OPEN},
+    {"rkClose fails", KernelOp::Close, -1, FLT_ERR_OPEN, true},
     {"vkAddPen gives no index", KernelOp::AddPen, -1, FLT_ERR_NOMEM},
     {"vkAddBrush gives no index", KernelOp::AddBrush, -1, FLT_ERR_NOMEM},
     {"vkAddFont gives no index", KernelOp::AddFont, -1, FLT_ERR_NOMEM},
@@ -133,7 +136,8 @@ protected:
         ModuleTest::TearDown();
     }
 
-    // What the host does before the call: open its file, load the vector to save.
+    // What the host does before the call: open its file, or load the vector to
+    // save (once for each file: the save only reads it).
     void prepare(Entry entry, const Source& source)
     {
         resetKernelDouble();
@@ -144,11 +148,13 @@ protected:
             hostFile = rkOpen(source.path.c_str(), RK_OPEN_READ, RK_PERMIT_READ);
             ASSERT_GE(hostFile, 0);
         }
-        if (entry == Entry::Save) {
+        if (entry == Entry::Save && savedFrom != source.path) {
+            vkFree(&savedVector);  // a load does not release what the vector held
             LoadRequest request{};
             request.fileName = source.path.c_str();
             request.vector = &savedVector;
             ASSERT_EQ(fltLoad(&request), FLT_SUCCESS) << source.name;
+            savedFrom = source.path;
             savedPath = writeTempFile("fault-saved.cgm", {});
         }
         vectorBlocksBefore = liveVectorBlocks();
@@ -238,14 +244,13 @@ protected:
         }
     }
 
-    // Ends the host's side: its file closed, the vector it saved released.
+    // Ends the host's side: its file closed.
     void finish(Entry entry)
     {
         if (entry == Entry::Info) {
             EXPECT_EQ(rkClose(hostFile), 0) << "the host's file was closed by the module";
             hostFile = -1;
         }
-        vkFree(&savedVector);
     }
 
     static int32_t FLT_CALL takeRow(uintptr_t context, BitmapHandle*, void*, int32_t, int32_t, int32_t,
@@ -288,6 +293,7 @@ protected:
     VectorHandle savedVector{};
     FileInfo info{};
     BitmapHandle bitmap{};
+    std::string savedFrom;  // the file savedVector was loaded from
     std::string savedPath;
     int32_t hostFile = -1;
     int64_t vectorBlocksBefore = 0;
@@ -304,6 +310,8 @@ TEST_F(FaultInjectionTest, EveryFaultOnEveryPathGivesItsResultAndReleasesEveryth
     for (const Source& source : files) {
         for (Entry entry : {Entry::Info, Entry::VectorLoad, Entry::RasterLoad, Entry::Save}) {
             for (const Fault& fault : FAULTS) {
+                if (fault.saveOnly && entry != Entry::Save)
+                    continue;
                 SCOPED_TRACE(source.name + ", " + nameOf(entry) + ": " + fault.what);
                 faultEveryCall(entry, source, fault);
                 if (HasFailure())
