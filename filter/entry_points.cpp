@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "filter/cgmfilter.h"
 #include "filter/raster_delivery.h"
 #include "host/raster_kernel.h"
@@ -16,14 +18,22 @@ void releaseKeepingFile(CgmReader* reader)
     cgmReaderRelease(reader);
 }
 
-void fillFileInfo(FileInfo* info, const InfoRequest* request, int32_t width, int32_t height)
+// Bytes per row times height, or -1 when the image would not fit the 32-bit size
+// field: a wrapped size would have the host allocate too little for the rows.
+int64_t imageSize(int32_t width, int32_t height)
+{
+    const int64_t rowBytes = (static_cast<int64_t>(width) * 24 + 31) / 32 * 4;
+    const int64_t size = rowBytes * height;
+    return width > 0 && height > 0 && size <= INT32_MAX ? size : -1;
+}
+
+void fillFileInfo(FileInfo* info, const InfoRequest* request, int32_t width, int32_t height, int32_t size)
 {
     info->format = FILE_FORMAT_CGM;
     info->width = width;
     info->height = height;
     info->bitsPerPixel = 24;
-    info->imageSize = static_cast<int32_t>(static_cast<uint32_t>(bytesPerRow24(width)) *
-                                           static_cast<uint32_t>(height));
+    info->imageSize = size;
     lstrcpyA(info->compression, "None");
     info->word60 = 0;
     info->word64 = 0;
@@ -68,7 +78,10 @@ FLT_EXPORT int32_t FLT_CALL fltInfo(InfoRequest* request)
         vkAdjustSize(&reader.vector, request->sizingMode, &width, &height);
     releaseKeepingFile(&reader);
 
-    fillFileInfo(request->info, request, width, height);
+    const int64_t size = imageSize(width, height);
+    if (size < 0)
+        return FLT_ERR_NOMEM;
+    fillFileInfo(request->info, request, width, height, static_cast<int32_t>(size));
     return FLT_SUCCESS;
 }
 

@@ -105,6 +105,17 @@ TEST_F(InfoTest, ImageSizeUsesWholeWordRows)
     }
 }
 
+// 30000 x 30000 pixels take 2.7 GB: more than the 32-bit size field holds.
+TEST_F(InfoTest, ImageTooLargeForTheSizeFieldIsRefused)
+{
+    EXPECT_EQ(info(smallMetafile(), 30000, 30000, 1), FLT_ERR_NOMEM);
+    EXPECT_EQ(fileInfo.imageSize, static_cast<int32_t>(0xABABABAB));
+    expectHostFileOpen();
+    rkClose(hostFile);
+    ASSERT_EQ(info(smallMetafile(), 26000, 27000, 1), FLT_SUCCESS);
+    EXPECT_EQ(fileInfo.imageSize, 78000 * 27000);
+}
+
 TEST_F(InfoTest, FailureLeavesFileInfoUnwrittenAndTheFileOpen)
 {
     EXPECT_EQ(info(MetafileBuilder().beginPicture().endMetafile().bytes(), 0, 0, 1), FLT_ERR_FORMAT);
