@@ -120,8 +120,13 @@ unsigned char* growStorage(unsigned char* storage, size_t oldBytes, size_t newBy
         }
     }
 #endif
-    if (grown == nullptr)
+    if (grown == nullptr) {
         grown = static_cast<unsigned char*>(std::realloc(storage, newBytes));
+        // Slots not yet used read as zero, like the fresh pages of a mapping,
+        // so that an item past the end of what was added is never stale memory.
+        if (grown != nullptr && newBytes > oldBytes)
+            std::memset(grown + oldBytes, 0, newBytes - oldBytes);
+    }
     if (grown != nullptr && storage == nullptr)
         liveBlocks.fetch_add(1, std::memory_order_relaxed);
     return grown;
@@ -157,6 +162,15 @@ void setStorage(VectorArray& array, unsigned char* storage, int64_t capacity)
 {
     array.kernelData[0] = reinterpret_cast<uintptr_t>(storage);
     array.kernelData[1] = static_cast<uint64_t>(capacity);
+}
+
+// The items of an array that lie in its block: `count` is written in the host's
+// record, so a count that lies is held to what the block holds.
+int32_t itemsInUse(const VectorArray& array)
+{
+    if (storageOf(array) == nullptr || array.count <= 0)
+        return 0;
+    return array.count < capacityOf(array) ? array.count : static_cast<int32_t>(capacityOf(array));
 }
 
 void* slotAt(const VectorArray& array, int32_t index)
@@ -213,8 +227,8 @@ bool grow(VectorArray& array, int32_t more, uint32_t slotSize)
 inline bool reserve(VectorArray& array, int32_t more, uint32_t slotSize)
 {
     if (storageOf(array) != nullptr && static_cast<int64_t>(array.count) + more <= capacityOf(array))
-        return true;  // the common case, kept cheap: most adds need no new block
-    return grow(array, more, slotSize);
+        return array.count >= 0;  // the common case, kept cheap: most adds need no new block
+    return array.count >= 0 && grow(array, more, slotSize);
 }
 
 // Appends one item (at most the slot size) to a reserved array, the rest of
@@ -255,7 +269,10 @@ TextItem& textItemAt(const VectorArray& objects, int32_t index)
 
 void releaseTexts(const VectorArray& objects)
 {
-    for (int32_t index = 0; index < objects.count; ++index) {
+    // Every slot, not only `count` of them: slots never used are zero, and a
+    // count the host lowered must not leave texts behind.
+    const int32_t slots = storageOf(objects) == nullptr ? 0 : static_cast<int32_t>(capacityOf(objects));
+    for (int32_t index = 0; index < slots; ++index) {
         if (isText(objects, index))
             giveBlock(const_cast<char*>(loadAddress(textItemAt(objects, index).text)));
     }
@@ -281,13 +298,13 @@ char* copyText(const char* text)
 bool copyArray(VectorArray& destination, const VectorArray& source)
 {
     initArray(destination, source.kernelWord);
-    if (source.count <= 0 || storageOf(source) == nullptr || source.kernelWord == 0)
+    const int32_t items = itemsInUse(source);
+    if (items == 0 || source.kernelWord == 0)
         return true;
-    if (!reserve(destination, source.count, source.kernelWord))
+    if (!reserve(destination, items, source.kernelWord))
         return false;
-    std::memcpy(storageOf(destination), storageOf(source),
-                static_cast<size_t>(source.count) * source.kernelWord);
-    destination.count = source.count;
+    std::memcpy(storageOf(destination), storageOf(source), static_cast<size_t>(items) * source.kernelWord);
+    destination.count = items;
     return true;
 }
 
@@ -295,7 +312,7 @@ bool copyArray(VectorArray& destination, const VectorArray& source)
 bool copyTexts(const VectorArray& objects)
 {
     bool copied = true;
-    for (int32_t index = 0; index < objects.count; ++index) {
+    for (int32_t index = 0; index < itemsInUse(objects); ++index) {
         if (!isText(objects, index))
             continue;
         TextItem& item = textItemAt(objects, index);
@@ -424,7 +441,7 @@ int32_t vkFinalize(VectorHandle* vector)
         return SUCCESS;
     bool found = false;
     VectorPoint low{}, high{};
-    for (int32_t index = 0; index < vector->points.count; ++index) {
+    for (int32_t index = 0; index < itemsInUse(vector->points); ++index) {
         const auto& point = *static_cast<const VectorPoint*>(slotAt(vector->points, index));
         if (!finite(point))
             continue;

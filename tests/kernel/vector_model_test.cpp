@@ -429,3 +429,39 @@ TEST_F(VectorModelTest, AdjustSizeModes)
 }
 
 }  // namespace
+
+// The host owns the record and may write any count: the kernel holds it to what
+// it stored, so a lying count reads, copies and frees without touching memory
+// it does not own.
+TEST(VectorModelLyingCountTest, CountsThatLieStayWithinTheStorage)
+{
+    for (const int32_t lie : {-5, 3, 17, 1000, INT32_MAX}) {
+        SCOPED_TRACE(lie);
+        VectorHandle vector;
+        vkInit(&vector);
+        PenDescriptor pen{sizeof pen, 1, {0, 1, 1, 0}};
+        ASSERT_EQ(vkAddPen(&vector, &pen), 0);
+        TextObject text{};
+        text.header = {sizeof text, OBJECT_TEXT, 0, 0};
+        storeAddress(text.text, "abc");
+        ASSERT_EQ(vkAddText(&vector, &text), 1);
+        vector.objects.count = lie;
+
+        for (int32_t index = 0; index < 40; ++index) {
+            const auto* item = static_cast<const ObjectHeader*>(vkGetItem(&vector.objects, index));
+            if (item != nullptr && index > 0) {
+                EXPECT_EQ(item->type, OBJECT_LINE) << "a slot never added reads as zero";
+            }
+        }
+        const int32_t added = vkAddText(&vector, &text);
+        if (lie < 0) {
+            EXPECT_NE(added, 1) << "nothing is filed at a negative index";
+        }
+        VectorHandle copy;
+        vkInit(&copy);
+        vkCopy(&copy, &vector);
+        vkFree(&copy);
+        vkFree(&vector);
+    }
+    EXPECT_EQ(kernel::liveVectorBlocks(), 0);
+}
