@@ -16,8 +16,9 @@ const char* resultWords(int32_t result, ResultContext context)
     case FLT_ERR_FORMAT:
         return context == ResultContext::Save
                    ? "the metafile could not be written"
-                   : "the file is not a binary CGM metafile: it does not start with BEGIN METAFILE, "
-                     "or an element is partitioned or malformed";
+                   : "the file is not a binary CGM metafile the filter can read: it does not start "
+                     "with BEGIN METAFILE, or an element is partitioned or malformed "
+                     "('cgmtool elements FILE' shows which)";
     case FLT_ERR_NOVECTOR:
         return "there is no picture to save";
     case FLT_ERR_OPEN:
@@ -34,7 +35,12 @@ const char* resultWords(int32_t result, ResultContext context)
 
 std::string describeResult(int32_t result, ResultContext context)
 {
-    return std::string(resultWords(result, context)) + " (" + std::to_string(result) + ")";
+    const std::string words = resultWords(result, context);
+    // The code goes with the sentence, before any hint in parentheses.
+    const auto hint = words.find(" ('");
+    if (hint == std::string::npos)
+        return words + " (" + std::to_string(result) + ")";
+    return words.substr(0, hint) + " (" + std::to_string(result) + ")" + words.substr(hint);
 }
 
 }  // namespace cgmtool
