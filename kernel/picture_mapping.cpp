@@ -1,0 +1,173 @@
+#include "kernel/picture_mapping.h"
+
+#include <algorithm>
+
+namespace kernel {
+
+namespace {
+
+constexpr double DEFAULT_EXTENT = 32767.0;   // a picture without an extent of its own
+constexpr double DEFAULT_TEXT_SHARE = 0.01;  // text without a height: 1/100 of the longer side
+constexpr double MAX_TEXT_PIXELS = 65536.0;
+
+std::optional<uint32_t> objectType(const VectorHandle& vector, int32_t index)
+{
+    const void* object = itemAt(vector.objects, index);
+    if (object == nullptr)
+        return std::nullopt;
+    return copyItem<ObjectHeader>(object).type;
+}
+
+// The parameter angle at which the ray from the centre along (dx, dy) meets the ellipse.
+double rayAngle(double dx, double dy, double radiusX, double radiusY)
+{
+    return std::atan2(dy / radiusY, dx / radiusX);
+}
+
+std::string printableText(const char* text)
+{
+    std::string printable;
+    for (const char* c = text; *c != '\0'; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        const bool unassigned = byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+        if (byte >= 0x20 && byte != 0x7F && !unassigned)
+            printable += *c;
+    }
+    return printable;
+}
+
+}  // namespace
+
+std::optional<PictureMapping> mapExtent(const VectorHandle& vector, const Rect& viewport)
+{
+    double x1 = vector.extentMin.x, y1 = vector.extentMin.y;
+    double x2 = vector.extentMax.x, y2 = vector.extentMax.y;
+    if (x1 == 0 && y1 == 0 && x2 == 0 && y2 == 0)
+        x2 = y2 = DEFAULT_EXTENT;
+    const double width = static_cast<double>(viewport.right) - viewport.left;
+    const double height = static_cast<double>(viewport.bottom) - viewport.top;
+    const double spanX = x2 - x1, spanY = y2 - y1;
+    if (!std::isfinite(spanX) || !std::isfinite(spanY) || spanX == 0 || spanY == 0 || width <= 0 ||
+        height <= 0)
+        return std::nullopt;
+    PictureMapping mapping;
+    mapping.scaleX = width / spanX;
+    mapping.scaleY = -height / spanY;
+    mapping.originX = viewport.left - x1 * mapping.scaleX;
+    mapping.originY = viewport.bottom - y1 * mapping.scaleY;
+    mapping.longerSide = std::max(std::fabs(spanX), std::fabs(spanY));
+    return mapping;
+}
+
+LineRun lineRunAt(const VectorHandle& vector, int32_t index)
+{
+    LineRun run;
+    run.next = index + 1;
+    const LineItem line = copyItem<LineItem>(itemAt(vector.objects, index));
+    const VectorPoint* a = pointAt(vector, line.a);
+    const VectorPoint* b = pointAt(vector, line.b);
+    if (a == nullptr || b == nullptr)
+        return run;
+    run.pen = line.pen;
+    VectorPoint end = *b;
+    run.points = {*a, end};
+    for (; run.next < vector.objects.count; ++run.next) {
+        if (objectType(vector, run.next) != OBJECT_LINE)
+            break;
+        const LineItem more = copyItem<LineItem>(itemAt(vector.objects, run.next));
+        const VectorPoint* moreA = pointAt(vector, more.a);
+        const VectorPoint* moreB = pointAt(vector, more.b);
+        if (more.pen != line.pen || moreA == nullptr || moreB == nullptr || !samePlace(*moreA, end))
+            break;
+        end = *moreB;
+        run.points.push_back(end);
+    }
+    return run;
+}
+
+std::optional<std::array<VectorPoint, 4>> cornersOf(const VectorHandle& vector, const PolygonItem& polygon)
+{
+    std::array<VectorPoint, 4> corners;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const VectorPoint* corner = pointAt(vector, polygon.corners[i]);
+        if (corner == nullptr)
+            return std::nullopt;
+        corners[i] = *corner;
+    }
+    return corners;
+}
+
+PenRule penAt(const VectorHandle& vector, int32_t index, const PictureMapping& mapping)
+{
+    PenRule rule;
+    const void* item = itemAt(vector.pens, index);
+    if (item == nullptr)
+        return rule;
+    const LogPen pen = copyItem<PenDescriptor>(item).pen;
+    rule.colour = pen.colour;
+    rule.width = std::max(1.0, std::fabs(static_cast<double>(pen.width)) * mapping.lengthScale());
+    rule.style = pen.style <= PEN_DASH_DOT_DOT ? pen.style : PEN_SOLID;
+    rule.visible = pen.style != PEN_NULL;
+    return rule;
+}
+
+BrushRule brushAt(const VectorHandle& vector, int32_t index, const PictureMapping& mapping)
+{
+    BrushRule rule;
+    const void* item = itemAt(vector.brushes, index);
+    if (item == nullptr)
+        return rule;
+    const LogBrush brush = copyItem<BrushDescriptor>(item).brush;
+    rule.colour = brush.colour;
+    rule.style = brush.style <= BRUSH_HATCHED ? brush.style : BRUSH_HOLLOW;
+    if (brush.hatch >= HATCH_HORIZONTAL && brush.hatch <= HATCH_DIAGONAL_CROSS)
+        rule.hatch = brush.hatch;
+    if (mapping.mirrored() && rule.hatch == HATCH_RISING)
+        rule.hatch = HATCH_FALLING;
+    else if (mapping.mirrored() && rule.hatch == HATCH_FALLING)
+        rule.hatch = HATCH_RISING;
+    return rule;
+}
+
+std::optional<EllipseShape> ellipseShape(const VectorHandle& vector, const EllipseItem& ellipse)
+{
+    const VectorPoint* centre = pointAt(vector, ellipse.centre);
+    const double radiusX = std::fabs(ellipse.radiusX), radiusY = std::fabs(ellipse.radiusY);
+    if (centre == nullptr || !(radiusX > 0) || !(radiusY > 0) || !std::isfinite(radiusX) ||
+        !std::isfinite(radiusY))
+        return std::nullopt;
+    return EllipseShape{*centre, radiusX, radiusY};
+}
+
+std::optional<std::pair<double, double>> arcAngles(const VectorHandle& vector, const EllipseItem& ellipse,
+                                                   const EllipseShape& shape)
+{
+    const VectorPoint* start = pointAt(vector, ellipse.start);
+    const VectorPoint* end = pointAt(vector, ellipse.end);
+    if (start == nullptr || end == nullptr)
+        return std::nullopt;
+    const VectorPoint& centre = shape.centre;
+    return std::pair{rayAngle(start->x - centre.x, start->y - centre.y, shape.radiusX, shape.radiusY),
+                     rayAngle(end->x - centre.x, end->y - centre.y, shape.radiusX, shape.radiusY)};
+}
+
+std::optional<PlacedText> placeText(const VectorHandle& vector, const TextItem& text,
+                                    const PictureMapping& mapping)
+{
+    const char* characters = loadAddress(text.text);
+    const VectorPoint* position = pointAt(vector, text.position);
+    if (characters == nullptr || position == nullptr)
+        return std::nullopt;
+    double height = std::fabs(text.height);
+    if (!(height > 0) || !std::isfinite(height))
+        height = mapping.longerSide * DEFAULT_TEXT_SHARE;
+    const double pixels = height * std::fabs(mapping.scaleY);
+    if (!(pixels >= 0.5) || pixels > MAX_TEXT_PIXELS)
+        return std::nullopt;
+    std::string printable = printableText(characters);
+    if (printable.empty())
+        return std::nullopt;
+    return PlacedText{std::move(printable), *position, pixels};
+}
+
+}  // namespace kernel
