@@ -1,34 +1,19 @@
-// Bitmaps of the reference raster kernel: 24-bit pixels in memory, stored as a
-// Windows DIB stores them (bytes blue, green, red; row 0 is the bottom row of the
-// picture; rows padded to whole 32-bit words), and drawn on through a cairo
-// image surface that rkEndRender converts into the storage.
-//
-// The kernel keeps its state in its own words of the descriptor:
-//   kernel0[0]   tag: the descriptor describes an image (set by rkInitBitmap)
-//   kernel0[1]   width in pixels
-//   kernel0[2]   bits per pixel (24)
-//   kernel16     depth of row access (rkAccessBitmap .. rkReleaseAccess)
-//   kernel24[0]  image size in bytes
-//   kernel24[1]  address of the storage (8 bytes on 64-bit targets, copied with memcpy)
+// Bitmaps of the reference raster kernel: 24-bit pixels in memory, in the
+// layout of kernel/bitmap_layout.h, drawn on through a cairo image surface that
+// rkEndRender converts into the storage.
 #include <atomic>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "host/results.h"
+#include "kernel/bitmap_layout.h"
 #include "kernel/drawing_target.h"
 #include "kernel/raster_kernel.h"
 
 namespace kernel {
 
 namespace {
-
-constexpr uint32_t BITMAP_TAG = 0x31504D42;  // "BMP1"
-constexpr uint32_t RENDER_TAG = 0x31444E52;  // "RND1"
-constexpr int32_t SUPPORTED_DEPTH = 24;
-constexpr int32_t MAX_SIDE = 32767;  // the largest cairo image surface
-constexpr uint32_t MAX_IMAGE_BYTES = INT32_MAX;
 
 std::atomic<int64_t> liveBlocks{0};
 
@@ -39,46 +24,6 @@ struct RenderToken {
 };
 
 thread_local RenderToken* currentRender = nullptr;
-
-int32_t widthOf(const BitmapHandle* bitmap)
-{
-    return static_cast<int32_t>(bitmap->kernel0[1]);
-}
-
-bool describesImage(const BitmapHandle* bitmap)
-{
-    return bitmap != nullptr && bitmap->kernel0[0] == BITMAP_TAG;
-}
-
-unsigned char* storageOf(const BitmapHandle* bitmap)
-{
-    if (!describesImage(bitmap))
-        return nullptr;
-    unsigned char* storage;
-    std::memcpy(&storage, &bitmap->kernel24[1], sizeof storage);
-    return storage;
-}
-
-void setStorage(BitmapHandle* bitmap, unsigned char* storage)
-{
-    static_assert(sizeof storage <= sizeof bitmap->kernel24 - sizeof bitmap->kernel24[0]);
-    std::memcpy(&bitmap->kernel24[1], &storage, sizeof storage);
-}
-
-// Rows of `width` 24-bit pixels padded to whole words; 0 for a size the kernel refuses.
-uint32_t imageBytes(int32_t width, int32_t height, int32_t bitsPerPixel)
-{
-    if (bitsPerPixel != SUPPORTED_DEPTH || width < 1 || height < 1 || width > MAX_SIDE || height > MAX_SIDE)
-        return 0;
-    const uint64_t row = (static_cast<uint64_t>(width) * 24 + 31) / 32 * 4;
-    const uint64_t total = row * static_cast<uint64_t>(height);
-    return total <= MAX_IMAGE_BYTES ? static_cast<uint32_t>(total) : 0;
-}
-
-unsigned char* storageRow(const BitmapHandle* bitmap, unsigned char* storage, int32_t row)
-{
-    return storage + static_cast<size_t>(row) * static_cast<size_t>(bitmap->bytesPerRow);
-}
 
 // Cairo keeps a pixel as the native 32-bit word 0x00RRGGBB.
 void loadSurface(const BitmapHandle* bitmap, unsigned char* storage, cairo_surface_t* surface)
@@ -124,25 +69,6 @@ cairo_surface_t* currentRenderSurface()
 int64_t liveBitmapBlocks()
 {
     return liveBlocks.load();
-}
-
-// The descriptor arrives uninitialised: every word is set here. A size the
-// kernel refuses leaves a descriptor of no rows, which rkAllocBitmap turns down.
-int32_t rkInitBitmap(BitmapHandle* bitmap, int32_t width, int32_t height, int32_t bitsPerPixel)
-{
-    if (bitmap == nullptr)
-        return FLT_ERR_NOMEM;
-    std::memset(bitmap, 0, sizeof *bitmap);
-    const uint32_t bytes = imageBytes(width, height, bitsPerPixel);
-    if (bytes == 0)
-        return FLT_ERR_NOMEM;
-    bitmap->kernel0[0] = BITMAP_TAG;
-    bitmap->kernel0[1] = static_cast<uint32_t>(width);
-    bitmap->kernel0[2] = static_cast<uint32_t>(bitsPerPixel);
-    bitmap->height = height;
-    bitmap->bytesPerRow = static_cast<int32_t>(bytes / static_cast<uint32_t>(height));
-    bitmap->kernel24[0] = bytes;
-    return FLT_SUCCESS;
 }
 
 // Storage starts black (all bytes 0). The flags word has one meaning: allocate.
@@ -215,27 +141,6 @@ int32_t rkAccessBitmap(BitmapHandle* bitmap)
     if (storageOf(bitmap) == nullptr)
         return 0;
     ++bitmap->kernel16;
-    return FLT_SUCCESS;
-}
-
-// Copies row `row` (0 is the bottom of the picture) into `buffer`, which holds
-// `bytes` bytes: as much of the row as fits, and zeros after a shorter row.
-int32_t rkGetRow(BitmapHandle* bitmap, void* buffer, int32_t row, int32_t bytes)
-{
-    unsigned char* storage = storageOf(bitmap);
-    if (storage == nullptr || buffer == nullptr || bytes < 0 || row < 0 || row >= bitmap->height)
-        return 0;
-    const int32_t copied = bytes < bitmap->bytesPerRow ? bytes : bitmap->bytesPerRow;
-    std::memcpy(buffer, storageRow(bitmap, storage, row), static_cast<size_t>(copied));
-    std::memset(static_cast<unsigned char*>(buffer) + copied, 0, static_cast<size_t>(bytes - copied));
-    return FLT_SUCCESS;
-}
-
-int32_t rkReleaseAccess(BitmapHandle* bitmap)
-{
-    if (!describesImage(bitmap) || bitmap->kernel16 == 0)
-        return 0;
-    --bitmap->kernel16;
     return FLT_SUCCESS;
 }
 

@@ -1,36 +1,21 @@
 // Bitmaps of the reference raster kernel on Windows: 24-bit DIB sections, so
-// that GDI draws straight into the storage. The storage has the layout of the
-// Linux kernel's (bytes blue, green, red; row 0 is the bottom row of the
-// picture; rows padded to whole 32-bit words), which is a bottom-up DIB's.
-//
-// The kernel keeps its state in its own words of the descriptor, as on Linux:
-//   kernel0[0]   tag: the descriptor describes an image (set by rkInitBitmap)
-//   kernel0[1]   width in pixels
-//   kernel0[2]   bits per pixel (24)
-//   kernel16     depth of row access (rkAccessBitmap .. rkReleaseAccess)
-//   kernel24[0]  image size in bytes
-//   kernel24[1]  address of the storage, the DIB section's bits
-//   kernel24[3]  the DIB section's HBITMAP
+// that GDI draws straight into the storage. The layout of kernel/bitmap_layout.h,
+// shared with the Linux kernel, is a bottom-up DIB's; the descriptor also keeps
+// the DIB section's HBITMAP (kernel24[3]).
 #include <windows.h>
 
 #include <atomic>
-#include <climits>
 #include <cstring>
 #include <new>
 
 #include "host/results.h"
+#include "kernel/bitmap_layout.h"
 #include "kernel/raster_kernel.h"
 #include "kernel/windows/drawing_target.h"
 
 namespace kernel {
 
 namespace {
-
-constexpr uint32_t BITMAP_TAG = 0x31504D42;  // "BMP1"
-constexpr uint32_t RENDER_TAG = 0x31444E52;  // "RND1"
-constexpr int32_t SUPPORTED_DEPTH = 24;
-constexpr int32_t MAX_SIDE = 32767;
-constexpr uint32_t MAX_IMAGE_BYTES = INT32_MAX;
 
 std::atomic<int64_t> liveBlocks{0};
 
@@ -43,55 +28,14 @@ struct RenderToken {
 
 thread_local RenderToken* currentRender = nullptr;
 
-int32_t widthOf(const BitmapHandle* bitmap)
-{
-    return static_cast<int32_t>(bitmap->kernel0[1]);
-}
-
-bool describesImage(const BitmapHandle* bitmap)
-{
-    return bitmap != nullptr && bitmap->kernel0[0] == BITMAP_TAG;
-}
-
-template <typename Value>
-Value loadWord(const uint32_t* words)
-{
-    Value value;
-    std::memcpy(&value, words, sizeof value);
-    return value;
-}
-
-template <typename Value>
-void storeWord(uint32_t* words, Value value)
-{
-    std::memcpy(words, &value, sizeof value);
-}
-
-unsigned char* storageOf(const BitmapHandle* bitmap)
-{
-    return describesImage(bitmap) ? loadWord<unsigned char*>(&bitmap->kernel24[1]) : nullptr;
-}
-
 HBITMAP sectionOf(const BitmapHandle* bitmap)
 {
-    return loadWord<HBITMAP>(&bitmap->kernel24[3]);
+    return loadWords<HBITMAP>(&bitmap->kernel24[3]);
 }
 
-void setStorage(BitmapHandle* bitmap, unsigned char* storage, HBITMAP section)
+void setSection(BitmapHandle* bitmap, HBITMAP section)
 {
-    static_assert(sizeof storage <= 2 * sizeof(uint32_t) && sizeof section <= 2 * sizeof(uint32_t));
-    storeWord(&bitmap->kernel24[1], storage);
-    storeWord(&bitmap->kernel24[3], section);
-}
-
-// Rows of `width` 24-bit pixels padded to whole words; 0 for a size the kernel refuses.
-uint32_t imageBytes(int32_t width, int32_t height, int32_t bitsPerPixel)
-{
-    if (bitsPerPixel != SUPPORTED_DEPTH || width < 1 || height < 1 || width > MAX_SIDE || height > MAX_SIDE)
-        return 0;
-    const uint64_t row = (static_cast<uint64_t>(width) * 24 + 31) / 32 * 4;
-    const uint64_t total = row * static_cast<uint64_t>(height);
-    return total <= MAX_IMAGE_BYTES ? static_cast<uint32_t>(total) : 0;
+    storeWords(&bitmap->kernel24[3], section);
 }
 
 // A bottom-up 24-bit DIB section of the bitmap's size; its bits start black.
@@ -116,35 +60,11 @@ HBITMAP createSection(const BitmapHandle* bitmap, unsigned char** bits)
     return section;
 }
 
-unsigned char* storageRow(const BitmapHandle* bitmap, unsigned char* storage, int32_t row)
-{
-    return storage + static_cast<size_t>(row) * static_cast<size_t>(bitmap->bytesPerRow);
-}
-
 }  // namespace
 
 int64_t liveBitmapBlocks()
 {
     return liveBlocks.load();
-}
-
-// The descriptor arrives uninitialised: every word is set here. A size the
-// kernel refuses leaves a descriptor of no rows, which rkAllocBitmap turns down.
-int32_t rkInitBitmap(BitmapHandle* bitmap, int32_t width, int32_t height, int32_t bitsPerPixel)
-{
-    if (bitmap == nullptr)
-        return FLT_ERR_NOMEM;
-    std::memset(bitmap, 0, sizeof *bitmap);
-    const uint32_t bytes = imageBytes(width, height, bitsPerPixel);
-    if (bytes == 0)
-        return FLT_ERR_NOMEM;
-    bitmap->kernel0[0] = BITMAP_TAG;
-    bitmap->kernel0[1] = static_cast<uint32_t>(width);
-    bitmap->kernel0[2] = static_cast<uint32_t>(bitsPerPixel);
-    bitmap->height = height;
-    bitmap->bytesPerRow = static_cast<int32_t>(bytes / static_cast<uint32_t>(height));
-    bitmap->kernel24[0] = bytes;
-    return FLT_SUCCESS;
 }
 
 // Storage starts black (all bytes 0). The flags word has one meaning: allocate.
@@ -158,7 +78,8 @@ int32_t rkAllocBitmap(BitmapHandle* bitmap, int32_t)
     HBITMAP section = createSection(bitmap, &bits);
     if (section == nullptr)
         return FLT_ERR_NOMEM;
-    setStorage(bitmap, bits, section);
+    setStorage(bitmap, bits);
+    setSection(bitmap, section);
     ++liveBlocks;
     return FLT_SUCCESS;
 }
@@ -222,34 +143,14 @@ int32_t rkAccessBitmap(BitmapHandle* bitmap)
     return FLT_SUCCESS;
 }
 
-// Copies row `row` (0 is the bottom of the picture) into `buffer`, which holds
-// `bytes` bytes: as much of the row as fits, and zeros after a shorter row.
-int32_t rkGetRow(BitmapHandle* bitmap, void* buffer, int32_t row, int32_t bytes)
-{
-    unsigned char* storage = storageOf(bitmap);
-    if (storage == nullptr || buffer == nullptr || bytes < 0 || row < 0 || row >= bitmap->height)
-        return 0;
-    const int32_t copied = bytes < bitmap->bytesPerRow ? bytes : bitmap->bytesPerRow;
-    std::memcpy(buffer, storageRow(bitmap, storage, row), static_cast<size_t>(copied));
-    std::memset(static_cast<unsigned char*>(buffer) + copied, 0, static_cast<size_t>(bytes - copied));
-    return FLT_SUCCESS;
-}
-
-int32_t rkReleaseAccess(BitmapHandle* bitmap)
-{
-    if (!describesImage(bitmap) || bitmap->kernel16 == 0)
-        return 0;
-    --bitmap->kernel16;
-    return FLT_SUCCESS;
-}
-
 // Releases the storage; the descriptor keeps its size and can be allocated again.
 int32_t rkFreeBitmap(BitmapHandle* bitmap)
 {
     if (storageOf(bitmap) == nullptr)
         return 0;
     DeleteObject(sectionOf(bitmap));
-    setStorage(bitmap, nullptr, nullptr);
+    setStorage(bitmap, nullptr);
+    setSection(bitmap, nullptr);
     bitmap->kernel16 = 0;
     --liveBlocks;
     return FLT_SUCCESS;
