@@ -2,22 +2,15 @@
 // vector as a clean metafile of one picture. The output is written to a
 // temporary file beside it, checked, and only then renamed over it, so that a
 // failed conversion never destroys an existing output file.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "filter/cgmfilter.h"
 #include "host/vector_kernel.h"
 #include "tools/arguments.h"
 #include "tools/commands.h"
+#include "tools/output_file.h"
 #include "tools/result_text.h"
 
 namespace cgmtool {
@@ -64,76 +57,10 @@ int32_t saveVector(const std::string& path, const VectorHandle* vector)
     return fltSave(&request);
 }
 
-std::string systemError()
-{
-    return std::strerror(errno);
-}
-
-// The permission bits the output gets: those of the file it replaces, or
-// those of a new file under the current umask.
-mode_t outputMode(const std::string& out)
-{
-    struct stat existing {};
-    if (stat(out.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-        return existing.st_mode & 07777;
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-// A temporary file that is removed unless it was renamed into place.
-class TemporaryOutput {
-public:
-    ~TemporaryOutput()
-    {
-        if (!path_.empty())
-            std::remove(path_.c_str());
-    }
-
-    // Creates an empty file with a unique name in the folder of `out`.
-    bool create(const std::string& out, std::string& error)
-    {
-        const std::filesystem::path target(out);
-        const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-        std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        const int file = mkstemp(name.data());
-        if (file < 0) {
-            error = "cannot create a temporary file in " + folder.string() + ": " + systemError();
-            return false;
-        }
-        path_ = name.data();
-        const bool ready = fchmod(file, outputMode(out)) == 0;
-        if (!ready)
-            error = "cannot set the permissions of " + path_ + ": " + systemError();
-        close(file);
-        return ready;
-    }
-
-    const std::string& path() const { return path_; }
-
-    // Flushes the file to disk and renames it over `out`.
-    bool commit(const std::string& out, std::string& error)
-    {
-        const int file = open(path_.c_str(), O_RDONLY);
-        const bool synced = file >= 0 && fsync(file) == 0;
-        if (file >= 0)
-            close(file);
-        if (!synced || std::rename(path_.c_str(), out.c_str()) != 0) {
-            error = "cannot replace the file: " + systemError();
-            return false;
-        }
-        path_.clear();
-        return true;
-    }
-
-private:
-    std::string path_;
-};
-
-// The filter does not see failed writes; a saved file counts as complete when
-// it is not empty and loads again in full, through END METAFILE.
+// The save reports a short write or a failing close itself (-14). Reading the
+// file back is a cheap second line of defence before it replaces the output:
+// it counts as complete when it is not empty and loads again in full, through
+// END METAFILE.
 bool savedCompletely(const std::string& path)
 {
     std::error_code error;
@@ -153,28 +80,23 @@ int convert(const std::string& in, const std::string& out)
         return EXIT_FAILED;
     }
 
-    std::error_code folderError;
-    if (std::filesystem::is_directory(out, folderError)) {
-        reportError(out + ": is a folder, not a file");
-        return EXIT_FAILED;
-    }
-    TemporaryOutput temporary;
+    ReplacingFile output;
     std::string error;
-    if (!temporary.create(out, error)) {
-        reportError(out + ": " + error);
+    if (!output.create(out, error)) {
+        reportError(error);
         return EXIT_FAILED;
     }
-    const int32_t saved = saveVector(temporary.path(), vector.get());
+    const int32_t saved = saveVector(output.path(), vector.get());
     if (saved != FLT_SUCCESS) {
         reportError(out + ": " + describeResult(saved, ResultContext::Save));
         return EXIT_FAILED;
     }
-    if (!savedCompletely(temporary.path())) {
-        reportError(out + ": the metafile could not be written completely (is the disk full?)");
+    if (!savedCompletely(output.path())) {
+        reportError(out + ": the saved metafile does not read back in full");
         return EXIT_FAILED;
     }
-    if (!temporary.commit(out, error)) {
-        reportError(out + ": " + error);
+    if (!output.commit(error)) {
+        reportError(error);
         return EXIT_FAILED;
     }
     return EXIT_OK;

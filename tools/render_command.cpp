@@ -8,17 +8,13 @@
 // renamed into place once complete.
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -33,6 +29,7 @@
 #include "kernel/drawing.h"
 #include "tools/arguments.h"
 #include "tools/commands.h"
+#include "tools/output_file.h"
 #include "tools/png_writer.h"
 #include "tools/result_text.h"
 
@@ -82,93 +79,6 @@ struct Job {
     std::string input;
     std::string output;
     OutputKind kind;
-};
-
-mode_t creationMask()
-{
-    static const mode_t mask = [] {
-        const mode_t current = umask(0);
-        umask(current);
-        return current;
-    }();
-    return mask;
-}
-
-std::string systemError(const std::string& what, const std::string& path)
-{
-    return "cannot " + what + " " + path + ": " + std::strerror(errno);
-}
-
-// A file written under a temporary name beside its final path and renamed into
-// place by commit(); destroyed without commit() it leaves no trace, and an
-// existing file of the final name stays as it was.
-class OutputFile {
-public:
-    explicit OutputFile(std::string path) : path_(std::move(path)) {}
-    ~OutputFile() { abandon(); }
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-
-    bool open(std::string& error)
-    {
-        const std::filesystem::path target(path_);
-        std::string name = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-        const int descriptor = mkstemp(name.data());
-        if (descriptor < 0) {
-            error = systemError("create", path_);
-            return false;
-        }
-        temporary_ = name;
-        fchmod(descriptor, 0666 & ~creationMask());
-        file_ = fdopen(descriptor, "wb");
-        if (file_ == nullptr) {
-            close(descriptor);
-            error = systemError("write", path_);
-            return false;
-        }
-        return true;
-    }
-
-    std::FILE* file() const { return file_; }
-
-    bool commit(std::string& error)
-    {
-        bool written = std::fflush(file_) == 0 && !std::ferror(file_) && fsync(fileno(file_)) == 0;
-        int problem = errno;
-        if (std::fclose(file_) != 0 && written) {
-            written = false;
-            problem = errno;
-        }
-        file_ = nullptr;
-        if (!written) {
-            errno = problem;
-            error = systemError("write", path_);
-            abandon();
-            return false;
-        }
-        if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-            error = systemError("replace", path_);
-            abandon();
-            return false;
-        }
-        temporary_.clear();
-        return true;
-    }
-
-private:
-    void abandon()
-    {
-        if (file_ != nullptr)
-            std::fclose(file_);
-        file_ = nullptr;
-        if (!temporary_.empty())
-            std::remove(temporary_.c_str());
-        temporary_.clear();
-    }
-
-    std::string path_;
-    std::string temporary_;
-    std::FILE* file_ = nullptr;
 };
 
 // A one-line bar on standard error, redrawn when the share done changes.
@@ -275,13 +185,14 @@ std::string renderPng(const Job& job, const Sizing& request, bool interactive)
     const auto size = pictureSize(job, request, error);
     if (!size)
         return error;
-    OutputFile output(job.output);
-    if (!output.open(error))
+    ReplacingFile output;
+    std::FILE* stream = output.create(job.output, error) ? output.stream(error) : nullptr;
+    if (stream == nullptr)
         return error;
 
     RowSink sink;
     sink.height = size->height;
-    if (!sink.png.start(output.file(), size->width, size->height))
+    if (!sink.png.start(stream, size->width, size->height))
         return job.output + ": " + sink.png.error();
     ProgressBar progress(interactive && int64_t{size->width} * size->height >= PROGRESS_PIXELS,
                          "cgmtool: rendering " + job.output);
@@ -330,10 +241,11 @@ cairo_surface_t* vectorSurface(OutputKind kind, std::FILE* file, int32_t width, 
 std::string drawVectorFile(const Job& job, const VectorHandle& vector, const Sizing& size)
 {
     std::string error;
-    OutputFile output(job.output);
-    if (!output.open(error))
+    ReplacingFile output;
+    std::FILE* stream = output.create(job.output, error) ? output.stream(error) : nullptr;
+    if (stream == nullptr)
         return error;
-    cairo_surface_t* surface = vectorSurface(job.kind, output.file(), size.width, size.height);
+    cairo_surface_t* surface = vectorSurface(job.kind, stream, size.width, size.height);
     cairo_t* cr = cairo_create(surface);
     kernel::drawVector(cr, vector, size.width, size.height);
     cairo_status_t status = cairo_status(cr);

@@ -167,8 +167,8 @@ TEST_F(ConvertTest, OutputThatCannotBeWrittenGivesOneLine)
     EXPECT_EQ(strayFiles({"in.cgm", "directory.cgm"}), std::vector<std::string>{});
 }
 
-// The filter reports success even when its writes fail; the tool checks the
-// file it wrote. A file size limit makes the writes fail past 1024 bytes.
+// A file size limit makes the writes fail past 1024 bytes: the save reports
+// it (-14), and the output is not replaced.
 TEST_F(ConvertTest, FailedWritesLeaveTheOutputAsItWas)
 {
     const std::string in = file("in.cgm", picture());

@@ -2,6 +2,8 @@
 // filter's row delivery and through cgmtool render's PNG, SVG and PDF files.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +16,10 @@
 #include "host/raster_kernel.h"
 #include "tests/fixtures/metafile_builder.h"
 #include "tests/fixtures/run_tool.h"
+
+#ifndef CGMTOOL_PATH
+#define CGMTOOL_PATH "cgmtool"
+#endif
 
 namespace {
 
@@ -411,6 +417,68 @@ TEST(RenderTest, AFailedRenderLeavesAnExistingOutputAsItWas)
         EXPECT_EQ(run.status, 1) << name;
         EXPECT_NE(run.err.find("(-7)"), std::string::npos) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(readFileBytes(output), precious) << name;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2) << "no temporary file left";
+}
+
+// Runs cgmtool through sh after `setup` (a umask, a file size limit); returns
+// the exit status and leaves standard error in `err`.
+int runThroughShell(const std::string& setup, const std::string& arguments, const std::string& err)
+{
+    const std::string command = setup + "; exec " + CGMTOOL_PATH + " " + arguments + " 2>" + err;
+    const int status = std::system(("sh -c \"" + command + "\"").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string fileText(const std::string& path)
+{
+    const Bytes bytes = readFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(RenderTest, OutputsGetThePermissionsOfTheFileTheyReplaceElseOfTheUmask)
+{
+    const std::string input = writeTempFile("modes.cgm", redUpperLeft(0, 0, 1000, 1000));
+    const auto folder = std::filesystem::path(tempPath("modes"));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string replaced = (folder / "replaced.png").string(), fresh = (folder / "fresh.svg").string();
+    std::filesystem::copy_file(input, replaced);
+    ASSERT_EQ(chmod(replaced.c_str(), 0604), 0);
+    const std::string err = (folder / "err.txt").string();
+    for (const std::string& output : {replaced, fresh})
+        EXPECT_EQ(runThroughShell("umask 027", "render " + input + " -o " + output + " --width 64", err), 0)
+            << fileText(err);
+    const struct {
+        std::string path;
+        mode_t mode;
+    } expected[] = {{replaced, 0604}, {fresh, 0640}};
+    for (const auto& e : expected) {
+        struct stat status {};
+        ASSERT_EQ(stat(e.path.c_str(), &status), 0) << e.path;
+        EXPECT_EQ(status.st_mode & 07777, e.mode) << e.path;
+    }
+}
+
+// A file size limit of 512 bytes makes the writes fail once the stream, which
+// holds the whole small picture, is flushed: the failure shows when the output
+// is completed, and the old file stays.
+TEST(RenderTest, FailedWritesGiveOneLineAndLeaveTheOutputAsItWas)
+{
+    const std::string input = writeTempFile("limited.cgm", redUpperLeft(0, 0, 1000, 1000));
+    const auto folder = std::filesystem::path(tempPath("limited"));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string err = tempPath("limited-err.txt");
+    const Bytes precious{'k', 'e', 'e', 'p'};
+    for (const char* name : {"out.png", "out.pdf"}) {
+        const std::string output = (folder / name).string();
+        std::filesystem::copy_file(writeTempFile("precious", precious), output);
+        const std::string command = "render " + input + " -o " + output + " --width 200";
+        EXPECT_EQ(runThroughShell("trap '' XFSZ; ulimit -f 1", command, err), 1) << name;
+        const std::string message = fileText(err);
+        EXPECT_EQ(message, "cgmtool: " + output + ": cannot write the file: File too large\n");
         EXPECT_EQ(readFileBytes(output), precious) << name;
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2) << "no temporary file left";
