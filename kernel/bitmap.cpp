@@ -25,6 +25,18 @@ struct RenderToken {
 
 thread_local RenderToken* currentRender = nullptr;
 
+// Storage that nothing has drawn into since rkAllocBitmap holds zeros only, as a
+// new cairo image surface does: a render of it need not convert it.
+bool storageAsAllocated(const BitmapHandle* bitmap)
+{
+    return bitmap->kernel24[5] == 1;
+}
+
+void setStorageAsAllocated(BitmapHandle* bitmap, bool asAllocated)
+{
+    bitmap->kernel24[5] = asAllocated ? 1 : 0;
+}
+
 // Cairo keeps a pixel as the native 32-bit word 0x00RRGGBB.
 void loadSurface(const BitmapHandle* bitmap, unsigned char* storage, cairo_surface_t* surface)
 {
@@ -82,6 +94,7 @@ int32_t rkAllocBitmap(BitmapHandle* bitmap, int32_t)
     if (storage == nullptr)
         return FLT_ERR_NOMEM;
     setStorage(bitmap, storage);
+    setStorageAsAllocated(bitmap, true);
     ++liveBlocks;
     return FLT_SUCCESS;
 }
@@ -104,7 +117,8 @@ void* rkBeginRender(BitmapHandle* bitmap)
         cairo_surface_destroy(surface);
         return nullptr;
     }
-    loadSurface(bitmap, storage, surface);
+    if (!storageAsAllocated(bitmap))
+        loadSurface(bitmap, storage, surface);
     currentRender = token;
     ++liveBlocks;
     return token;
@@ -125,6 +139,7 @@ int32_t rkEndRender(void* token)
     int32_t result = 0;
     if (unsigned char* storage = storageOf(render->bitmap)) {
         storeSurface(render->bitmap, storage, render->surface);
+        setStorageAsAllocated(render->bitmap, false);
         result = FLT_SUCCESS;
     }
     if (currentRender == render)
@@ -152,6 +167,7 @@ int32_t rkFreeBitmap(BitmapHandle* bitmap)
         return 0;
     std::free(storage);
     setStorage(bitmap, nullptr);
+    setStorageAsAllocated(bitmap, false);
     bitmap->kernel16 = 0;
     --liveBlocks;
     return FLT_SUCCESS;

@@ -10,6 +10,7 @@
 //   kernel24[0]  image size in bytes
 //   kernel24[1]  address of the storage (8 bytes on 64-bit targets, copied with memcpy)
 //   kernel24[3]  Windows: the DIB section's HBITMAP
+//   kernel24[5]  Linux: 1 while the storage is as allocated (all zero)
 //
 // rkInitBitmap, rkGetRow and rkReleaseAccess need nothing but these words and
 // the storage, and are the same in both kernels (kernel/bitmap_layout.cpp).

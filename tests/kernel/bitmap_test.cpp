@@ -110,6 +110,45 @@ std::vector<uint8_t> renderedRow(VectorHandle* vector, int32_t width, int32_t he
     return bytes;
 }
 
+// Begins and ends a render of `bitmap`, drawing `vector` in between unless it is null.
+void renderInto(BitmapHandle* bitmap, VectorHandle* vector)
+{
+    void* token = rkBeginRender(bitmap);
+    ASSERT_NE(token, nullptr);
+    if (vector != nullptr) {
+        EXPECT_EQ(vkRender(vector, 0, 0), FLT_SUCCESS);
+    }
+    EXPECT_EQ(rkEndRender(token), FLT_SUCCESS);
+}
+
+std::vector<uint8_t> rowOf(BitmapHandle* bitmap, int32_t row)
+{
+    std::vector<uint8_t> bytes(static_cast<size_t>(bitmap->bytesPerRow));
+    EXPECT_EQ(rkGetRow(bitmap, bytes.data(), row, bitmap->bytesPerRow), FLT_SUCCESS);
+    return bytes;
+}
+
+TEST_F(BitmapTest, ARenderStartsFromWhatTheStorageHolds)
+{
+    Backdrop backdrop(packRgb(0x11, 0x22, 0x33), 2, 1);
+    const std::vector<uint8_t> drawn{0x33, 0x22, 0x11, 0x33, 0x22, 0x11, 0, 0};
+    BitmapHandle bitmap = garbage();
+    rkInitBitmap(&bitmap, 2, 1, 24);
+    ASSERT_EQ(rkAllocBitmap(&bitmap, 1), FLT_SUCCESS);
+    renderInto(&bitmap, nullptr);
+    EXPECT_EQ(rowOf(&bitmap, 0), std::vector<uint8_t>(8, 0)) << "new storage is black";
+
+    renderInto(&bitmap, &backdrop.vector);
+    renderInto(&bitmap, nullptr);
+    EXPECT_EQ(rowOf(&bitmap, 0), drawn) << "a render that draws nothing keeps the picture";
+
+    ASSERT_EQ(rkFreeBitmap(&bitmap), FLT_SUCCESS);
+    ASSERT_EQ(rkAllocBitmap(&bitmap, 1), FLT_SUCCESS);
+    renderInto(&bitmap, nullptr);
+    EXPECT_EQ(rowOf(&bitmap, 0), std::vector<uint8_t>(8, 0)) << "storage allocated again is black again";
+    rkFreeBitmap(&bitmap);
+}
+
 TEST_F(BitmapTest, PixelsAreBlueGreenRedAndRowZeroIsTheBottom)
 {
     Backdrop backdrop(packRgb(0x11, 0x22, 0x33), 2, 2);
