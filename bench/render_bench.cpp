@@ -64,8 +64,8 @@ const Image& renderedImage()
     return image;
 }
 
-// Writes the image as cgmtool render writes a PNG: row by row, with libpng's
-// default compression.
+// Writes the image as cgmtool render writes a PNG: row by row, through its
+// PNG writer.
 bool writePng(const Image& image, const std::string& path)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");

@@ -6,6 +6,11 @@
 
 namespace cgmtool {
 
+// zlib's level 3 rather than libpng's default 6: about a third less time in the
+// encoder, which otherwise takes longer than the render, for files about a third
+// larger. The row filters stay libpng's choice.
+constexpr int COMPRESSION_LEVEL = 3;
+
 // libpng reports an error by calling onError, which must not return: it keeps
 // the message and jumps back to the setjmp of the call under way. The functions
 // that call into libpng therefore hold no objects with destructors.
@@ -45,6 +50,7 @@ bool PngWriter::start(std::FILE* file, int width, int height)
     if (setjmp(png_jmpbuf(png_)))
         return fail("PNG encoder failed");
     png_init_io(png_, file);
+    png_set_compression_level(png_, COMPRESSION_LEVEL);
     png_set_IHDR(png_, info_, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
