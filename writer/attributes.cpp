@@ -16,17 +16,20 @@ int16_t lineTypeOf(int32_t penStyle)
     return penStyle >= 0 && penStyle <= 4 ? static_cast<int16_t>(penStyle + 1) : 1;
 }
 
-// Brush style to INTERIOR STYLE: solid 1, hatched 3, anything else, hollow
-// included, hollow 0. (Pattern, 2, would have other readers fill the shape.)
+// Brush style to INTERIOR STYLE: solid 1, hatched 3, hollow 0, any other
+// (a pattern brush) pattern 2. Hollow is not written as pattern, which other
+// readers fill.
 int16_t interiorStyleOf(int32_t brushStyle)
 {
     switch (brushStyle) {
         case 0:
             return 1;
+        case 1:
+            return 0;
         case 2:
             return 3;
         default:
-            return 0;
+            return 2;
     }
 }
 

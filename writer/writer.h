@@ -27,7 +27,7 @@ struct CgmWriter {
 
 // Creates `fileName` and writes `vector` into it. 1, -14, -1 or a failure handed on.
 int32_t writeMetafile(const VectorHandle* vector, const char* fileName);
-// (value - origin) * scale, rounded half up and wrapped to 16 bits.
+// (value - origin) * scale, rounded to nearest (halves up) and held to 16 bits.
 int16_t toVdc(const CgmWriter* writer, float value, float origin);
 
 // Attribute emitters.

@@ -142,14 +142,14 @@ const EmitCase CASES[] = {
      },
      concat({DEFAULT_LINE, interiorStyle(3), hatchIndex(3), fillColour(0xFF, 0, 0),
              polyline({0, 0, 800, 0, 800, 800, 0, 800, 0, 0})})},
-    {"brushStylesMapToInteriorStyles",  // solid 1, hollow 0, hatched 3, any other 0
+    {"brushStylesMapToInteriorStyles",  // solid 1, hollow 0, hatched 3, any other 2 (pattern)
      [](TestVector& v) {
          const int32_t pen = v.pen(0, 1, 0);
          for (uint32_t style : {0u, 1u, 2u, 7u})
              v.ellipse(50, 50, 10, 10, pen, v.brush(style, 0, 0));
      },
      concat({DEFAULT_LINE, interiorStyle(1), hatchIndex(1), fillColour(0, 0, 0), CIRCLE_50_50_10,
-             interiorStyle(0), CIRCLE_50_50_10, interiorStyle(3), CIRCLE_50_50_10, interiorStyle(0),
+             interiorStyle(0), CIRCLE_50_50_10, interiorStyle(3), CIRCLE_50_50_10, interiorStyle(2),
              CIRCLE_50_50_10})},
     {"hatchStylesMapToHatchIndicesWhateverTheStyle",  // solid brushes: 0..5, then 9
      [](TestVector& v) {
