@@ -4,8 +4,10 @@
 //
 // 32-bit targets: the documented offsets. 64-bit targets: the same field order,
 // each address field (and the callback's context and value, which the callback
-// takes as address-sized words) widened to 8 bytes and naturally aligned;
-// SaveRequest stays byte-packed with its vector address at offset 1459.
+// takes as address-sized words) widened to 8 bytes and naturally aligned; every
+// 32-bit word the module does not name stays a field of its own, so the fields
+// after an address move by 4 bytes. SaveRequest stays byte-packed with its
+// vector address at offset 1459.
 #pragma once
 
 #include <cstddef>
@@ -37,9 +39,7 @@ struct InfoRequest {
     uint32_t hostWord0;
     int32_t file;       // 4: open for reading, owned by the host
     FileInfo* info;     // 8
-#if UINTPTR_MAX == 0xFFFFFFFFu
     uint32_t hostWord12;
-#endif
     uint32_t passThrough1;  // 16
     uint32_t passThrough2;
     uint32_t hostWords24[9];
@@ -135,9 +135,9 @@ static_assert(offsetof(LoadRequest, sizingMode) == 116 && offsetof(LoadRequest, 
 static_assert(sizeof(SaveRequest) == 1463);
 #else
 // 64-bit layout.
-static_assert(offsetof(InfoRequest, passThrough1) == 16 && offsetof(InfoRequest, passThrough2) == 20);
-static_assert(offsetof(InfoRequest, width) == 60 && offsetof(InfoRequest, height) == 64);
-static_assert(offsetof(InfoRequest, sizingMode) == 68);
+static_assert(offsetof(InfoRequest, passThrough1) == 20 && offsetof(InfoRequest, passThrough2) == 24);
+static_assert(offsetof(InfoRequest, width) == 64 && offsetof(InfoRequest, height) == 68);
+static_assert(offsetof(InfoRequest, sizingMode) == 72);
 static_assert(offsetof(LoadRequest, bitmap) == 8 && offsetof(LoadRequest, callback) == 16);
 static_assert(offsetof(LoadRequest, callbackValue) == 24);
 static_assert(offsetof(LoadRequest, passThrough1) == 36 && offsetof(LoadRequest, passThrough2) == 40);

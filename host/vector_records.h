@@ -282,3 +282,25 @@ static_assert(sizeof(TextItem) == 52 + sizeof(void*));
 static_assert(offsetof(TextItem, colour) == 20 && offsetof(TextItem, font) == 28);
 static_assert(offsetof(TextItem, width) == 32 && offsetof(TextItem, height) == 36);
 static_assert(offsetof(TextItem, text) == 52);
+
+// The remaining documented offsets.
+static_assert(offsetof(VectorPoint, x) == 0 && offsetof(VectorPoint, y) == 4);
+static_assert(offsetof(VectorPoint, z) == 8 && offsetof(VectorPoint, tag) == 12);
+static_assert(offsetof(PenDescriptor, size) == 0 && offsetof(PenDescriptor, one) == 4);
+static_assert(offsetof(PenDescriptor, pen) + offsetof(LogPen, widthY) == 16);
+static_assert(offsetof(BrushDescriptor, brush) + offsetof(LogBrush, style) == 8);
+static_assert(offsetof(FontDescriptor, font) == 8);
+static_assert(offsetof(ObjectHeader, size) == 0 && offsetof(ObjectHeader, type) == 4);
+static_assert(offsetof(ObjectHeader, zero1) == 8 && offsetof(ObjectHeader, zero2) == 12);
+static_assert(offsetof(PolygonObject, corners) == 16 && offsetof(EllipseObject, centre) == 16);
+static_assert(offsetof(EllipseObject, word80) == 80);
+static_assert(offsetof(TextObject, position) == 16 && offsetof(TextObject, word36) == 36);
+static_assert(offsetof(TextObject, word52) == 52 && offsetof(TextObject, word56) == 56);
+static_assert(offsetof(TextObject, word60) == 60);
+static_assert(offsetof(LineItem, a) == 16 && offsetof(LineItem, b) == 20);
+static_assert(offsetof(PolygonItem, corners) == 16);
+static_assert(offsetof(EllipseItem, centre) == 16 && offsetof(EllipseItem, start) == 20);
+static_assert(offsetof(EllipseItem, end) == 24);
+static_assert(offsetof(TextItem, position) == 16 && offsetof(TextItem, word36) == 24);
+static_assert(offsetof(TextItem, word52) == 40 && offsetof(TextItem, word56) == 44);
+static_assert(offsetof(TextItem, word60) == 48);
