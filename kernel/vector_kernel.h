@@ -17,8 +17,9 @@ int32_t vkFree(VectorHandle* vector);
 int32_t vkCopy(VectorHandle* destination, const VectorHandle* source);
 // Completes a parsed vector and returns 1. A vector without a usable extent
 // (minimum and maximum equal in x or in y, as in a file without VDC EXTENT)
-// gets the bounding box of its points as its extent, so that it can still be
-// drawn; nothing else changes.
+// gets the box around what its objects draw as its extent (line ends, polygon
+// corners, each ellipse's centre plus and minus its radii, text positions), so
+// that it can still be drawn; nothing else changes.
 int32_t vkFinalize(VectorHandle* vector);
 // Fits a size in pixels to the picture and returns 1. Modes:
 //   0, 1  keep the requested size;

@@ -360,11 +360,6 @@ int32_t addDescriptor(VectorHandle* vector, VectorArray VectorHandle::*array, co
     return append(items, *descriptor);
 }
 
-bool finite(const VectorPoint& point)
-{
-    return std::isfinite(point.x) && std::isfinite(point.y);
-}
-
 // Width over height of the extent, or 0 when the extent has no usable size.
 double aspectOf(const VectorHandle& vector)
 {
@@ -383,6 +378,71 @@ int32_t toPixels(double size)
     if (rounded >= std::numeric_limits<int32_t>::max())
         return std::numeric_limits<int32_t>::max();
     return static_cast<int32_t>(rounded);
+}
+
+// The box around what the objects draw, for a vector without an extent.
+struct Bounds {
+    bool found = false;
+    struct {
+        double x, y;
+    } low{}, high{};
+
+    void include(double x, double y)
+    {
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return;
+        if (!found) {
+            low = high = {x, y};
+            found = true;
+            return;
+        }
+        low = {std::fmin(low.x, x), std::fmin(low.y, y)};
+        high = {std::fmax(high.x, x), std::fmax(high.y, y)};
+    }
+};
+
+void includePoint(const VectorHandle& vector, uint32_t index, Bounds& bounds)
+{
+    if (index >= static_cast<uint32_t>(itemsInUse(vector.points)))
+        return;
+    const auto& point = *static_cast<const VectorPoint*>(slotAt(vector.points, static_cast<int32_t>(index)));
+    bounds.include(point.x, point.y);
+}
+
+// A line's ends, a polygon's corners, an ellipse's box about its centre (an
+// arc's start and end points are directions, not points of the drawing), a
+// text's position.
+void includeObject(const VectorHandle& vector, const void* item, Bounds& bounds)
+{
+    switch (static_cast<const ObjectHeader*>(item)->type) {
+        case OBJECT_LINE: {
+            const auto& line = *static_cast<const LineItem*>(item);
+            includePoint(vector, line.a, bounds);
+            includePoint(vector, line.b, bounds);
+            break;
+        }
+        case OBJECT_POLYGON:
+            for (uint32_t corner : static_cast<const PolygonItem*>(item)->corners)
+                includePoint(vector, corner, bounds);
+            break;
+        case OBJECT_ELLIPSE: {
+            const auto& ellipse = *static_cast<const EllipseItem*>(item);
+            if (ellipse.centre >= static_cast<uint32_t>(itemsInUse(vector.points)))
+                break;
+            const auto& centre =
+                *static_cast<const VectorPoint*>(slotAt(vector.points, static_cast<int32_t>(ellipse.centre)));
+            const double rx = std::fabs(static_cast<double>(ellipse.radiusX));
+            const double ry = std::fabs(static_cast<double>(ellipse.radiusY));
+            bounds.include(centre.x - rx, centre.y - ry);
+            bounds.include(centre.x + rx, centre.y + ry);
+            break;
+        }
+        case OBJECT_TEXT:
+            includePoint(vector, static_cast<const TextItem*>(item)->position, bounds);
+            break;
+        default:
+            break;
+    }
 }
 
 }  // namespace
@@ -439,27 +499,14 @@ int32_t vkFinalize(VectorHandle* vector)
         return FAILURE;
     if (aspectOf(*vector) != 0)
         return SUCCESS;
-    bool found = false;
-    VectorPoint low{}, high{};
-    for (int32_t index = 0; index < itemsInUse(vector->points); ++index) {
-        const auto& point = *static_cast<const VectorPoint*>(slotAt(vector->points, index));
-        if (!finite(point))
-            continue;
-        if (!found) {
-            low = high = point;
-            found = true;
-            continue;
-        }
-        low.x = std::fmin(low.x, point.x);
-        low.y = std::fmin(low.y, point.y);
-        high.x = std::fmax(high.x, point.x);
-        high.y = std::fmax(high.y, point.y);
-    }
-    if (found) {
-        vector->extentMin.x = low.x;
-        vector->extentMin.y = low.y;
-        vector->extentMax.x = high.x;
-        vector->extentMax.y = high.y;
+    Bounds bounds;
+    for (int32_t index = 0; index < itemsInUse(vector->objects); ++index)
+        includeObject(*vector, slotAt(vector->objects, index), bounds);
+    if (bounds.found) {
+        vector->extentMin.x = static_cast<float>(bounds.low.x);
+        vector->extentMin.y = static_cast<float>(bounds.low.y);
+        vector->extentMax.x = static_cast<float>(bounds.high.x);
+        vector->extentMax.y = static_cast<float>(bounds.high.y);
     }
     return SUCCESS;
 }

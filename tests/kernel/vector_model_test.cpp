@@ -392,6 +392,27 @@ TEST_F(VectorModelTest, FinalizeGivesAVectorWithoutExtentItsBoundingBox)
     }
 }
 
+// A whole circle's start and end points carry no value and an arc's are
+// directions: the box is the centre plus and minus the radii.
+TEST_F(VectorModelTest, FinalizeBoxesEllipsesByTheirRadii)
+{
+    VectorHandle vector;
+    ASSERT_EQ(vkInit(&vector), 1);
+    EllipseObject circle = ellipse(point(1000, 1000), 10, 10, 0, 0);
+    circle.fullFigure = 1;
+    circle.start = circle.end = point(0, 0);
+    ASSERT_EQ(vkAddEllipse(&vector, &circle), 1);
+    EllipseObject arc = ellipse(point(1000, 1050), 20, 20, 0, 0);
+    arc.end = point(5000, 1050);  // a direction far outside the drawing
+    ASSERT_EQ(vkAddEllipse(&vector, &arc), 1);
+    EXPECT_EQ(vkFinalize(&vector), 1);
+    EXPECT_EQ(vector.extentMin.x, 980);
+    EXPECT_EQ(vector.extentMin.y, 990);
+    EXPECT_EQ(vector.extentMax.x, 1020);
+    EXPECT_EQ(vector.extentMax.y, 1070);
+    EXPECT_EQ(vkFree(&vector), 1);
+}
+
 TEST_F(VectorModelTest, AdjustSizeModes)
 {
     struct Case {
