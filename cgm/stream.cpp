@@ -130,7 +130,7 @@ int32_t cgmWriteElement(CgmStream* stream)
     // The header word, and the length word of the long form.
     uint8_t head[4];
     int32_t headBytes = 2;
-    const int32_t header = stream->elementClass << 12 | stream->elementId << 5;
+    const int32_t header = (stream->elementClass & 0x0F) << 12 | (stream->elementId & 0x7F) << 5;
     if (stream->length < LONG_FORM) {
         putWord(head, header | stream->length);
     } else {

@@ -19,12 +19,13 @@ void releaseKeepingFile(CgmReader* reader)
 }
 
 // Bytes per row times height, or -1 when the image would not fit the 32-bit size
-// field: a wrapped size would have the host allocate too little for the rows.
+// field (or a kernel made a side negative): a wrapped size would have the host
+// allocate too little for the rows.
 int64_t imageSize(int32_t width, int32_t height)
 {
     const int64_t rowBytes = (static_cast<int64_t>(width) * 24 + 31) / 32 * 4;
     const int64_t size = rowBytes * height;
-    return width > 0 && height > 0 && size <= INT32_MAX ? size : -1;
+    return width >= 0 && height >= 0 && size <= INT32_MAX ? size : -1;
 }
 
 void fillFileInfo(FileInfo* info, const InfoRequest* request, int32_t width, int32_t height, int32_t size)
