@@ -10,9 +10,9 @@ jobs=$(nproc)
 
 for preset in native asan x86; do
   echo "== $preset"
-  cmake --preset "$preset" >/dev/null
+  cmake --preset "$preset" -DCGM_BUILD_TESTS=ON >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs" --no-tests=error
 done
 
 if [ -x scripts/test-windows.sh ]; then
