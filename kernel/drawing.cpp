@@ -13,8 +13,9 @@
 #include "kernel/picture_mapping.h"
 
 // Fontconfig keeps its caches behind encoded offsets rather than pointers, so a
-// leak checker finds no reference to them and reports them at exit. They are
-// the library's own, held for the life of the process.
+// leak checker finds no reference to them (nor to cairo's font caches built on
+// them) and reports them at exit. They are the libraries' own, held for the
+// life of the process.
 #if defined(__SANITIZE_ADDRESS__)
 #define CGM_LEAK_CHECKED 1
 #elif defined(__has_feature)
@@ -25,7 +26,7 @@
 #if defined(CGM_LEAK_CHECKED)
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libcairo.so\n";
 }
 
 extern "C" const char* __lsan_default_options()
