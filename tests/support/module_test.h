@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "filter/cgmfilter.h"
+#include "host/vector_kernel.h"
 #include "tests/support/kernel_double.h"
 
 class ModuleTest : public ::testing::Test {
@@ -12,8 +16,33 @@ protected:
 
     void TearDown() override
     {
-        EXPECT_TRUE(kernelDouble().liveBlocks.empty()) << kernelDouble().liveBlocks.size() << " blocks leaked";
-        EXPECT_TRUE(kernelDouble().openFiles.empty()) << kernelDouble().openFiles.size() << " files left open";
+        EXPECT_TRUE(kernelDouble().liveBlocks.empty())
+            << kernelDouble().liveBlocks.size() << " blocks leaked";
+        EXPECT_TRUE(kernelDouble().openFiles.empty())
+            << kernelDouble().openFiles.size() << " files left open";
         EXPECT_EQ(liveVectorBlocks(), 0) << "vector storage leaked";
     }
+};
+
+// Loads files as a vector into a host vector, as a host does; the vector of a
+// previous load is released first, and the last one after the test.
+class VectorLoadTest : public ModuleTest {
+protected:
+    int32_t load(const std::string& path)
+    {
+        vkFree(&vector);
+        vector = VectorHandle{};
+        LoadRequest request{};
+        request.fileName = path.c_str();
+        request.vector = &vector;
+        return fltLoad(&request);
+    }
+
+    void TearDown() override
+    {
+        vkFree(&vector);
+        ModuleTest::TearDown();
+    }
+
+    VectorHandle vector{};
 };

@@ -126,24 +126,7 @@ TEST_F(InfoTest, FailureLeavesFileInfoUnwrittenAndTheFileOpen)
     expectHostFileOpen();
 }
 
-class LoadTest : public ModuleTest {
-protected:
-    int32_t load(const std::string& path)
-    {
-        request.fileName = path.c_str();
-        request.vector = &vector;
-        return fltLoad(&request);
-    }
-
-    void TearDown() override
-    {
-        vkFree(&vector);
-        ModuleTest::TearDown();
-    }
-
-    LoadRequest request{};
-    VectorHandle vector{};
-};
+using LoadTest = VectorLoadTest;
 
 TEST_F(LoadTest, VectorLoadCopiesThePictureIntoTheHostVector)
 {

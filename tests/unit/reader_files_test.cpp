@@ -11,26 +11,7 @@
 
 namespace {
 
-class FileLoadTest : public ModuleTest {
-protected:
-    int32_t load(const std::string& path)
-    {
-        vkFree(&vector);
-        vector = VectorHandle{};
-        LoadRequest request{};
-        request.fileName = path.c_str();
-        request.vector = &vector;
-        return fltLoad(&request);
-    }
-
-    void TearDown() override
-    {
-        vkFree(&vector);
-        ModuleTest::TearDown();
-    }
-
-    VectorHandle vector{};
-};
+using FileLoadTest = VectorLoadTest;
 
 const ExampleMetafile& example(const std::string& name)
 {
