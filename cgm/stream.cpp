@@ -117,8 +117,10 @@ int32_t cgmReadElement(CgmStream* stream)
         }
     }
 
-    if (stream->length & 1)
-        rkSeek(stream->file, 1, RK_SEEK_CUR);  // the fill byte
+    // The fill byte; a stream that cannot skip it would read the next element
+    // one byte off.
+    if ((stream->length & 1) != 0 && rkSeek(stream->file, 1, RK_SEEK_CUR) < 0)
+        return FLT_ERR_READ;
     return FLT_SUCCESS;
 }
 

@@ -63,7 +63,9 @@ FLT_EXPORT int32_t FLT_CALL fltInfo(InfoRequest* request)
         return FLT_ERR_OPEN;
     if (request->info == nullptr)
         return FLT_ERR_NOVECTOR;
-    rkSeek(request->file, 0, RK_SEEK_SET);
+    // A file that cannot be rewound cannot be read from its start.
+    if (rkSeek(request->file, 0, RK_SEEK_SET) < 0)
+        return FLT_ERR_READ;
 
     CgmReader reader;
     reader.infoOnly = 1;
@@ -96,7 +98,10 @@ FLT_EXPORT int32_t FLT_CALL fltLoad(LoadRequest* request)
     const int32_t file = rkOpen(request->fileName, RK_OPEN_READ, RK_PERMIT_READ);
     if (file < 0)
         return FLT_ERR_OPEN;
-    rkSeek(file, 0, RK_SEEK_SET);
+    if (rkSeek(file, 0, RK_SEEK_SET) < 0) {
+        rkClose(file);
+        return FLT_ERR_READ;
+    }
 
     CgmReader reader;
     reader.infoOnly = 0;

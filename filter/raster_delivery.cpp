@@ -8,15 +8,17 @@ namespace {
 
 constexpr int32_t BITS_PER_PIXEL = 24;
 
-// Draws the reader's vector into the bitmap tied to the drawing surface `token`.
-void renderPicture(CgmReader* reader, BitmapHandle* bitmap, void* token, int32_t width, int32_t height)
+// Draws the reader's vector into the bitmap tied to the drawing surface `token`;
+// the result of vkRender (a picture that was not drawn is not delivered).
+int32_t renderPicture(CgmReader* reader, BitmapHandle* bitmap, void* token, int32_t width, int32_t height)
 {
     rkRenderSetup(bitmap, 0);
     vkRenderSetup(&reader->vector, 0);
     const Rect viewport{0, 0, width, height};
     CopyRect(&reader->vector.viewport, &viewport);
-    vkRender(&reader->vector, 0, 0);
+    const int32_t rendered = vkRender(&reader->vector, 0, 0);
     rkEndRender(token);
+    return rendered;
 }
 
 int32_t rowFlags(int32_t row, int32_t rows)
@@ -37,14 +39,22 @@ int32_t deliverRows(const LoadRequest* request, BitmapHandle* bitmap)
     if (row == nullptr)
         return FLT_ERR_NOMEM;
 
-    // A bitmap without rows delivers nothing and succeeds.
+    // A bitmap without rows delivers nothing and succeeds. A row the kernel
+    // cannot hand out ends the delivery with its result: the host never gets
+    // a stale or empty row as part of a picture reported whole.
+    const int32_t accessed = rkAccessBitmap(bitmap);
+    if (accessed != FLT_SUCCESS) {
+        rkFree(row);
+        return accessed;
+    }
     int32_t result = FLT_SUCCESS;
     const int32_t rows = bitmap->height;
-    rkAccessBitmap(bitmap);
     for (int32_t delivered = 0; delivered < rows; ++delivered) {
-        rkGetRow(bitmap, row, rows - 1 - delivered, bytes);
-        result = request->callback(request->callbackContext, request->bitmap, row,
-                                   rowFlags(delivered, rows), delivered, 1, request->callbackValue);
+        result = rkGetRow(bitmap, row, rows - 1 - delivered, bytes);
+        if (result != FLT_SUCCESS)
+            break;
+        result = request->callback(request->callbackContext, request->bitmap, row, rowFlags(delivered, rows),
+                                   delivered, 1, request->callbackValue);
         if (result != FLT_SUCCESS)
             break;
     }
@@ -66,7 +76,12 @@ int32_t deliverRaster(const LoadRequest* request, CgmReader* reader)
         cgmReaderRelease(reader);
         return FLT_ERR_NOMEM;
     }
-    rkInitBitmap(bitmap, width, height, BITS_PER_PIXEL);
+    const int32_t initialised = rkInitBitmap(bitmap, width, height, BITS_PER_PIXEL);
+    if (initialised != FLT_SUCCESS) {
+        cgmReaderRelease(reader);
+        rkFree(bitmap);
+        return initialised;
+    }
     bitmap->hostWord48 = request->bitmap->hostWord48;
 
     const int32_t allocated = rkAllocBitmap(bitmap, 1);
@@ -82,8 +97,13 @@ int32_t deliverRaster(const LoadRequest* request, CgmReader* reader)
         rkFree(bitmap);
         return FLT_ERR_NOMEM;
     }
-    renderPicture(reader, bitmap, token, width, height);
+    const int32_t rendered = renderPicture(reader, bitmap, token, width, height);
     cgmReaderRelease(reader);
+    if (rendered != FLT_SUCCESS) {
+        rkFreeBitmap(bitmap);
+        rkFree(bitmap);
+        return rendered;
+    }
 
     request->bitmap->passThrough1 = request->passThrough1;
     request->bitmap->passThrough2 = request->passThrough2;

@@ -3,14 +3,15 @@
 # Run as root (apt-get); as another user it names what is missing and stops.
 #
 #   scripts/install-deps.sh          everything the test command needs
-#   scripts/install-deps.sh --native only what the native build needs
+#   scripts/install-deps.sh --native only what the native build needs (the demo)
 set -euo pipefail
 
 native=(cmake make g++ pkg-config libgtest-dev googletest libbenchmark-dev
         libcairo2-dev libpng-dev libfontconfig-dev fontconfig fonts-liberation2)
 extra=(g++-multilib libcairo2-dev:i386 libpng-dev:i386 libfontconfig-dev:i386
        clang libclang-rt-14-dev
-       g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 wine wine32:i386)
+       g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 wine wine32:i386
+       libreoffice-impress)  # an independent reader of every saved metafile
 
 wanted=("${native[@]}")
 case "${1:-}" in

@@ -117,22 +117,25 @@ TEST(ElementsTest, DecodesTheParametersOfTheElementsTheFilterReads)
     struct Case {
         int32_t elementClass;
         int32_t elementId;
+        const char* name;
         Params params;
         const char* shown;
     };
     const Case cases[] = {
-        {2, 6, Params().words({0, -5, 1000, 800}), "from (0, -5), to (1000, 800)"},
-        {4, 1, Params().point(0, 0).point(10, 10).word(7), "2 points: (0, 0) (10, 10), unused bytes 2"},
-        {5, 4, Params().rgb(255, 128, 0), "#ff8000"},
-        {5, 2, Params().word(2), "2 (dash)"},
-        {5, 24, Params().word(4), "4 (negative slope)"},
-        {4, 4, Params().point(5, 6).word(1).string("A\x01\""),
+        {2, 6, "VDC EXTENT", Params().words({0, -5, 1000, 800}), "from (0, -5), to (1000, 800)"},
+        {4, 1, "POLYLINE", Params().point(0, 0).point(10, 10).word(7),
+         "2 points: (0, 0) (10, 10), unused bytes 2"},
+        {5, 4, "LINE COLOUR", Params().rgb(255, 128, 0), "#ff8000"},
+        {5, 2, "LINE TYPE", Params().word(2), "2 (dash)"},
+        {5, 24, "HATCH INDEX", Params().word(4), "4 (negative slope)"},
+        {4, 4, "TEXT", Params().point(5, 6).word(1).string("A\x01\""),
          "position (5, 6), flag 1 (final), text \"A\\x01\\\"\""},
-        {4, 12, Params().point(50, 50).word(20), "centre (50, 50), radius 20"},
-        {4, 26, Params().word(2).point(1, 2).point(3, 4),
+        {4, 12, "CIRCLE", Params().point(50, 50).word(20), "centre (50, 50), radius 20"},
+        {4, 26, "POLYBEZIER", Params().word(2).point(1, 2).point(3, 4),
          "continuity 2 (continuous), 2 points: (1, 2) (3, 4)"},
-        {1, 13, Params().string("Helvetica").string("Symbol"), "fonts \"Helvetica\", \"Symbol\""},
-        {4, 18, Params().words({1, 2, 3}), "00 01 00 02 00 03  [skipped]"},
+        {1, 13, "FONT LIST", Params().string("Helvetica").string("Symbol"),
+         "fonts \"Helvetica\", \"Symbol\""},
+        {4, 18, "ELLIPTICAL ARC", Params().words({1, 2, 3}), "00 01 00 02 00 03  [skipped]"},
     };
     for (const Case& c : cases) {
         const Bytes bytes = MetafileBuilder()
@@ -142,7 +145,7 @@ TEST(ElementsTest, DecodesTheParametersOfTheElementsTheFilterReads)
                                 .bytes();
         const ToolRun run = runTool("elements " + writeTempFile("decode.cgm", bytes));
         const std::string line = elementLine(run.out, 7);  // just after the head
-        EXPECT_TRUE(contains(line, cgmtool::elementName(c.elementClass, c.elementId))) << line;
+        EXPECT_TRUE(contains(line, std::string(" ") + c.name + " ")) << line;
         EXPECT_TRUE(contains(line, c.shown)) << line;
     }
 }

@@ -451,13 +451,15 @@ TEST(RoundTrip, ExtremeVectorsSaveAsWellFormedMetafiles)
     }
 }
 
-// An independent reader opens what the filter saves: LibreOffice, where it is
-// installed, turns every saved file into a PDF. (It reads no string of 128 or
-// more characters, nor APPEND TEXT: the files here hold none.)
+// An independent reader opens what the filter saves: LibreOffice turns every
+// saved file into a PDF (a file it cannot read gives no PDF). It is part of
+// what the test command installs, so its absence is a failure, not a skip.
+// (It reads no string of 128 or more characters, nor APPEND TEXT: the files
+// here hold none.)
 TEST(RoundTrip, LibreOfficeOpensTheSavedFiles)
 {
-    if (std::system("command -v soffice >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "soffice is not installed";
+    ASSERT_EQ(std::system("command -v soffice >/dev/null 2>&1"), 0)
+        << "soffice is missing: scripts/install-deps.sh installs LibreOffice";
     const std::filesystem::path folder =
         std::filesystem::path(tempPath("office.cgm")).parent_path() / "office";
     std::filesystem::remove_all(folder);

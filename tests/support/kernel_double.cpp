@@ -17,13 +17,33 @@ bool failing(KernelOp op)
     return theDouble.faults[i].at != 0 && theDouble.calls[i] == theDouble.faults[i].at;
 }
 
-int32_t faultResult(KernelOp op) { return theDouble.faults[static_cast<size_t>(op)].result; }
+int32_t faultResult(KernelOp op)
+{
+    return theDouble.faults[static_cast<size_t>(op)].result;
+}
+
+// For the operations that set up or release something: the call reaches the
+// kernel all the same, so that what it holds stays consistent, and only its
+// result says it failed.
+int32_t reportedFailure(KernelOp op, int32_t result)
+{
+    return failing(op) ? faultResult(op) : result;
+}
 
 }  // namespace
 
-KernelDouble& kernelDouble() { return theDouble; }
-void resetKernelDouble() { theDouble = KernelDouble{}; }
-int64_t liveVectorBlocks() { return kernel::liveVectorBlocks(); }
+KernelDouble& kernelDouble()
+{
+    return theDouble;
+}
+void resetKernelDouble()
+{
+    theDouble = KernelDouble{};
+}
+int64_t liveVectorBlocks()
+{
+    return kernel::liveVectorBlocks();
+}
 
 RK_API void* FLT_CALL rkAlloc(uint32_t size)
 {
@@ -38,7 +58,7 @@ RK_API void* FLT_CALL rkAlloc(uint32_t size)
 
 RK_API void FLT_CALL rkFree(void* block)
 {
-    failing(KernelOp::Free);
+    failing(KernelOp::Free);  // nothing to report: the block goes back all the same
     theDouble.liveBlocks.erase(block);
     kernel::rkFree(block);
 }
@@ -57,10 +77,8 @@ RK_API int32_t FLT_CALL rkOpen(const char* fileName, int32_t flags, int32_t perm
 
 RK_API int32_t FLT_CALL rkClose(int32_t file)
 {
-    const bool fail = failing(KernelOp::Close);
     theDouble.openFiles.erase(file);
-    const int32_t closed = kernel::rkClose(file);
-    return fail ? faultResult(KernelOp::Close) : closed;
+    return reportedFailure(KernelOp::Close, kernel::rkClose(file));
 }
 
 RK_API int32_t FLT_CALL rkRead(int32_t file, void* buffer, int32_t count)
@@ -81,13 +99,16 @@ RK_API int32_t FLT_CALL rkWrite(int32_t file, const void* buffer, int32_t count)
 
 RK_API int32_t FLT_CALL rkSeek(int32_t file, int32_t offset, int32_t origin)
 {
-    failing(KernelOp::Seek);
+    if (failing(KernelOp::Seek))
+        return faultResult(KernelOp::Seek);
     return kernel::rkSeek(file, offset, origin);
 }
 
-RK_API int32_t FLT_CALL rkInitBitmap(BitmapHandle* bitmap, int32_t width, int32_t height, int32_t bitsPerPixel)
+RK_API int32_t FLT_CALL rkInitBitmap(BitmapHandle* bitmap, int32_t width, int32_t height,
+                                     int32_t bitsPerPixel)
 {
-    failing(KernelOp::InitBitmap);
+    if (failing(KernelOp::InitBitmap))
+        return faultResult(KernelOp::InitBitmap);
     return kernel::rkInitBitmap(bitmap, width, height, bitsPerPixel);
 }
 
@@ -107,50 +128,46 @@ RK_API void* FLT_CALL rkBeginRender(BitmapHandle* bitmap)
 
 RK_API int32_t FLT_CALL rkRenderSetup(BitmapHandle* bitmap, int32_t flags)
 {
-    failing(KernelOp::RenderSetup);
-    return kernel::rkRenderSetup(bitmap, flags);
+    return reportedFailure(KernelOp::RenderSetup, kernel::rkRenderSetup(bitmap, flags));
 }
 
 RK_API int32_t FLT_CALL rkEndRender(void* token)
 {
-    failing(KernelOp::EndRender);
-    return kernel::rkEndRender(token);
+    return reportedFailure(KernelOp::EndRender, kernel::rkEndRender(token));
 }
 
 RK_API int32_t FLT_CALL rkAccessBitmap(BitmapHandle* bitmap)
 {
-    failing(KernelOp::AccessBitmap);
+    if (failing(KernelOp::AccessBitmap))
+        return faultResult(KernelOp::AccessBitmap);
     return kernel::rkAccessBitmap(bitmap);
 }
 
 RK_API int32_t FLT_CALL rkGetRow(BitmapHandle* bitmap, void* buffer, int32_t row, int32_t bytes)
 {
-    failing(KernelOp::GetRow);
+    if (failing(KernelOp::GetRow))
+        return faultResult(KernelOp::GetRow);
     return kernel::rkGetRow(bitmap, buffer, row, bytes);
 }
 
 RK_API int32_t FLT_CALL rkReleaseAccess(BitmapHandle* bitmap)
 {
-    failing(KernelOp::ReleaseAccess);
-    return kernel::rkReleaseAccess(bitmap);
+    return reportedFailure(KernelOp::ReleaseAccess, kernel::rkReleaseAccess(bitmap));
 }
 
 RK_API int32_t FLT_CALL rkFreeBitmap(BitmapHandle* bitmap)
 {
-    failing(KernelOp::FreeBitmap);
-    return kernel::rkFreeBitmap(bitmap);
+    return reportedFailure(KernelOp::FreeBitmap, kernel::rkFreeBitmap(bitmap));
 }
 
 VK_API int32_t FLT_CALL vkInit(VectorHandle* vector)
 {
-    failing(KernelOp::Init);
-    return kernel::vkInit(vector);
+    return reportedFailure(KernelOp::Init, kernel::vkInit(vector));
 }
 
 VK_API int32_t FLT_CALL vkFree(VectorHandle* vector)
 {
-    failing(KernelOp::VectorFree);
-    return kernel::vkFree(vector);
+    return reportedFailure(KernelOp::VectorFree, kernel::vkFree(vector));
 }
 
 VK_API int32_t FLT_CALL vkCopy(VectorHandle* destination, const VectorHandle* source)
@@ -169,8 +186,7 @@ VK_API int32_t FLT_CALL vkFinalize(VectorHandle* vector)
 
 VK_API int32_t FLT_CALL vkAdjustSize(VectorHandle* vector, int32_t mode, int32_t* width, int32_t* height)
 {
-    failing(KernelOp::AdjustSize);
-    return kernel::vkAdjustSize(vector, mode, width, height);
+    return reportedFailure(KernelOp::AdjustSize, kernel::vkAdjustSize(vector, mode, width, height));
 }
 
 VK_API int32_t FLT_CALL vkAddPen(VectorHandle* vector, const PenDescriptor* pen)
@@ -239,19 +255,18 @@ VK_API int32_t FLT_CALL vkAddEllipse(VectorHandle* vector, const EllipseObject* 
 
 VK_API int32_t FLT_CALL vkCopyPoint(VectorPoint* destination, const VectorPoint* source)
 {
-    failing(KernelOp::CopyPoint);
-    return kernel::vkCopyPoint(destination, source);
+    return reportedFailure(KernelOp::CopyPoint, kernel::vkCopyPoint(destination, source));
 }
 
 VK_API int32_t FLT_CALL vkRenderSetup(VectorHandle* vector, int32_t flags)
 {
-    failing(KernelOp::VectorRenderSetup);
-    return kernel::vkRenderSetup(vector, flags);
+    return reportedFailure(KernelOp::VectorRenderSetup, kernel::vkRenderSetup(vector, flags));
 }
 
 VK_API int32_t FLT_CALL vkRender(VectorHandle* vector, int32_t x, int32_t y)
 {
-    failing(KernelOp::Render);
+    if (failing(KernelOp::Render))
+        return faultResult(KernelOp::Render);
     return kernel::vkRender(vector, x, y);
 }
 

@@ -1,6 +1,10 @@
 // A test double of the host's kernels. It forwards every operation to the
 // reference kernels and on the way counts calls, tracks blocks and files, keeps
 // a copy of every add record, and can make the k-th call of an operation fail.
+// A failing call returns the fault's result (rkAlloc, rkBeginRender and
+// vkGetItem: null; rkFree cannot fail). The operations that acquire, read,
+// write, draw or add do nothing else; those that set up or release (rkClose,
+// rkFreeBitmap, vkFree, ...) still reach the kernel and only report failure.
 #pragma once
 
 #include <array>

@@ -5,7 +5,6 @@
 // it opened and leave the host's own file open.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -15,6 +14,7 @@
 #include "host/raster_kernel.h"
 #include "host/vector_kernel.h"
 #include "kernel/raster_kernel.h"
+#include "tests/fixtures/example_metafiles.h"
 #include "tests/fixtures/metafile_builder.h"
 #include "tests/support/module_test.h"
 
@@ -54,6 +54,7 @@ struct Fault {
 const Fault FAULTS[] = {
     {"rkAlloc gives no block", KernelOp::Alloc, 0, FLT_ERR_NOMEM},
     {"rkRead comes back short", KernelOp::Read, 0, FLT_ERR_READ},
+    {"rkSeek fails", KernelOp::Seek, -1, FLT_ERR_READ},
     {"rkOpen fails", KernelOp::Open, -1, FLT_ERR_OPEN},
     {"rkWrite takes fewer bytes", KernelOp::Write, 0, FLT_ERR_OPEN},
     {"rkClose fails", KernelOp::Close, -1, FLT_ERR_OPEN, true},
@@ -66,8 +67,12 @@ const Fault FAULTS[] = {
     {"vkAddEllipse fails", KernelOp::AddEllipse, OBJECT_REFUSED, OBJECT_REFUSED},
     {"vkFinalize fails", KernelOp::Finalize, -21, -21},
     {"vkCopy fails", KernelOp::Copy, -22, -22},
+    {"rkInitBitmap fails", KernelOp::InitBitmap, -24, -24},
     {"rkAllocBitmap fails", KernelOp::AllocBitmap, -23, -23},
     {"rkBeginRender gives no surface", KernelOp::BeginRender, 0, FLT_ERR_NOMEM},
+    {"vkRender draws nothing", KernelOp::Render, 0, 0},
+    {"rkAccessBitmap fails", KernelOp::AccessBitmap, 0, 0},
+    {"rkGetRow fails", KernelOp::GetRow, 0, 0},
     {"the row callback refuses with 0", ROW_CALLBACK, 0, 0},
     {"the row callback refuses with -5", ROW_CALLBACK, -5, -5},
 };
@@ -113,15 +118,16 @@ struct Source {
     std::string path;
 };
 
+// Every shipped example (a missing one fails the test: the list cannot shrink
+// unseen) and the built file.
 std::vector<Source> sources()
 {
     std::vector<Source> list;
-    std::error_code error;
-    for (const auto& file : std::filesystem::directory_iterator(CGM_EXAMPLES_DIR, error)) {
-        if (file.path().extension() == ".cgm")
-            list.push_back({file.path().filename().string(), file.path().string()});
+    for (const ExampleMetafile& example : exampleMetafiles()) {
+        const std::filesystem::path path = std::filesystem::path(CGM_EXAMPLES_DIR) / (example.name + ".cgm");
+        EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path << " is missing";
+        list.push_back({path.filename().string(), path.string()});
     }
-    std::sort(list.begin(), list.end(), [](const Source& a, const Source& b) { return a.name < b.name; });
     list.push_back({"every element (built)", writeTempFile("fault-every-element.cgm", everyElement())});
     return list;
 }
@@ -306,7 +312,7 @@ protected:
 TEST_F(FaultInjectionTest, EveryFaultOnEveryPathGivesItsResultAndReleasesEverything)
 {
     const std::vector<Source> files = sources();
-    ASSERT_GE(files.size(), 1u);
+    ASSERT_FALSE(HasFailure());
     for (const Source& source : files) {
         for (Entry entry : {Entry::Info, Entry::VectorLoad, Entry::RasterLoad, Entry::Save}) {
             for (const Fault& fault : FAULTS) {

@@ -168,7 +168,7 @@ struct RasterSizeCase {
 };
 
 // Sizes beyond what the kernel renders fail with the kernel's refusal
-// (rkAllocBitmap: FLT_ERR_NOMEM): no row, nothing large allocated by the
+// (rkInitBitmap: FLT_ERR_NOMEM): no row, nothing large allocated by the
 // module, the private descriptor and the reader released.
 TEST_F(HostInputTest, RasterSizesTheKernelRefusesFailWithItsResult)
 {
@@ -181,7 +181,9 @@ TEST_F(HostInputTest, RasterSizesTheKernelRefusesFailWithItsResult)
         rows = 0;
         LoadRequest request = rasterLoad(c.width, c.height, c.mode);
         EXPECT_EQ(fltLoad(&request), FLT_ERR_NOMEM) << c.width << " x " << c.height << " mode " << c.mode;
-        EXPECT_EQ(kernelDouble().count(KernelOp::AllocBitmap), 1);
+        EXPECT_EQ(kernelDouble().count(KernelOp::InitBitmap), 1);
+        EXPECT_EQ(kernelDouble().count(KernelOp::AllocBitmap), 0)
+            << "a descriptor the kernel refused got storage";
         EXPECT_EQ(rows, 0);
         const auto& sizes = kernelDouble().allocSizes;
         EXPECT_LE(*std::max_element(sizes.begin(), sizes.end()), 4096u)

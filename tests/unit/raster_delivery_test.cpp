@@ -170,21 +170,36 @@ TEST_F(RasterDeliveryTest, TheSizingModeDecidesTheRows)
     EXPECT_EQ(host.calls.size(), 150u) << "fitting 2:1 into 300 by 300";
 }
 
-TEST_F(RasterDeliveryTest, ACallbackRefusalEndsTheLoadWithItsResult)
+// Whether the host refuses a row or the kernel cannot hand one out, the
+// delivery ends there with that result and no later row is fetched.
+TEST_F(RasterDeliveryTest, ARefusedOrUnfetchableRowEndsTheLoadWithItsResult)
 {
     struct Case {
-        int refuseAt;
-        int32_t refusal;
+        const char* name;
+        int refuseAt;      // row number the callback refuses, or -1
+        int32_t refusal;   // its answer
+        int getRowFails;   // the rkGetRow call that fails, or 0
+        int32_t result;    // of fltLoad: the refusal, or what rkGetRow gave
+        size_t delivered;  // rows the host got
+        int fetched;       // rkGetRow calls
     };
-    for (const Case c : {Case{0, 0}, Case{9, -5}}) {
-        SCOPED_TRACE(c.refusal);
+    const Case cases[] = {
+        {"the first row refused with 0", 0, 0, 0, 0, 1, 1},
+        {"row 9 refused with -5", 9, -5, 0, -5, 10, 10},
+        {"the first row cannot be fetched", -1, 0, 1, 0, 0, 1},
+        {"the tenth row cannot be fetched", -1, 0, 10, -6, 9, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         resetKernelDouble();
         host.calls.clear();
         host.refuseAt = c.refuseAt;
         host.refusal = c.refusal;
-        EXPECT_EQ(load(redBandOnTop(), 50, 40), c.refusal);
-        EXPECT_EQ(host.calls.size(), static_cast<size_t>(c.refuseAt + 1));
-        EXPECT_EQ(kernelDouble().count(KernelOp::GetRow), c.refuseAt + 1) << "no later row is fetched";
+        if (c.getRowFails != 0)
+            kernelDouble().failAt(KernelOp::GetRow, c.getRowFails, c.result);
+        EXPECT_EQ(load(redBandOnTop(), 50, 40), c.result);
+        EXPECT_EQ(host.calls.size(), c.delivered);
+        EXPECT_EQ(kernelDouble().count(KernelOp::GetRow), c.fetched) << "no later row is fetched";
         EXPECT_EQ(kernelDouble().count(KernelOp::ReleaseAccess), 1);
         EXPECT_EQ(kernelDouble().count(KernelOp::FreeBitmap), 1);
         EXPECT_TRUE(kernelDouble().liveBlocks.empty());
@@ -212,9 +227,12 @@ TEST_F(RasterDeliveryTest, EachFailureReleasesWhatWasTakenAndDeliversNothing)
     const Case cases[] = {
         {"no memory for the private descriptor", KernelOp::Alloc, descriptorAlloc, 0, WIDTH, FLT_ERR_NOMEM, 0,
          false},
+        {"rkInitBitmap fails", KernelOp::InitBitmap, 1, -4, WIDTH, -4, 0, false},
         {"rkAllocBitmap fails", KernelOp::AllocBitmap, 1, -3, WIDTH, -3, 0, false},
         {"rkBeginRender gives 0", KernelOp::BeginRender, 1, 0, WIDTH, FLT_ERR_NOMEM, 1, false},
+        {"vkRender draws nothing", KernelOp::Render, 1, 0, WIDTH, 0, 1, false},
         {"no memory for the row buffer", KernelOp::Alloc, rowAlloc, 0, WIDTH, FLT_ERR_NOMEM, 1, true},
+        {"rkAccessBitmap fails", KernelOp::AccessBitmap, 1, -8, WIDTH, -8, 1, true},
         {"a size the kernel refuses", KernelOp::Count, 0, 0, 40000, FLT_ERR_NOMEM, 0, false},
     };
     for (const Case& c : cases) {
@@ -229,6 +247,7 @@ TEST_F(RasterDeliveryTest, EachFailureReleasesWhatWasTakenAndDeliversNothing)
         EXPECT_EQ(load(bytes, c.width, HEIGHT), c.result);
         EXPECT_TRUE(host.calls.empty());
         EXPECT_EQ(kernelDouble().count(KernelOp::GetRow), 0);
+        EXPECT_EQ(kernelDouble().count(KernelOp::ReleaseAccess), 0) << "row access never began";
         EXPECT_EQ(kernelDouble().count(KernelOp::FreeBitmap), c.freedBitmaps);
         EXPECT_EQ(bitmap.passThrough1, c.passedThrough ? PASS_1 : UNTOUCHED);
         EXPECT_EQ(bitmap.hostWord48, c.passedThrough ? 0u : HOST_WORD);

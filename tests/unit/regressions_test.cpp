@@ -14,13 +14,14 @@
 
 namespace {
 
+const std::filesystem::path KEPT_INPUTS =
+    std::filesystem::path(CGM_EXAMPLES_DIR) / ".." / "tests" / "regressions";
+
 std::vector<std::filesystem::path> keptInputs()
 {
-    const std::filesystem::path folder =
-        std::filesystem::path(CGM_EXAMPLES_DIR) / ".." / "tests" / "regressions";
     std::vector<std::filesystem::path> inputs;
     std::error_code error;
-    for (const auto& file : std::filesystem::directory_iterator(folder, error)) {
+    for (const auto& file : std::filesystem::directory_iterator(KEPT_INPUTS, error)) {
         if (file.path().extension() == ".cgm")
             inputs.push_back(file.path());
     }
@@ -33,8 +34,7 @@ using RegressionTest = ModuleTest;
 TEST_F(RegressionTest, KeptInputsPassEveryCheckOfTheFuzzTargets)
 {
     const std::vector<std::filesystem::path> inputs = keptInputs();
-    if (inputs.empty())
-        GTEST_SKIP() << "no kept inputs";
+    ASSERT_FALSE(inputs.empty()) << "no kept inputs in " << KEPT_INPUTS;
     const std::string saved = writeTempFile("regression-saved.cgm", {});
     for (const std::filesystem::path& input : inputs) {
         SCOPED_TRACE(input.filename().string());

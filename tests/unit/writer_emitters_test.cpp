@@ -191,12 +191,12 @@ const EmitCase CASES[] = {
          const int32_t pen = v.pen(0, 1, 0);
          v.line(0, 0, 800, -600, pen);
          v.ellipse(390, 290, 20, 30, pen, v.brush(1, 0xFFFFFF, 0));
-         // the start vector (48000, 0) keeps its direction
-         v.arc(-200, 0, 10, {400, 0}, {-200, 300}, pen, v.brush(1, 0xFFFFFF, 0));
+         // the start vector (48000, 12000) is halved as a whole and keeps its direction
+         v.arc(-200, 0, 10, {400, 150}, {-200, 300}, pen, v.brush(1, 0xFFFFFF, 0));
      },
      concat({DEFAULT_LINE, polyline({0, 0, 32767, -32768}), HOLLOW_FILL,
              element(4, 17, words({31200, 23200, 32767, 23200, 31200, 25600})),
-             element(4, 15, words({-16000, 0, 24000, 0, 0, 24000, 800}))})},
+             element(4, 15, words({-16000, 0, 24000, 6000, 0, 24000, 800}))})},
     {"firstTextWritesHeightAndColour",
      [](TestVector& v) { v.text(0, 0, "abc", 10, packRgb(0xFF, 0, 0)); },
      concat({element(5, 15, {0x03, 0x20}), element(5, 14, {0xFF, 0x00, 0x00}),
