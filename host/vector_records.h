@@ -20,9 +20,18 @@ constexpr PackedRgb packRgb(uint8_t red, uint8_t green, uint8_t blue)
     return static_cast<PackedRgb>(red) | static_cast<PackedRgb>(green) << 8 |
            static_cast<PackedRgb>(blue) << 16;
 }
-constexpr uint8_t redOf(PackedRgb colour) { return static_cast<uint8_t>(colour); }
-constexpr uint8_t greenOf(PackedRgb colour) { return static_cast<uint8_t>(colour >> 8); }
-constexpr uint8_t blueOf(PackedRgb colour) { return static_cast<uint8_t>(colour >> 16); }
+constexpr uint8_t redOf(PackedRgb colour)
+{
+    return static_cast<uint8_t>(colour);
+}
+constexpr uint8_t greenOf(PackedRgb colour)
+{
+    return static_cast<uint8_t>(colour >> 8);
+}
+constexpr uint8_t blueOf(PackedRgb colour)
+{
+    return static_cast<uint8_t>(colour >> 16);
+}
 
 struct VectorPoint {
     float x;
@@ -44,13 +53,13 @@ struct alignas(8) VectorHandle {
     VectorPoint extentMin;  // 0x0C
     VectorPoint extentMax;  // 0x1C
     uint32_t kernelWords[4];
-    int32_t readerWord;    // 0x3C, set to 1 by the reader after vkInit
-    VectorArray objects;   // 0x40
-    VectorArray points;    // 0x58
-    VectorArray pens;      // 0x70
-    VectorArray fonts;     // 0x88
-    VectorArray brushes;   // 0xA0
-    Rect viewport;         // 0xB8
+    int32_t readerWord;   // 0x3C, set to 1 by the reader after vkInit
+    VectorArray objects;  // 0x40
+    VectorArray points;   // 0x58
+    VectorArray pens;     // 0x70
+    VectorArray fonts;    // 0x88
+    VectorArray brushes;  // 0xA0
+    Rect viewport;        // 0xB8
     uint32_t kernelMiddle[6];
     PackedRgb background;  // 0xE0
     uint32_t kernelTail[7];
@@ -67,7 +76,7 @@ struct LogPen {
 struct LogBrush {
     uint32_t style;  // 0 solid, 1 hollow, 2 hatched
     PackedRgb colour;
-    int32_t hatch;   // 0 horizontal, 1 vertical, 2 falling, 3 rising, 4 cross, 5 diagonal cross
+    int32_t hatch;  // 0 horizontal, 1 vertical, 2 falling, 3 rising, 4 cross, 5 diagonal cross
 };
 
 struct LogFont {
@@ -87,7 +96,8 @@ struct LogFont {
     char faceName[32];
 };
 
-constexpr uint32_t PEN_SOLID = 0, PEN_DASH = 1, PEN_DOT = 2, PEN_DASH_DOT = 3, PEN_DASH_DOT_DOT = 4;
+constexpr uint32_t PEN_SOLID = 0, PEN_DASH = 1, PEN_DOT = 2, PEN_DASH_DOT = 3, PEN_DASH_DOT_DOT = 4,
+                   PEN_NULL = 5;  // draws nothing
 constexpr uint32_t BRUSH_SOLID = 0, BRUSH_HOLLOW = 1, BRUSH_HATCHED = 2;
 constexpr int32_t HATCH_HORIZONTAL = 0, HATCH_VERTICAL = 1, HATCH_FALLING = 2, HATCH_RISING = 3,
                   HATCH_CROSS = 4, HATCH_DIAGONAL_CROSS = 5;

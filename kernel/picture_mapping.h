@@ -24,7 +24,6 @@ namespace kernel {
 
 constexpr double PI = 3.14159265358979323846;
 constexpr double FALLBACK_CAP_SHARE = 0.72;  // cap height of a sans face, in ems
-constexpr uint32_t PEN_NULL = 5;             // the invisible pen of GDI's numbering
 constexpr const char* DEFAULT_FACE = "Arial";
 
 struct Point {

@@ -52,47 +52,101 @@ int16_t hatchIndexOf(int32_t hatchStyle)
     }
 }
 
-}  // namespace
+constexpr int32_t EDGE_OFF = 0, EDGE_ON = 1;
 
-int32_t writeLineAttributes(CgmWriter* writer, int32_t penIndex)
+// The elements a pen is written as, line or edge, and the fields that keep
+// what was last written of them.
+struct PenGroup {
+    int32_t typeId, widthId, colourId;
+    int32_t* lastStyle;
+    int32_t* lastWidth;
+    PackedRgb* lastColour;
+    int32_t* force;
+};
+
+// Type, width and colour where they differ from the last written, all three
+// at the group's first use.
+int32_t writePenGroup(CgmWriter* writer, const LogPen& pen, const PenGroup& group)
 {
-    const auto* item = static_cast<const PenDescriptor*>(vkGetItem(&writer->vector->pens, penIndex));
-    if (item == nullptr)
-        return FLT_SUCCESS;
-    const LogPen& pen = item->pen;
     const int32_t style = static_cast<int32_t>(pen.style);
-
-    if (writer->forceLine || style != writer->lastPenStyle) {
-        writer->lastPenStyle = style;
-        const int32_t result = writeWordsElement(writer, ATTRIBUTE, LINE_TYPE, {lineTypeOf(style)});
+    if (*group.force || style != *group.lastStyle) {
+        *group.lastStyle = style;
+        const int32_t result = writeWordsElement(writer, ATTRIBUTE, group.typeId, {lineTypeOf(style)});
         if (result != FLT_SUCCESS)
             return result;
     }
-    if (writer->forceLine || pen.width != writer->lastPenWidth) {
-        writer->lastPenWidth = pen.width;
+    if (*group.force || pen.width != *group.lastWidth) {
+        *group.lastWidth = pen.width;
         // An absolute width (see the picture descriptor): a length in VDC,
         // scaled like the coordinates, so that lines keep their weight.
-        const int32_t result = writeWordsElement(writer, ATTRIBUTE, LINE_WIDTH,
+        const int32_t result = writeWordsElement(writer, ATTRIBUTE, group.widthId,
                                                  {toVdc(writer, static_cast<float>(pen.width), 0.0f)});
         if (result != FLT_SUCCESS)
             return result;
     }
-    if (writer->forceLine || pen.colour != writer->lastLineColour) {
-        writer->lastLineColour = pen.colour;
-        const int32_t result = writeColourElement(writer, ATTRIBUTE, LINE_COLOUR, pen.colour);
+    if (*group.force || pen.colour != *group.lastColour) {
+        *group.lastColour = pen.colour;
+        const int32_t result = writeColourElement(writer, ATTRIBUTE, group.colourId, pen.colour);
         if (result != FLT_SUCCESS)
             return result;
     }
-    writer->forceLine = 0;
+    *group.force = 0;
     return FLT_SUCCESS;
+}
+
+}  // namespace
+
+const LogPen* penOf(const CgmWriter* writer, int32_t penIndex)
+{
+    const auto* item = static_cast<const PenDescriptor*>(vkGetItem(&writer->vector->pens, penIndex));
+    return item != nullptr ? &item->pen : nullptr;
+}
+
+const LogBrush* brushOf(const CgmWriter* writer, int32_t brushIndex)
+{
+    const auto* item = static_cast<const BrushDescriptor*>(vkGetItem(&writer->vector->brushes, brushIndex));
+    return item != nullptr ? &item->brush : nullptr;
+}
+
+int32_t writeLineAttributes(CgmWriter* writer, int32_t penIndex)
+{
+    const LogPen* pen = penOf(writer, penIndex);
+    if (pen == nullptr)
+        return FLT_SUCCESS;
+    return writePenGroup(writer, *pen,
+                         {LINE_TYPE, LINE_WIDTH, LINE_COLOUR, &writer->lastPenStyle, &writer->lastPenWidth,
+                          &writer->lastLineColour, &writer->forceLine});
+}
+
+// A null pen turns the edges off and leaves the other edge elements as they
+// were: the next visible pen writes only what differs from them.
+int32_t writeEdgeAttributes(CgmWriter* writer, int32_t penIndex)
+{
+    const LogPen* pen = penOf(writer, penIndex);
+    if (pen == nullptr)
+        return FLT_SUCCESS;
+    const int32_t visibility = pen->style != PEN_NULL ? EDGE_ON : EDGE_OFF;
+    if (writer->forceEdgeVisibility || visibility != writer->lastEdgeVisibility) {
+        writer->lastEdgeVisibility = visibility;
+        const int32_t result =
+            writeWordsElement(writer, ATTRIBUTE, EDGE_VISIBILITY, {static_cast<int16_t>(visibility)});
+        if (result != FLT_SUCCESS)
+            return result;
+        writer->forceEdgeVisibility = 0;
+    }
+    if (visibility == EDGE_OFF)
+        return FLT_SUCCESS;
+    return writePenGroup(writer, *pen,
+                         {EDGE_TYPE, EDGE_WIDTH, EDGE_COLOUR, &writer->lastEdgeStyle, &writer->lastEdgeWidth,
+                          &writer->lastEdgeColour, &writer->forceEdge});
 }
 
 int32_t writeFillAttributes(CgmWriter* writer, int32_t brushIndex)
 {
-    const auto* item = static_cast<const BrushDescriptor*>(vkGetItem(&writer->vector->brushes, brushIndex));
+    const LogBrush* item = brushOf(writer, brushIndex);
     if (item == nullptr)
         return FLT_SUCCESS;
-    const LogBrush& brush = item->brush;
+    const LogBrush& brush = *item;
     const int32_t style = static_cast<int32_t>(brush.style);
 
     if (writer->forceFill || style != writer->lastBrushStyle) {

@@ -61,6 +61,12 @@ void resetAttributeState(CgmWriter* writer)
     writer->lastFillColour = 0;
     writer->lastHatchStyle = 0;
     writer->forceFill = 1;
+    writer->lastEdgeVisibility = 0;
+    writer->forceEdgeVisibility = 1;
+    writer->lastEdgeStyle = 0;
+    writer->lastEdgeWidth = 0;
+    writer->lastEdgeColour = 0;
+    writer->forceEdge = 1;
     writer->lastCharHeight = 0.0f;
     writer->lastTextColour = 0;
     writer->forceText = 1;
@@ -97,6 +103,13 @@ int32_t writeDescriptor(CgmWriter* writer)
     result = writeWordsElement(writer, PICTURE_DESCRIPTOR, LINE_WIDTH_MODE, {ABSOLUTE});
     if (result != FLT_SUCCESS)
         return result;
+    // EDGE WIDTH likewise, declared only in a picture that writes one, so that
+    // a picture without filled polygons keeps its descriptor.
+    if (writesEdgeWidths(writer)) {
+        result = writeWordsElement(writer, PICTURE_DESCRIPTOR, EDGE_WIDTH_MODE, {ABSOLUTE});
+        if (result != FLT_SUCCESS)
+            return result;
+    }
     result = writeWordsElement(writer, PICTURE_DESCRIPTOR, VDC_EXTENT,
                                {0, 0, writer->vdcWidth, writer->vdcHeight});
     if (result != FLT_SUCCESS)

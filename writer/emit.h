@@ -14,10 +14,13 @@ constexpr int32_t DELIMITER = 0, DESCRIPTOR = 1, PICTURE_DESCRIPTOR = 2, PRIMITI
 constexpr int32_t BEGIN_METAFILE = 1, END_METAFILE = 2, BEGIN_PICTURE = 3, BEGIN_PICTURE_BODY = 4,
                   END_PICTURE = 5;
 constexpr int32_t METAFILE_VERSION = 1, COLOUR_MODEL = 19;
-constexpr int32_t COLOUR_SELECTION_MODE = 2, LINE_WIDTH_MODE = 3, VDC_EXTENT = 6, BACKGROUND_COLOUR = 7;
-constexpr int32_t POLYLINE = 1, TEXT = 4, APPEND_TEXT = 6, CIRCLE = 12, ARC_CENTRE = 15, ELLIPSE = 17;
+constexpr int32_t COLOUR_SELECTION_MODE = 2, LINE_WIDTH_MODE = 3, EDGE_WIDTH_MODE = 5, VDC_EXTENT = 6,
+                  BACKGROUND_COLOUR = 7;
+constexpr int32_t POLYLINE = 1, TEXT = 4, APPEND_TEXT = 6, POLYGON = 7, RECTANGLE = 11, CIRCLE = 12,
+                  ARC_CENTRE = 15, ELLIPSE = 17;
 constexpr int32_t LINE_TYPE = 2, LINE_WIDTH = 3, LINE_COLOUR = 4, TEXT_COLOUR = 14, CHARACTER_HEIGHT = 15,
-                  INTERIOR_STYLE = 22, FILL_COLOUR = 23, HATCH_INDEX = 24;
+                  INTERIOR_STYLE = 22, FILL_COLOUR = 23, HATCH_INDEX = 24, EDGE_TYPE = 27, EDGE_WIDTH = 28,
+                  EDGE_COLOUR = 29, EDGE_VISIBILITY = 30;
 }  // namespace cgm_element
 
 struct VdcPoint {
@@ -35,6 +38,9 @@ int32_t writeColourElement(CgmWriter* writer, int32_t elementClass, int32_t elem
 int32_t writeStringElement(CgmWriter* writer, int32_t elementClass, int32_t elementId,
                            std::initializer_list<int16_t> words, const char* characters, size_t count);
 
+// The vector's pen or brush at `index`, or null.
+const LogPen* penOf(const CgmWriter* writer, int32_t penIndex);
+const LogBrush* brushOf(const CgmWriter* writer, int32_t brushIndex);
 // The vector's point at `index`, or null.
 const VectorPoint* pointAt(const CgmWriter* writer, uint32_t index);
 // A point of the vector in VDC: offset by the extent's minimum, scaled.

@@ -1,10 +1,12 @@
-// The primitive emitters: a line item as a two-point POLYLINE, a polygon item
-// as a closed five-point POLYLINE, an ellipse item as CIRCLE, ELLIPSE or
-// CIRCULAR ARC CENTRE, a text item as TEXT after its changed text attributes.
+// The primitive emitters: a line item as a two-point POLYLINE; a polygon item
+// as RECTANGLE or a four-point POLYGON when its brush fills, else as a closed
+// five-point POLYLINE; an ellipse item as CIRCLE, ELLIPSE or CIRCULAR ARC
+// CENTRE; a text item as TEXT after its changed text attributes.
 #include <algorithm>
 #include <cstring>
 
 #include "host/results.h"
+#include "host/vector_kernel.h"
 #include "writer/emit.h"
 #include "writer/writer.h"
 
@@ -106,6 +108,57 @@ int32_t writeCharacters(CgmWriter* writer, VdcPoint position, const char* text, 
     return result;
 }
 
+// How a polygon item is written. A brush that fills makes it a filled area:
+// RECTANGLE where its corners run as a reader makes a RECTANGLE's, else
+// POLYGON, both outlined by the edge attributes. A filled area without an
+// outline (a null pen) is always a POLYGON: readers that outline a RECTANGLE
+// with the line attributes, as ours does, would draw one. A brush that does
+// not fill keeps the closed POLYLINE, whose outline every reader draws with
+// the line attributes.
+enum class PolygonForm { OUTLINE, RECTANGLE, POLYGON };
+
+bool fills(const CgmWriter* writer, int32_t brushIndex)
+{
+    const LogBrush* brush = brushOf(writer, brushIndex);
+    return brush != nullptr && (brush->style == BRUSH_SOLID || brush->style == BRUSH_HATCHED);
+}
+
+// A missing pen is drawn (black, thin), so it counts as an outline.
+bool drawsOutline(const CgmWriter* writer, int32_t penIndex)
+{
+    const LogPen* pen = penOf(writer, penIndex);
+    return pen == nullptr || pen->style != PEN_NULL;
+}
+
+// The first corner, the second along its y to the third's x, the third, the
+// fourth along the third's y back to the first's x.
+bool isRectangleFromFirstToThird(const VdcPoint corners[4])
+{
+    return corners[1].y == corners[0].y && corners[1].x == corners[2].x && corners[3].y == corners[2].y &&
+           corners[3].x == corners[0].x;
+}
+
+PolygonForm polygonFormOf(const CgmWriter* writer, const PolygonItem* item, const VdcPoint corners[4])
+{
+    if (!fills(writer, item->brush))
+        return PolygonForm::OUTLINE;
+    if (isRectangleFromFirstToThird(corners) && drawsOutline(writer, item->pen))
+        return PolygonForm::RECTANGLE;
+    return PolygonForm::POLYGON;
+}
+
+// The four corners in VDC, or false when one of them is missing.
+bool cornersInVdc(const CgmWriter* writer, const PolygonItem* item, VdcPoint corners[4])
+{
+    for (int corner = 0; corner < 4; ++corner) {
+        const VectorPoint* point = pointAt(writer, item->corners[corner]);
+        if (point == nullptr)
+            return false;
+        corners[corner] = toVdcPoint(writer, point);
+    }
+    return true;
+}
+
 }  // namespace
 
 int32_t writeLineSegment(CgmWriter* writer, const VectorPoint* a, const VectorPoint* b)
@@ -117,12 +170,9 @@ int32_t writeLineSegment(CgmWriter* writer, const VectorPoint* a, const VectorPo
 
 int32_t writePolygonItem(CgmWriter* writer, const PolygonItem* item)
 {
-    const VectorPoint* corners[4];
-    for (int corner = 0; corner < 4; ++corner) {
-        corners[corner] = pointAt(writer, item->corners[corner]);
-        if (corners[corner] == nullptr)
-            return FLT_SUCCESS;
-    }
+    VdcPoint corners[4];
+    if (!cornersInVdc(writer, item, corners))
+        return FLT_SUCCESS;
     int32_t result = writeLineAttributes(writer, item->pen);
     if (result != FLT_SUCCESS)
         return result;
@@ -130,12 +180,36 @@ int32_t writePolygonItem(CgmWriter* writer, const PolygonItem* item)
     if (result != FLT_SUCCESS)
         return result;
 
-    VdcPoint vdc[4];
-    for (int corner = 0; corner < 4; ++corner)
-        vdc[corner] = toVdcPoint(writer, corners[corner]);
-    return writeWordsElement(
-        writer, PRIMITIVE, POLYLINE,
-        {vdc[0].x, vdc[0].y, vdc[1].x, vdc[1].y, vdc[2].x, vdc[2].y, vdc[3].x, vdc[3].y, vdc[0].x, vdc[0].y});
+    const PolygonForm form = polygonFormOf(writer, item, corners);
+    if (form == PolygonForm::OUTLINE)
+        return writeWordsElement(writer, PRIMITIVE, POLYLINE,
+                                 {corners[0].x, corners[0].y, corners[1].x, corners[1].y, corners[2].x,
+                                  corners[2].y, corners[3].x, corners[3].y, corners[0].x, corners[0].y});
+    result = writeEdgeAttributes(writer, item->pen);
+    if (result != FLT_SUCCESS)
+        return result;
+    if (form == PolygonForm::RECTANGLE)
+        return writeWordsElement(writer, PRIMITIVE, RECTANGLE,
+                                 {corners[0].x, corners[0].y, corners[2].x, corners[2].y});
+    return writeWordsElement(writer, PRIMITIVE, POLYGON,
+                             {corners[0].x, corners[0].y, corners[1].x, corners[1].y, corners[2].x,
+                              corners[2].y, corners[3].x, corners[3].y});
+}
+
+bool writesEdgeWidths(const CgmWriter* writer)
+{
+    for (int32_t index = 0; index < writer->vector->objects.count; ++index) {
+        const auto* header = static_cast<const ObjectHeader*>(vkGetItem(&writer->vector->objects, index));
+        if (header == nullptr || header->type != OBJECT_POLYGON)
+            continue;
+        const auto* item = reinterpret_cast<const PolygonItem*>(header);
+        const LogPen* pen = penOf(writer, item->pen);
+        VdcPoint corners[4];
+        if (pen != nullptr && pen->style != PEN_NULL && cornersInVdc(writer, item, corners) &&
+            polygonFormOf(writer, item, corners) != PolygonForm::OUTLINE)
+            return true;
+    }
+    return false;
 }
 
 int32_t writeEllipseItem(CgmWriter* writer, const EllipseItem* item)

@@ -9,7 +9,7 @@
 struct CgmWriter {
     const VectorHandle* vector;
     CgmStream stream;
-    float scale;            // VDC units per vector unit
+    float scale;  // VDC units per vector unit
     int16_t vdcWidth;
     int16_t vdcHeight;
     int32_t lastPenStyle;
@@ -20,7 +20,13 @@ struct CgmWriter {
     PackedRgb lastFillColour;
     int32_t lastHatchStyle;
     int32_t forceFill;
-    float lastCharHeight;   // vector units
+    int32_t lastEdgeVisibility;  // 1 on, 0 off
+    int32_t forceEdgeVisibility;
+    int32_t lastEdgeStyle;
+    int32_t lastEdgeWidth;
+    PackedRgb lastEdgeColour;
+    int32_t forceEdge;     // the next visible edge writes EDGE TYPE, WIDTH and COLOUR
+    float lastCharHeight;  // vector units
     PackedRgb lastTextColour;
     int32_t forceText;
 };
@@ -33,9 +39,15 @@ int16_t toVdc(const CgmWriter* writer, float value, float origin);
 // Attribute emitters.
 int32_t writeLineAttributes(CgmWriter* writer, int32_t penIndex);
 int32_t writeFillAttributes(CgmWriter* writer, int32_t brushIndex);
+// EDGE VISIBILITY, and for a visible pen EDGE TYPE, WIDTH and COLOUR: the
+// outline a filled area is drawn with.
+int32_t writeEdgeAttributes(CgmWriter* writer, int32_t penIndex);
 
 // Primitive emitters.
 int32_t writeLineSegment(CgmWriter* writer, const VectorPoint* a, const VectorPoint* b);
 int32_t writePolygonItem(CgmWriter* writer, const PolygonItem* item);
+// Whether any polygon item of the vector is written as a filled area, whose
+// edge attributes need EDGE WIDTH SPECIFICATION MODE in the picture descriptor.
+bool writesEdgeWidths(const CgmWriter* writer);
 int32_t writeEllipseItem(CgmWriter* writer, const EllipseItem* item);
 int32_t writeTextItem(CgmWriter* writer, const TextItem* item);

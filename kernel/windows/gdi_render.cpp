@@ -27,7 +27,7 @@ static_assert(sizeof(LOGPEN) == sizeof(LogPen) && sizeof(LOGBRUSH) == sizeof(Log
               sizeof(LOGFONTA) == sizeof(LogFont));
 static_assert(offsetof(LOGFONTA, lfFaceName) == offsetof(LogFont, faceName));
 // The descriptors number styles and hatches as GDI does.
-static_assert(PS_SOLID == PEN_SOLID && PS_DASHDOTDOT == PEN_DASH_DOT_DOT && PS_NULL == kernel::PEN_NULL);
+static_assert(PS_SOLID == PEN_SOLID && PS_DASHDOTDOT == PEN_DASH_DOT_DOT && PS_NULL == PEN_NULL);
 static_assert(BS_SOLID == BRUSH_SOLID && BS_HOLLOW == BRUSH_HOLLOW && BS_HATCHED == BRUSH_HATCHED);
 static_assert(HS_HORIZONTAL == HATCH_HORIZONTAL && HS_FDIAGONAL == HATCH_FALLING &&
               HS_BDIAGONAL == HATCH_RISING && HS_DIAGCROSS == HATCH_DIAGONAL_CROSS);

@@ -16,6 +16,7 @@
 #include "host/raster_kernel.h"
 #include "tests/fixtures/metafile_builder.h"
 #include "tests/fixtures/run_tool.h"
+#include "tests/fixtures/test_vector.h"
 
 #ifndef CGMTOOL_PATH
 #define CGMTOOL_PATH "cgmtool"
@@ -256,6 +257,82 @@ TEST(RenderTest, ShapesAreFilledWithTheBrushAndOutlinedWithThePen)
         EXPECT_TRUE(near(p.at(116, 100), BLUE)) << c.name << ": the circle's edge";
         EXPECT_TRUE(near(p.at(20, 100), WHITE)) << c.name << ": outside";
     }
+}
+
+// The share of the pixels of two pictures of one size that are visibly unlike.
+double unlikeShare(const Picture& a, const Picture& b)
+{
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    if (a.width != b.width || a.height != b.height || a.width * a.height == 0)
+        return 1.0;
+    int unlike = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            unlike += !near(a.at(x, y), b.at(x, y), 64);
+    return static_cast<double>(unlike) / (a.width * a.height);
+}
+
+// A drawing saved by the filter draws as it did: its solid panels and its
+// hatched housing are still filled (with their outlines alone, 2 % of the
+// picture is unlike).
+TEST(RenderTest, AConvertedDrawingLooksLikeTheOriginal)
+{
+    const std::string original = std::string(CGM_EXAMPLES_DIR) + "/drawing.cgm";
+    const std::string converted = tempPath("converted-drawing.cgm");
+    const ToolRun run = runTool("convert " + original + " " + converted);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Picture before = renderRows(readFileBytes(original), 800, 600);
+    const Picture after = renderRows(readFileBytes(converted), 800, 600);
+    EXPECT_LT(unlikeShare(before, after), 0.001);
+}
+
+// Pixels of the picture near the colour.
+double shareNear(const Picture& p, const Rgb& colour)
+{
+    int found = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            found += near(p.at(x, y), colour);
+    return p.width * p.height == 0 ? 0.0 : static_cast<double>(found) / (p.width * p.height);
+}
+
+// An independent reader fills the polygons the filter saves: LibreOffice, where
+// it is installed, draws a rectangle with an outline, a slanted quadrilateral
+// with one and a rectangle without one, each covering a sixth of the picture.
+TEST(RenderTest, LibreOfficeFillsTheSavedPolygons)
+{
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "soffice is not installed";
+    const Rgb green{0, 255, 0};
+    TestVector vector;
+    vector.extent(0, 0, 1000, 1000);
+    vector.vector.background = packRgb(255, 255, 255);
+    const int32_t pen = vector.pen(PEN_SOLID, 4, 0);
+    vector.polygon({{100, 550}, {450, 550}, {450, 950}, {100, 950}}, pen,
+                   vector.brush(BRUSH_SOLID, packRgb(255, 0, 0), 0));
+    vector.polygon({{550, 550}, {950, 600}, {900, 950}, {600, 900}}, pen,
+                   vector.brush(BRUSH_SOLID, packRgb(0, 255, 0), 0));
+    vector.polygon({{100, 50}, {450, 50}, {450, 450}, {100, 450}}, vector.pen(PEN_NULL, 4, 0),
+                   vector.brush(BRUSH_SOLID, packRgb(0, 0, 255), 0));
+
+    const std::filesystem::path folder = std::filesystem::path(tempPath("office-fills"));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string saved = (folder / "polygons.cgm").string();
+    SaveRequest request{};
+    request.fileName = saved.c_str();
+    setSavedVector(request, &vector.vector);
+    ASSERT_EQ(fltSave(&request), FLT_SUCCESS);
+    const std::string command = "timeout 120 soffice --headless -env:UserInstallation=file://" +
+                                (folder / "profile").string() + " --convert-to png --outdir " +
+                                folder.string() + " " + saved + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const Picture picture = readPng((folder / "polygons.png").string());
+    ASSERT_GT(picture.width, 0);
+    for (const auto& [name, colour] : {std::pair{"red", RED}, {"green", green}, {"blue", BLUE}})
+        EXPECT_GT(shareNear(picture, colour), 0.04) << name;
+    std::filesystem::remove_all(folder);
 }
 
 // The share of dark pixels whose neighbour three steps along (dx, dy) is dark too.

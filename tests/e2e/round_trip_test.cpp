@@ -1,11 +1,14 @@
 // Load, save, load again, through the filter and the reference kernels.
 //
 // What a save keeps, as the filter reads the file back:
-// - the objects, in their order: a line as one line; a polygon as the four
-//   lines of its closed outline (its brush is not kept); a circle, an ellipse
-//   or an arc as the same figure with the same pen and brush; a text with its
-//   characters (the first 254 of a longer one), height and colour; an empty
-//   text is left out;
+// - the objects, in their order: a line as one line; a polygon whose brush
+//   fills (solid or hatched), whose pen draws and whose corners run as a
+//   RECTANGLE's do as the same polygon with the same pen and brush; any other
+//   filled polygon as the reader reads a POLYGON, the four lines of its
+//   outline; a polygon whose brush does not fill as the four lines of its
+//   closed outline; a circle, an ellipse or an arc as the same figure with the
+//   same pen and brush; a text with its characters (the first 254 of a longer
+//   one), height and colour; an empty text is left out;
 // - every point mapped by the save's offset (the extent's minimum) and scale
 //   (the larger side onto 32000), to the nearest VDC unit and held within 16
 //   bits; lengths (radii, text heights) scaled the same way;
@@ -142,6 +145,7 @@ std::vector<Shape> shapesOf(const VectorHandle& vector)
             for (uint32_t corner : polygon->corners)
                 point(shape, corner);
             setPen(shape, vector, polygon->pen);
+            setBrush(shape, vector, polygon->brush);
         } else if (header->type == OBJECT_ELLIPSE) {
             const auto* ellipse = reinterpret_cast<const EllipseItem*>(header);
             point(shape, ellipse->centre);
@@ -187,6 +191,27 @@ private:
     double minX_, minY_, scale_;
 };
 
+// Solid and hatched brushes fill; the save writes every other style as one
+// the reader takes for hollow.
+bool filled(const Shape& shape)
+{
+    return shape.brushStyle == BRUSH_SOLID || shape.brushStyle == BRUSH_HATCHED;
+}
+
+Shape brushAsWritten(Shape shape)
+{
+    shape.brushStyle = filled(shape) ? shape.brushStyle : BRUSH_HOLLOW;
+    shape.hatch = shape.hatch >= 0 && shape.hatch <= 5 ? shape.hatch : 0;
+    return shape;
+}
+
+// Corners (x1, y1), (x2, y1), (x2, y2), (x1, y2), as in VDC: the order in
+// which the reader makes a RECTANGLE's.
+bool runsAsARectangle(const std::vector<double>& c)
+{
+    return c[3] == c[1] && c[4] == c[2] && c[7] == c[5] && c[6] == c[0];
+}
+
 // What the original's objects become in the reloaded vector.
 std::vector<Shape> expectedShapes(const VectorHandle& original)
 {
@@ -198,6 +223,7 @@ std::vector<Shape> expectedShapes(const VectorHandle& original)
             c[i] = vdc.x(c[i]);
             c[i + 1] = vdc.y(c[i + 1]);
         }
+        const bool outlined = shape.penStyle != PEN_NULL;
         if (shape.penStyle >= 0) {  // texts have no pen
             shape.penStyle = shape.penStyle <= 4 ? shape.penStyle : 0;
             shape.penWidth = static_cast<int64_t>(vdc.length(static_cast<float>(shape.penWidth)));
@@ -205,10 +231,15 @@ std::vector<Shape> expectedShapes(const VectorHandle& original)
         if (shape.type == OBJECT_LINE) {
             expected.push_back(shape);
         } else if (shape.type == OBJECT_POLYGON) {
+            if (filled(shape) && outlined && runsAsARectangle(c)) {
+                expected.push_back(brushAsWritten(shape));
+                continue;
+            }
             for (size_t corner = 0; corner < 4; ++corner) {
                 const size_t next = (corner + 1) % 4;
                 Shape edge = shape;
                 edge.type = OBJECT_LINE;
+                edge.brushStyle = edge.brushColour = edge.hatch = -1;  // lines have no brush
                 edge.coordinates = {c[2 * corner], c[2 * corner + 1], c[2 * next], c[2 * next + 1]};
                 expected.push_back(edge);
             }
@@ -219,8 +250,7 @@ std::vector<Shape> expectedShapes(const VectorHandle& original)
             shape.height = vdc.length(shape.height);
             expected.push_back(shape);
         } else if (shape.type == OBJECT_ELLIPSE) {
-            shape.brushStyle = shape.brushStyle == 0 || shape.brushStyle == 2 ? shape.brushStyle : 1;
-            shape.hatch = shape.hatch >= 0 && shape.hatch <= 5 ? shape.hatch : 0;
+            shape = brushAsWritten(shape);
             const bool circle = !(shape.radiusX < shape.radiusY || shape.radiusX > shape.radiusY);
             if (!shape.fullFigure || circle) {
                 shape.radiusX = shape.radiusY = vdc.length(shape.radiusX);
@@ -281,10 +311,29 @@ void expectVdcExtent(const VectorHandle& original, const VectorHandle& reloaded)
     EXPECT_EQ(std::max(reloaded.extentMax.x, reloaded.extentMax.y), 32000);
 }
 
-TEST(RoundTrip, EveryMetafileThatLoadsKeepsItsObjectsThroughASave)
+// Saves, loads, and checks what came back; then checks that a saved picture is
+// settled: saving it again after a reload gives the same file as saving that
+// once more.
+void expectKeptThroughASave(const VectorHandle& original)
 {
     const std::string saved = tempPath("round-trip.cgm");
     const std::string again = tempPath("round-trip-again.cgm");
+    ASSERT_EQ(save(saved, &original), FLT_SUCCESS);
+    HostVector reloaded;
+    ASSERT_EQ(load(saved, &reloaded.vector), FLT_SUCCESS);
+    EXPECT_EQ(reloaded.vector.background, original.background);
+    expectVdcExtent(original, reloaded.vector);
+    expectSameObjects(original, reloaded.vector);
+
+    ASSERT_EQ(save(again, &reloaded.vector), FLT_SUCCESS);
+    HostVector third;
+    ASSERT_EQ(load(again, &third.vector), FLT_SUCCESS);
+    ASSERT_EQ(save(saved, &third.vector), FLT_SUCCESS);
+    EXPECT_EQ(readFileBytes(saved), readFileBytes(again));
+}
+
+TEST(RoundTrip, EveryMetafileThatLoadsKeepsItsObjectsThroughASave)
+{
     int tried = 0;
     for (const std::string& path : metafiles()) {
         SCOPED_TRACE(path);
@@ -292,23 +341,33 @@ TEST(RoundTrip, EveryMetafileThatLoadsKeepsItsObjectsThroughASave)
         if (load(path, &original.vector) != FLT_SUCCESS)
             continue;
         ++tried;
-        ASSERT_EQ(save(saved, &original.vector), FLT_SUCCESS);
-        HostVector reloaded;
-        ASSERT_EQ(load(saved, &reloaded.vector), FLT_SUCCESS);
-        EXPECT_EQ(reloaded.vector.background, original.vector.background);
-        expectVdcExtent(original.vector, reloaded.vector);
-        expectSameObjects(original.vector, reloaded.vector);
-
-        // A saved picture is settled: saving it again after a reload gives
-        // the same file as saving that once more.
-        ASSERT_EQ(save(again, &reloaded.vector), FLT_SUCCESS);
-        HostVector third;
-        ASSERT_EQ(load(again, &third.vector), FLT_SUCCESS);
-        ASSERT_EQ(save(saved, &third.vector), FLT_SUCCESS);
-        EXPECT_EQ(readFileBytes(saved), readFileBytes(again));
+        expectKeptThroughASave(original.vector);
     }
     if (tried == 0)
         GTEST_SKIP() << "no metafile found that loads";
+}
+
+// Polygon items of every kind the save tells apart, with pens and brushes the
+// files above do not give: filled rectangles whose corners run either way,
+// slanted ones, pens that draw nothing, brushes that fill nothing.
+TEST(RoundTrip, EveryKindOfPolygonItemKeepsWhatItsElementCarries)
+{
+    TestVector vector;
+    vector.extent(0, 0, 400, 300);
+    vector.vector.background = packRgb(250, 250, 240);
+    const int32_t dashed = vector.pen(PEN_DASH, 3, packRgb(200, 0, 0));
+    const int32_t invisible = vector.pen(PEN_NULL, 1, packRgb(0, 0, 200));
+    const int32_t hatched = vector.brush(BRUSH_HATCHED, packRgb(0, 90, 0), HATCH_DIAGONAL_CROSS);
+    const int32_t solid = vector.brush(BRUSH_SOLID, packRgb(20, 40, 60), HATCH_VERTICAL);
+    const int32_t pattern = vector.brush(3, packRgb(1, 2, 3), 9);
+    vector.polygon({{10, 20}, {110, 20}, {110, 5}, {10, 5}}, dashed, hatched);
+    vector.polygon({{10, 20}, {10, 90}, {60, 90}, {60, 20}}, dashed, solid);
+    vector.polygon({{200, 10}, {300, 40}, {250, 120}, {190, 60}}, dashed, hatched);
+    vector.polygon({{10, 200}, {90, 200}, {90, 280}, {10, 280}}, invisible, solid);
+    vector.polygon({{200, 200}, {300, 200}, {300, 290}, {200, 290}}, dashed, pattern);
+    vector.polygon({{320, 200}, {390, 200}, {390, 290}, {320, 290}}, invisible,
+                   vector.brush(BRUSH_HOLLOW, 0, 0));
+    expectKeptThroughASave(vector.vector);
 }
 
 struct Element {
@@ -350,9 +409,10 @@ bool splitElements(const Bytes& file, std::vector<Element>& elements)
 
 // The parameter lengths of the fixed-size elements the writer emits.
 const std::map<std::pair<int, int>, size_t> FIXED_LENGTHS = {
-    {{0, 1}, 0}, {{0, 2}, 0}, {{0, 4}, 0},  {{0, 5}, 0},  {{1, 1}, 2},   {{1, 19}, 2},  {{2, 2}, 2},
-    {{2, 3}, 2}, {{2, 6}, 8}, {{2, 7}, 3},  {{4, 12}, 6}, {{4, 15}, 14}, {{4, 17}, 12}, {{5, 2}, 2},
-    {{5, 3}, 2}, {{5, 4}, 3}, {{5, 14}, 3}, {{5, 15}, 2}, {{5, 22}, 2},  {{5, 23}, 3},  {{5, 24}, 2},
+    {{0, 1}, 0}, {{0, 2}, 0},  {{0, 4}, 0},  {{0, 5}, 0},  {{1, 1}, 2},   {{1, 19}, 2},  {{2, 2}, 2},
+    {{2, 3}, 2}, {{2, 6}, 8},  {{2, 7}, 3},  {{4, 12}, 6}, {{4, 15}, 14}, {{4, 17}, 12}, {{5, 2}, 2},
+    {{5, 3}, 2}, {{5, 4}, 3},  {{5, 14}, 3}, {{5, 15}, 2}, {{5, 22}, 2},  {{5, 23}, 3},  {{5, 24}, 2},
+    {{2, 5}, 2}, {{4, 7}, 16}, {{4, 11}, 8}, {{5, 27}, 2}, {{5, 28}, 2},  {{5, 29}, 3},  {{5, 30}, 2},
 };
 
 // A metafile of one picture whose every element has the layout of its kind;

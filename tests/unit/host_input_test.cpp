@@ -229,7 +229,8 @@ struct LyingVectorCase {
 // missing text are skipped; the save succeeds and writes a metafile that loads.
 TEST_F(HostInputTest, SavedVectorsWhoseArraysLieStillSaveALoadableMetafile)
 {
-    constexpr int EVERYTHING = 1 + 4 + 3 + 1;  // a rectangle comes back as four lines
+    constexpr int EVERYTHING = 1 + 1 + 3 + 1;  // the filled rectangle comes back as one polygon
+    constexpr int UNFILLED = EVERYTHING + 3;   // one that lost its brush as its four outline lines
     const std::vector<LyingVectorCase> cases = {
         {"as built", [](TestVector&) {}, EVERYTHING},
         {"negative counts",
@@ -244,7 +245,7 @@ TEST_F(HostInputTest, SavedVectorsWhoseArraysLieStillSaveALoadableMetafile)
              v.vector.pens.count = 0;
              v.vector.brushes.count = 0;
          },
-         EVERYTHING},
+         UNFILLED},
         {"pen and brush indices out of range",
          [](TestVector& v) {
              v.item<LineItem>(0).pen = 99;
@@ -253,7 +254,7 @@ TEST_F(HostInputTest, SavedVectorsWhoseArraysLieStillSaveALoadableMetafile)
              v.item<EllipseItem>(2).brush = INT32_MIN;
              v.item<EllipseItem>(3).pen = 1000000;
          },
-         EVERYTHING},
+         UNFILLED},
         {"point indices out of range",
          [](TestVector& v) {
              v.item<LineItem>(0).a = 0xFFFFFFFF;

@@ -41,6 +41,24 @@ Bytes polyline(std::initializer_list<int32_t> coordinates)
 {
     return element(4, 1, words(coordinates));
 }
+Bytes edgeVisibility(int32_t on)
+{
+    return element(5, 30, words({on}));
+}
+// EDGE VISIBILITY on, then the pen as EDGE TYPE, WIDTH and COLOUR.
+Bytes visibleEdge(int32_t type, int32_t width, uint8_t r, uint8_t g, uint8_t b)
+{
+    return concat({edgeVisibility(1), element(5, 27, words({type})), element(5, 28, words({width})),
+                   element(5, 29, {r, g, b})});
+}
+Bytes rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    return element(4, 11, words({x1, y1, x2, y2}));
+}
+Bytes polygon(std::initializer_list<int32_t> coordinates)
+{
+    return element(4, 7, words(coordinates));
+}
 Bytes circle(int32_t cx, int32_t cy, int32_t r)
 {
     return element(4, 12, words({cx, cy, r}));
@@ -136,12 +154,61 @@ const EmitCase CASES[] = {
          v.polygon({{0, 0}, {400, 0}, {400, 300}, {0, 300}}, v.pen(0, 1, 0), v.brush(1, 0xFFFFFF, 0));
      },
      concat({DEFAULT_LINE, HOLLOW_FILL, polyline({0, 0, 32000, 0, 32000, 24000, 0, 24000, 0, 0})})},
-    {"hatchedBrush",
+    {"hatchedRectangleIsARectangleOutlinedByItsEdge",
      [](TestVector& v) {
          v.polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, v.pen(0, 1, 0), v.brush(2, packRgb(0xFF, 0, 0), 3));
      },
-     concat({DEFAULT_LINE, interiorStyle(3), hatchIndex(3), fillColour(0xFF, 0, 0),
-             polyline({0, 0, 800, 0, 800, 800, 0, 800, 0, 0})})},
+     concat({DEFAULT_LINE, interiorStyle(3), hatchIndex(3), fillColour(0xFF, 0, 0), visibleEdge(1, 80, 0, 0, 0),
+             rectangle(0, 0, 800, 800)})},
+    {"filledRectangleRunsFromItsFirstCornerToItsThird",  // (10, 20) to (30, 5), as a RECTANGLE reads back
+     [](TestVector& v) {
+         v.polygon({{10, 20}, {30, 20}, {30, 5}, {10, 5}}, v.pen(1, 2, packRgb(0, 0, 0xFF)),
+                   v.brush(0, packRgb(0, 0xFF, 0), 0));
+     },
+     concat({lineType(2), lineWidth(160), lineColour(0, 0, 0xFF), interiorStyle(1), hatchIndex(1),
+             fillColour(0, 0xFF, 0), visibleEdge(2, 160, 0, 0, 0xFF), rectangle(800, 1600, 2400, 400)})},
+    {"otherFilledQuadrilateralsArePolygons",  // slanted; an upright rectangle turning the other way
+     [](TestVector& v) {
+         const int32_t pen = v.pen(0, 1, 0), brush = v.brush(0, 0, 0);
+         v.polygon({{0, 0}, {10, 0}, {15, 10}, {5, 10}}, pen, brush);
+         v.polygon({{0, 0}, {0, 10}, {10, 10}, {10, 0}}, pen, brush);
+     },
+     concat({DEFAULT_LINE, interiorStyle(1), hatchIndex(1), fillColour(0, 0, 0), visibleEdge(1, 80, 0, 0, 0),
+             polygon({0, 0, 800, 0, 1200, 800, 400, 800}), polygon({0, 0, 0, 800, 800, 800, 800, 0})})},
+    {"nullPenTurnsTheEdgeOffAndKeepsTheEdgeGroupForced",  // and makes even a rectangle a POLYGON
+     [](TestVector& v) {
+         const int32_t brush = v.brush(0, 0, 0);
+         v.polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, v.pen(5, 1, 0), brush);
+         v.polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, v.pen(0, 1, 0), brush);
+         v.polygon({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, v.pen(0, 1, 0), brush);
+     },
+     concat({DEFAULT_LINE, interiorStyle(1), hatchIndex(1), fillColour(0, 0, 0), edgeVisibility(0),
+             polygon({0, 0, 800, 0, 800, 800, 0, 800}), lineType(1), visibleEdge(1, 80, 0, 0, 0),
+             rectangle(0, 0, 800, 800), rectangle(0, 0, 1600, 1600)})},
+    {"edgeAttributesAreWrittenWhenTheyChange",  // like the line attributes, each on its own
+     [](TestVector& v) {
+         const int32_t brush = v.brush(0, 0, 0);
+         v.polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, v.pen(0, 1, 0), brush);
+         v.polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, v.pen(0, 1, packRgb(0x99, 0x66, 0x33)), brush);
+         v.polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, v.pen(5, 1, 0), brush);
+         v.polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, v.pen(3, 1, packRgb(0x99, 0x66, 0x33)), brush);
+     },
+     concat({DEFAULT_LINE, interiorStyle(1), hatchIndex(1), fillColour(0, 0, 0), visibleEdge(1, 80, 0, 0, 0),
+             rectangle(0, 0, 800, 800), lineColour(0x99, 0x66, 0x33), element(5, 29, {0x99, 0x66, 0x33}),
+             rectangle(0, 0, 800, 800), lineType(1), lineColour(0, 0, 0), edgeVisibility(0),
+             polygon({0, 0, 800, 0, 800, 800, 0, 800}), lineType(4), lineColour(0x99, 0x66, 0x33),
+             edgeVisibility(1), element(5, 27, words({4})), rectangle(0, 0, 800, 800)})},
+    {"brushThatDoesNotFillKeepsTheOutline",  // a pattern brush, a missing brush
+     [](TestVector& v) {
+         const int32_t pen = v.pen(0, 1, 0);
+         v.polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, pen, v.brush(3, 0, 0));
+         v.polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, pen, 99);
+     },
+     concat({DEFAULT_LINE, interiorStyle(2), hatchIndex(1), fillColour(0, 0, 0),
+             polyline({0, 0, 800, 0, 800, 800, 0, 800, 0, 0}), polyline({0, 0, 800, 0, 800, 800, 0, 800, 0, 0})})},
+    {"filledRectangleWithoutAPenWritesNoLineNorEdge",
+     [](TestVector& v) { v.polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 99, v.brush(0, 0, 0)); },
+     concat({interiorStyle(1), hatchIndex(1), fillColour(0, 0, 0), rectangle(0, 0, 800, 800)})},
     {"brushStylesMapToInteriorStyles",  // solid 1, hollow 0, hatched 3, any other 2 (pattern)
      [](TestVector& v) {
          const int32_t pen = v.pen(0, 1, 0);
@@ -247,10 +314,31 @@ const EmitCase CASES[] = {
 
 class WriterEmitTest : public WriterTest, public ::testing::WithParamInterface<EmitCase> {};
 
+// Whether an element of the class and id stands in a picture body.
+bool holdsElement(const Bytes& body, int32_t elementClass, int32_t elementId)
+{
+    for (size_t at = 0; at + 2 <= body.size();) {
+        const unsigned header = body[at] << 8 | body[at + 1];
+        size_t length = header & 31;
+        at += 2;
+        if (length == 31 && at + 2 <= body.size()) {
+            length = (body[at] << 8 | body[at + 1]) & 0x7FFF;
+            at += 2;
+        }
+        if (static_cast<int32_t>(header >> 12) == elementClass &&
+            static_cast<int32_t>(header >> 5 & 127) == elementId)
+            return true;
+        at += length + (length & 1);
+    }
+    return false;
+}
+
 TEST_P(WriterEmitTest, WritesTheElementsOfTheObjects)
 {
     GetParam().build(vector);
-    EXPECT_EQ(hex(body()), hex(GetParam().body));
+    const Bytes written = body();
+    EXPECT_EQ(hex(written), hex(GetParam().body));
+    EXPECT_EQ(edgeWidthsDeclared, holdsElement(written, 5, 28)) << "EDGE WIDTH goes with its mode";
 }
 
 INSTANTIATE_TEST_SUITE_P(Objects, WriterEmitTest, ::testing::ValuesIn(CASES),

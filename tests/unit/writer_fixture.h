@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 
@@ -51,21 +52,30 @@ protected:
     }
 
     // The elements between BEGIN PICTURE BODY and END PICTURE of a file saved
-    // with the descriptor this test expects.
+    // with the descriptor this test expects; `edgeWidthsDeclared` tells whether
+    // it declares EDGE WIDTH SPECIFICATION MODE absolute after LINE WIDTH
+    // SPECIFICATION MODE, as a picture that writes edge widths does.
     Bytes body()
     {
         EXPECT_EQ(save(), FLT_SUCCESS);
         const Bytes file = readFileBytes(path);
         const Bytes tail = {0x00, 0xA0, 0x00, 0x40};
-        if (file.size() < DESCRIPTOR_SIZE + tail.size()) {
+        const Bytes edgeWidthMode = {0x20, 0xA2, 0x00, 0x00};
+        edgeWidthsDeclared =
+            file.size() >= EDGE_WIDTH_MODE_AT + edgeWidthMode.size() &&
+            std::equal(edgeWidthMode.begin(), edgeWidthMode.end(), file.begin() + EDGE_WIDTH_MODE_AT);
+        const size_t descriptor = DESCRIPTOR_SIZE + (edgeWidthsDeclared ? edgeWidthMode.size() : 0);
+        if (file.size() < descriptor + tail.size()) {
             ADD_FAILURE() << "a file of " << file.size() << " bytes";
             return {};
         }
         EXPECT_EQ(Bytes(file.end() - 4, file.end()), tail);
-        return Bytes(file.begin() + DESCRIPTOR_SIZE, file.end() - 4);
+        return Bytes(file.begin() + descriptor, file.end() - 4);
     }
 
-    static constexpr size_t DESCRIPTOR_SIZE = 46;  // BEGIN METAFILE .. BEGIN PICTURE BODY
+    static constexpr size_t DESCRIPTOR_SIZE = 46;     // BEGIN METAFILE .. BEGIN PICTURE BODY
+    static constexpr size_t EDGE_WIDTH_MODE_AT = 34;  // after LINE WIDTH SPECIFICATION MODE
+    bool edgeWidthsDeclared = false;
     TestVector vector;
     std::string path;
 };
