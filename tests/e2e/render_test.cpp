@@ -297,13 +297,14 @@ double shareNear(const Picture& p, const Rgb& colour)
     return p.width * p.height == 0 ? 0.0 : static_cast<double>(found) / (p.width * p.height);
 }
 
-// An independent reader fills the polygons the filter saves: LibreOffice, where
-// it is installed, draws a rectangle with an outline, a slanted quadrilateral
-// with one and a rectangle without one, each covering a sixth of the picture.
+// An independent reader fills the polygons the filter saves: LibreOffice (part
+// of what the test command installs) draws a rectangle with an outline, a
+// slanted quadrilateral with one and a rectangle without one, each covering a
+// sixth of the picture.
 TEST(RenderTest, LibreOfficeFillsTheSavedPolygons)
 {
-    if (std::system("command -v soffice >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "soffice is not installed";
+    ASSERT_EQ(std::system("command -v soffice >/dev/null 2>&1"), 0)
+        << "soffice is missing: scripts/install-deps.sh installs LibreOffice";
     const Rgb green{0, 255, 0};
     TestVector vector;
     vector.extent(0, 0, 1000, 1000);
