@@ -236,6 +236,39 @@ Bytes busyDrawing()
     return builder.bytes();
 }
 
+Bytes colourfulPlot()
+{
+    constexpr int32_t SIDE = 30000, POLYLINES = 6300, SEGMENTS = 35;
+    constexpr int32_t RECTANGLES = 1300, CIRCLES = 900, TEXTS = 460;
+    Random random(1313);
+    MetafileBuilder builder;
+    builder.standardHead(SIDE, SIDE);
+    builder.element(5, 22, Params().word(1));  // INTERIOR STYLE solid
+    for (int32_t i = 0; i < POLYLINES; ++i) {
+        builder.element(5, 4, Params().rgb(random.byte(), random.byte(), random.byte()));  // LINE COLOUR
+        builder.element(4, 1, randomPoints(random, SEGMENTS + 1, SIDE));                   // POLYLINE
+    }
+    for (int32_t i = 0; i < RECTANGLES; ++i) {
+        const int32_t x = random.between(0, SIDE - 600), y = random.between(0, SIDE - 600);
+        builder.element(5, 23, Params().rgb(random.byte(), random.byte(), random.byte()));  // FILL COLOUR
+        builder.element(4, 11,
+                        Params().point(x, y).point(x + random.between(50, 600), y + random.between(50, 600)));
+    }
+    for (int32_t i = 0; i < CIRCLES; ++i) {
+        builder.element(5, 23, Params().rgb(random.byte(), random.byte(), random.byte()));
+        builder.element(4, 12,
+                        Params()
+                            .point(random.between(0, SIDE), random.between(0, SIDE))
+                            .word(random.between(30, 400)));  // CIRCLE
+    }
+    builder.element(5, 15, Params().word(250));  // CHARACTER HEIGHT
+    for (int32_t i = 0; i < TEXTS; ++i)
+        builder.text(random.between(0, SIDE - 3000), random.between(0, SIDE),
+                     randomWord(random, random.between(6, 24)));
+    builder.standardTail();
+    return builder.bytes();
+}
+
 int64_t countElements(const Bytes& metafile)
 {
     int64_t elements = 0;

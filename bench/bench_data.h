@@ -21,6 +21,11 @@ Bytes bigMetafile(size_t targetBytes);
 // dash styles, polygons and labels, on a coloured background.
 Bytes busyDrawing();
 
+// A colourful plot of about 1 MB: 6 300 random-walk polylines of 35 segments,
+// each in a colour of its own, 1 300 filled rectangles, 900 filled circles and
+// 460 texts (about 220 000 objects).
+Bytes colourfulPlot();
+
 // Elements in a metafile, counted by walking its headers in memory; 0 if the
 // bytes are not a well-formed element sequence.
 int64_t countElements(const Bytes& metafile);

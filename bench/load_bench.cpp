@@ -1,11 +1,17 @@
 // Loading a 20 MB metafile as a vector through fltLoad and the reference
-// kernels, beside what reading the same bytes and walking their element
-// headers cost on their own.
+// kernels, beside what reading the same bytes, walking their element headers
+// and decoding them into plain preallocated arrays cost on their own.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "bench/bench_data.h"
 #include "cgm/stream.h"
@@ -52,15 +58,62 @@ void reportInput(benchmark::State& state, const LoadInput& input, int64_t reads)
             static_cast<double>(reads) / (static_cast<double>(input.elements) * iterations);
 }
 
+// A field of /proc/self/status in bytes (its "kB" values), or -1.
+int64_t statusBytes(const char* field)
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return -1;
+    char line[256];
+    int64_t bytes = -1;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, field, std::strlen(field)) == 0)
+            bytes = std::strtoll(line + std::strlen(field), nullptr, 10) * 1024;
+    }
+    std::fclose(status);
+    return bytes;
+}
+
+// Starts the peak of resident memory anew from what is resident now.
+void resetPeakMemory()
+{
+    if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", refs);
+        std::fclose(refs);
+    }
+}
+
+// Reads a byte of every page of the object and point arrays, as drawing the
+// vector would.
+void readEveryPage(const VectorHandle& vector)
+{
+    for (const VectorArray* array : {&vector.objects, &vector.points}) {
+        const auto* first = static_cast<const unsigned char*>(vkGetItem(array, 0));
+        const auto* second = static_cast<const unsigned char*>(vkGetItem(array, 1));
+        const int32_t step =
+            second != nullptr ? std::max<int32_t>(1, static_cast<int32_t>(4096 / (second - first))) : 1;
+        int64_t sum = 0;
+        for (int32_t index = 0; first != nullptr && index < array->count; index += step) {
+            const auto* item = static_cast<const unsigned char*>(vkGetItem(array, index));
+            sum += item[0];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 void loadVector(benchmark::State& state)
 {
     const LoadInput& input = bigInput();
-    int64_t objects = 0, reads = 0;
+    int64_t objects = 0, reads = 0, peak = 0, held = 0;
     for (auto _ : state) {
         VectorHandle vector;
         LoadRequest request{};
         request.fileName = input.path.c_str();
         request.vector = &vector;
+        state.PauseTiming();
+        const int64_t resident = statusBytes("VmRSS:");
+        resetPeakMemory();
+        state.ResumeTiming();
         const int64_t before = systemCalls().reads;
         const int32_t result = fltLoad(&request);
         reads += systemCalls().reads - before;
@@ -70,6 +123,9 @@ void loadVector(benchmark::State& state)
         }
         objects = vector.objects.count;
         state.PauseTiming();
+        peak = std::max(peak, statusBytes("VmHWM:") - resident);
+        readEveryPage(vector);  // pages a copy shares count once read
+        held = statusBytes("VmRSS:") - resident;
         vkFree(&vector);
         state.ResumeTiming();
     }
@@ -77,6 +133,105 @@ void loadVector(benchmark::State& state)
     state.counters["objects/s"] =
         Counter(static_cast<double>(objects * state.iterations()), Counter::kIsRate);
     state.counters["objects"] = static_cast<double>(objects);
+    // Peak resident memory of a load, per MB of metafile and per byte the loaded vector holds.
+    const double megabytes = static_cast<double>(input.bytes.size()) / 1e6;
+    state.counters["peak_MB/MB"] = static_cast<double>(peak) / 1e6 / megabytes;
+    state.counters["vector_MB/MB"] = static_cast<double>(held) / 1e6 / megabytes;
+    if (held > 0)
+        state.counters["peak/vector"] = static_cast<double>(peak) / static_cast<double>(held);
+}
+
+// The limit a load could reach: the same elements read through the element
+// stream, their points decoded and the same items appended to plain arrays
+// allocated (and touched) beforehand; no attributes, pens or brushes.
+struct PlainArrays {
+    std::vector<unsigned char> objects;
+    std::vector<VectorPoint> points;
+    std::vector<char> characters;
+    size_t objectCount = 0, pointCount = 0, characterCount = 0;
+
+    static constexpr size_t SLOT =
+        (std::max({sizeof(LineItem), sizeof(TextItem), sizeof(PolygonItem), sizeof(EllipseItem)}) + 7) / 8 *
+        8;
+
+    uint32_t addPoint(const uint8_t* bytes)
+    {
+        const auto word = [](const uint8_t* at) { return static_cast<int16_t>(at[0] << 8 | at[1]); };
+        points[pointCount] =
+            VectorPoint{static_cast<float>(word(bytes)), static_cast<float>(word(bytes + 2)), 0, 0};
+        return static_cast<uint32_t>(pointCount++);
+    }
+    void addLine(const uint8_t* a, const uint8_t* b)
+    {
+        LineItem line{};
+        line.header = ObjectHeader{sizeof(LineObject), OBJECT_LINE, 0, 0};
+        line.a = addPoint(a);
+        line.b = addPoint(b);
+        std::memcpy(&objects[objectCount++ * SLOT], &line, sizeof line);
+    }
+    void addText(const uint8_t* at, const uint8_t* text, size_t length)
+    {
+        TextItem item{};
+        item.header = ObjectHeader{sizeof(TextObject), OBJECT_TEXT, 0, 0};
+        item.position = addPoint(at);
+        char* copy = &characters[characterCount];
+        std::memcpy(copy, text, length);
+        copy[length] = '\0';
+        characterCount += length + 1;
+        storeAddress(item.text, copy);
+        std::memcpy(&objects[objectCount++ * SLOT], &item, sizeof item);
+    }
+    // POLYLINE, POLYGON (its outline) and TEXT; false where the file holds more than was reserved.
+    bool addElement(const CgmStream& stream)
+    {
+        const uint8_t* params = stream.params;
+        const int32_t corners = stream.length / 4;
+        if (stream.elementClass != 4)
+            return true;
+        const bool isLine = stream.elementId == 1 || stream.elementId == 7;
+        if (isLine && objectCount + corners <= objects.size() / SLOT &&
+            pointCount + 2 * corners <= points.size()) {
+            for (int32_t i = 0; i + 1 < corners; ++i)
+                addLine(params + 4 * i, params + 4 * i + 4);
+            if (stream.elementId == 7 && corners > 2)
+                addLine(params + 4 * (corners - 1), params);
+            return true;
+        }
+        if (stream.elementId == 4 && stream.length >= 7 && objectCount < objects.size() / SLOT &&
+            pointCount < points.size() && characterCount + 256 <= characters.size()) {
+            addText(params, params + 7, std::min<size_t>(params[6], static_cast<size_t>(stream.length - 7)));
+            return true;
+        }
+        return !isLine && stream.elementId != 4;
+    }
+};
+
+void decodeIntoPlainArrays(benchmark::State& state)
+{
+    const LoadInput& input = bigInput();
+    constexpr size_t OBJECTS = 4'000'000, POINTS = 8'000'000, CHARACTERS = 32'000'000;
+    PlainArrays arrays;
+    arrays.objects.assign(OBJECTS * PlainArrays::SLOT, 0);
+    arrays.points.assign(POINTS, VectorPoint{});
+    arrays.characters.assign(CHARACTERS, 0);
+    for (auto _ : state) {
+        arrays.objectCount = arrays.pointCount = arrays.characterCount = 0;
+        CgmStream stream;
+        int32_t result = cgmStreamOpenRead(&stream, rkOpen(input.path.c_str(), RK_OPEN_READ, RK_PERMIT_READ));
+        bool fits = true;
+        while (fits && result == FLT_SUCCESS && !(stream.elementClass == 0 && stream.elementId == 2)) {
+            result = cgmReadElement(&stream);
+            fits = result != FLT_SUCCESS || arrays.addElement(stream);
+        }
+        cgmStreamClose(&stream);
+        if (!fits) {
+            state.SkipWithError("the plain arrays are too small for the file");
+            break;
+        }
+        benchmark::DoNotOptimize(arrays.objects.data());
+    }
+    reportInput(state, input, -1);
+    state.counters["objects"] = static_cast<double>(arrays.objectCount);
 }
 
 // The element stream alone over the kernel's buffered file: every element
@@ -142,6 +297,10 @@ void walkHeadersInMemory(benchmark::State& state)
 
 // The slow ones run for at least 2 s, so that they take more than a couple of iterations.
 BENCHMARK(loadVector)->Name("Load/fltLoad_vector")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(decodeIntoPlainArrays)
+    ->Name("Load/base_decode_into_plain_arrays")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(readElementsOnly)
     ->Name("Load/ref_element_stream_only")
     ->Unit(benchmark::kMillisecond)

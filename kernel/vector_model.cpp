@@ -1,29 +1,18 @@
 // The vector object model of the vector kernel.
 //
-// Every array of a VectorHandle is one block of equal-sized slots. The array
-// field keeps the slot size in kernelWord, the block's address in
-// kernelData[0] and the number of slots in kernelData[1]; count is the number
-// of slots in use. Objects of every type share one slot size, large enough for
-// the largest item, so that vkGetItem finds any object by its index. A text
-// object owns a copy of its characters, one block more.
-//
-// A small array block comes from the C allocator. On Linux a large one is a
-// mapping of its own, in whole 2 MiB units and open to transparent huge pages,
-// that grows with mremap: a vector of millions of objects otherwise spends
-// most of its load in page faults, one per 4 KiB touched, and in copying its
-// arrays as they double.
-#include <atomic>
+// Every array of a VectorHandle is one block of equal-sized slots
+// (kernel/vector_storage.h); count is the number of slots in use. Objects of
+// every type share one slot size, large enough for the largest item, so that
+// vkGetItem finds any object by its index. A text object holds characters of
+// its own, which copies of the vector share.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "kernel/vector_kernel.h"
+#include "kernel/vector_storage.h"
 
 namespace kernel {
 namespace {
@@ -48,122 +37,6 @@ constexpr size_t roundUp8(size_t size)
 
 constexpr uint32_t OBJECT_SLOT =
     roundUp8(largestOf({sizeof(LineItem), sizeof(TextItem), sizeof(PolygonItem), sizeof(EllipseItem)}));
-constexpr int32_t FIRST_CAPACITY = 16;
-constexpr int64_t MAX_ITEMS = std::numeric_limits<int32_t>::max();
-
-std::atomic<int64_t> liveBlocks{0};
-
-void* takeBlock(size_t size)
-{
-    void* block = std::malloc(size);
-    if (block != nullptr)
-        liveBlocks.fetch_add(1, std::memory_order_relaxed);
-    return block;
-}
-
-void giveBlock(void* block)
-{
-    if (block == nullptr)
-        return;
-    std::free(block);
-    liveBlocks.fetch_sub(1, std::memory_order_relaxed);
-}
-
-#if defined(__linux__)
-constexpr size_t LARGE_BLOCK = 4 * 1024 * 1024;
-constexpr size_t MAPPING_UNIT = 2 * 1024 * 1024;
-
-bool isMapped(size_t bytes)
-{
-    return bytes >= LARGE_BLOCK;
-}
-
-size_t mappedSize(size_t bytes)
-{
-    return (bytes + MAPPING_UNIT - 1) / MAPPING_UNIT * MAPPING_UNIT;
-}
-
-unsigned char* mapBlock(size_t bytes)
-{
-    void* block =
-        mmap(nullptr, mappedSize(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED)
-        return nullptr;
-#if defined(MADV_HUGEPAGE)
-    madvise(block, mappedSize(bytes), MADV_HUGEPAGE);  // advice only: without it the block works the same
-#endif
-    return static_cast<unsigned char*>(block);
-}
-#endif
-
-// The block of an array grown from `oldBytes` (0: no block yet) to `newBytes`,
-// holding what it held; null when the memory runs out, and the old block is
-// then left as it was.
-unsigned char* growStorage(unsigned char* storage, size_t oldBytes, size_t newBytes)
-{
-    unsigned char* grown = nullptr;
-#if defined(__linux__)
-    // The size alone tells how a block was made, so a large block always is a mapping.
-    if (isMapped(newBytes) && newBytes > std::numeric_limits<size_t>::max() - MAPPING_UNIT)
-        return nullptr;
-    if (isMapped(newBytes) && storage != nullptr && isMapped(oldBytes)) {
-        void* moved = mremap(storage, mappedSize(oldBytes), mappedSize(newBytes), MREMAP_MAYMOVE);
-        return moved == MAP_FAILED ? nullptr : static_cast<unsigned char*>(moved);
-    }
-    if (isMapped(newBytes)) {
-        grown = mapBlock(newBytes);
-        if (grown == nullptr)
-            return nullptr;
-        if (storage != nullptr) {
-            std::memcpy(grown, storage, oldBytes);
-            std::free(storage);
-        }
-    }
-#endif
-    if (grown == nullptr) {
-        grown = static_cast<unsigned char*>(std::realloc(storage, newBytes));
-        // Slots not yet used read as zero, like the fresh pages of a mapping,
-        // so that an item past the end of what was added is never stale memory.
-        if (grown != nullptr && newBytes > oldBytes)
-            std::memset(grown + oldBytes, 0, newBytes - oldBytes);
-    }
-    if (grown != nullptr && storage == nullptr)
-        liveBlocks.fetch_add(1, std::memory_order_relaxed);
-    return grown;
-}
-
-void releaseStorage(unsigned char* storage, size_t bytes)
-{
-    if (storage == nullptr)
-        return;
-#if defined(__linux__)
-    if (isMapped(bytes))
-        munmap(storage, mappedSize(bytes));
-    else
-        std::free(storage);
-#else
-    (void)bytes;
-    std::free(storage);
-#endif
-    liveBlocks.fetch_sub(1, std::memory_order_relaxed);
-}
-
-unsigned char* storageOf(const VectorArray& array)
-{
-    return reinterpret_cast<unsigned char*>(static_cast<uintptr_t>(array.kernelData[0]));
-}
-
-int64_t capacityOf(const VectorArray& array)
-{
-    return static_cast<int64_t>(array.kernelData[1]);
-}
-
-void setStorage(VectorArray& array, unsigned char* storage, int64_t capacity)
-{
-    array.kernelData[0] = reinterpret_cast<uintptr_t>(storage);
-    array.kernelData[1] = static_cast<uint64_t>(capacity);
-}
-
 // The items of an array that lie in its block: `count` is written in the host's
 // record, so a count that lies is held to what the block holds.
 int32_t itemsInUse(const VectorArray& array)
@@ -178,49 +51,6 @@ void* slotAt(const VectorArray& array, int32_t index)
     return storageOf(array) + static_cast<size_t>(index) * array.kernelWord;
 }
 
-void initArray(VectorArray& array, uint32_t slotSize)
-{
-    array.kernelWord = slotSize;
-    array.count = 0;
-    setStorage(array, nullptr, 0);
-}
-
-size_t storageBytes(const VectorArray& array)
-{
-    return static_cast<size_t>(capacityOf(array)) * array.kernelWord;
-}
-
-void releaseArray(VectorArray& array)
-{
-    releaseStorage(storageOf(array), storageBytes(array));
-    initArray(array, array.kernelWord);
-}
-
-// The slow part of reserve: a new or larger block.
-bool grow(VectorArray& array, int32_t more, uint32_t slotSize)
-{
-    if (storageOf(array) == nullptr)
-        initArray(array, slotSize);
-    const int64_t needed = static_cast<int64_t>(array.count) + more;
-    if (needed > MAX_ITEMS)
-        return false;
-    if (needed <= capacityOf(array))
-        return true;
-    int64_t capacity = capacityOf(array) < FIRST_CAPACITY ? FIRST_CAPACITY : capacityOf(array);
-    while (capacity < needed)
-        capacity *= 2;
-    if (capacity > MAX_ITEMS)
-        capacity = MAX_ITEMS;
-    if (static_cast<uint64_t>(capacity) > std::numeric_limits<size_t>::max() / slotSize)
-        return false;
-    unsigned char* grown =
-        growStorage(storageOf(array), storageBytes(array), static_cast<size_t>(capacity) * slotSize);
-    if (grown == nullptr)
-        return false;
-    setStorage(array, grown, capacity);
-    return true;
-}
-
 // Makes room for `more` further items of `slotSize` bytes; false when the memory
 // or the index range runs out. An empty array takes the slot size anew, so that
 // a zero-filled record works like an initialised one.
@@ -228,7 +58,9 @@ inline bool reserve(VectorArray& array, int32_t more, uint32_t slotSize)
 {
     if (storageOf(array) != nullptr && static_cast<int64_t>(array.count) + more <= capacityOf(array))
         return array.count >= 0;  // the common case, kept cheap: most adds need no new block
-    return array.count >= 0 && grow(array, more, slotSize);
+    if (storageOf(array) == nullptr)
+        initArray(array, slotSize);
+    return array.count >= 0 && growStorage(array, static_cast<int64_t>(array.count) + more);
 }
 
 // Appends one item (at most the slot size) to a reserved array, the rest of
@@ -269,12 +101,12 @@ TextItem& textItemAt(const VectorArray& objects, int32_t index)
 
 void releaseTexts(const VectorArray& objects)
 {
-    // Every slot, not only `count` of them: slots never used are zero, and a
-    // count the host lowered must not leave texts behind.
-    const int32_t slots = storageOf(objects) == nullptr ? 0 : static_cast<int32_t>(capacityOf(objects));
+    // Every slot written, not only `count` of them: slots never used are zero,
+    // and a count the host lowered must not leave texts behind.
+    const auto slots = static_cast<int32_t>(writtenSlots(objects));
     for (int32_t index = 0; index < slots; ++index) {
         if (isText(objects, index))
-            giveBlock(const_cast<char*>(loadAddress(textItemAt(objects, index).text)));
+            giveText(const_cast<char*>(loadAddress(textItemAt(objects, index).text)));
     }
 }
 
@@ -282,24 +114,18 @@ void releaseAll(VectorHandle& vector)
 {
     releaseTexts(vector.objects);
     for (VectorArray VectorHandle::*array : ARRAYS)
-        releaseArray(vector.*array);
+        releaseStorage(vector.*array);
 }
 
-char* copyText(const char* text)
-{
-    const size_t length = std::strlen(text);
-    auto* copy = static_cast<char*>(takeBlock(length + 1));
-    if (copy != nullptr)
-        std::memcpy(copy, text, length + 1);
-    return copy;
-}
-
-// Copies an array's items into a block of their own.
+// Copies an array's items: the source's pages shared until written where the
+// storage allows it, into a block of their own otherwise.
 bool copyArray(VectorArray& destination, const VectorArray& source)
 {
     initArray(destination, source.kernelWord);
     const int32_t items = itemsInUse(source);
     if (items == 0 || source.kernelWord == 0)
+        return true;
+    if (shareStorage(destination, source, items))
         return true;
     if (!reserve(destination, items, source.kernelWord))
         return false;
@@ -308,21 +134,18 @@ bool copyArray(VectorArray& destination, const VectorArray& source)
     return true;
 }
 
-// Gives every text object of a freshly copied object array characters of its own.
-bool copyTexts(const VectorArray& objects)
+// Takes or gives back a hold on the characters of every text object of `objects`.
+void holdTexts(const VectorArray& objects, bool hold)
 {
-    bool copied = true;
     for (int32_t index = 0; index < itemsInUse(objects); ++index) {
         if (!isText(objects, index))
             continue;
-        TextItem& item = textItemAt(objects, index);
-        const char* original = loadAddress(item.text);
-        char* text = copied && original != nullptr ? copyText(original) : nullptr;
-        copied = copied && (text != nullptr || original == nullptr);
-        // Once a copy failed, the texts not copied must not point into the source.
-        storeAddress(item.text, text);
+        char* text = const_cast<char*>(loadAddress(textItemAt(objects, index).text));
+        if (hold)
+            shareText(text);
+        else
+            giveText(text);
     }
-    return copied;
 }
 
 template <typename Record>
@@ -449,7 +272,7 @@ void includeObject(const VectorHandle& vector, const void* item, Bounds& bounds)
 
 int64_t liveVectorBlocks()
 {
-    return liveBlocks.load(std::memory_order_relaxed);
+    return liveStorageBlocks();
 }
 
 int32_t vkInit(VectorHandle* vector)
@@ -479,11 +302,14 @@ int32_t vkCopy(VectorHandle* destination, const VectorHandle* source)
     VectorHandle copy;
     std::memcpy(&copy, source, sizeof copy);
     initArrays(copy);
-    // The texts are copied right after the objects, so that the copy never
-    // holds addresses of the source's characters.
-    const bool copied = copyArray(copy.objects, source->objects) && copyTexts(copy.objects) &&
-                        copyArray(copy.points, source->points) && copyArray(copy.pens, source->pens) &&
-                        copyArray(copy.fonts, source->fonts) && copyArray(copy.brushes, source->brushes);
+    // The copy's holds on the texts are taken from the source, whose pages are
+    // at hand, before the copy shares them.
+    holdTexts(source->objects, true);
+    bool copied = copyArray(copy.objects, source->objects);
+    if (!copied)
+        holdTexts(source->objects, false);
+    copied = copied && copyArray(copy.points, source->points) && copyArray(copy.pens, source->pens) &&
+             copyArray(copy.fonts, source->fonts) && copyArray(copy.brushes, source->brushes);
     if (!copied) {
         releaseAll(copy);
         return NO_MEMORY;
@@ -570,11 +396,11 @@ int32_t vkAddText(VectorHandle* vector, const TextObject* text)
 {
     if (vector == nullptr || !fits(text, OBJECT_TEXT) || loadAddress(text->text) == nullptr)
         return FAILURE;
-    char* characters = copyText(loadAddress(text->text));
+    char* characters = takeText(loadAddress(text->text));
     if (characters == nullptr)
         return NO_MEMORY;
     if (!reserveObject(*vector, 1)) {
-        giveBlock(characters);
+        giveText(characters);
         return NO_MEMORY;
     }
     TextItem item{};

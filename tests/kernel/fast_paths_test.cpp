@@ -1,5 +1,6 @@
 // The kernels' fast paths: vector arrays of several megabytes, which on Linux
-// live in mappings of their own, and file handles taken again after a close.
+// live in mappings of their own that copies share until written, and file
+// handles taken again after a close.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,6 +65,90 @@ TEST(VectorStorageTest, ArraysOnEitherSideOfTheLargeBlockSizeGrowCopyAndGoBack)
         EXPECT_EQ(vkFree(&copy), 1);
         EXPECT_EQ(kernel::liveVectorBlocks(), blocksBefore) << count;
     }
+}
+
+void addText(VectorHandle* vector, float x, const char* characters)
+{
+    TextObject text{};
+    text.header = {sizeof(TextObject), OBJECT_TEXT, 0, 0};
+    text.position = point(x, x);
+    storeAddress(text.text, characters);
+    ASSERT_EQ(vkAddText(vector, &text), 1);
+}
+
+VectorPoint& pointOf(VectorHandle& vector, int32_t object)
+{
+    const auto* line = static_cast<const LineItem*>(vkGetItem(&vector.objects, object));
+    return *static_cast<VectorPoint*>(vkGetItem(&vector.points, static_cast<int32_t>(line->a)));
+}
+
+const char* lastText(const VectorHandle& vector)
+{
+    const auto* text = static_cast<const TextItem*>(vkGetItem(&vector.objects, vector.objects.count - 1));
+    return loadAddress(text->text);
+}
+
+// A copy shares nothing visible with its source: whichever side is written
+// (through its items or by adding) or freed first, the other keeps what it held.
+TEST(VectorStorageTest, ACopyStaysIndependentOfItsSource)
+{
+    const int64_t blocksBefore = kernel::liveVectorBlocks();
+    struct Case {
+        int32_t lines;
+        bool writeSource;  // otherwise the copy is written
+        bool freeSourceFirst;
+    };
+    for (const Case& c : {Case{1000, true, true}, Case{1000, false, false}, Case{300000, true, false},
+                          Case{300000, false, true}, Case{300000, true, true}}) {
+        SCOPED_TRACE(testing::Message() << c.lines << " lines, write source " << c.writeSource);
+        VectorHandle source, copy;
+        ASSERT_EQ(vkInit(&source), 1);
+        ASSERT_EQ(vkInit(&copy), 1);
+        addLines(&source, c.lines);
+        addText(&source, 1, "shared text");
+        ASSERT_EQ(vkCopy(&copy, &source), 1);
+
+        VectorHandle& written = c.writeSource ? source : copy;
+        VectorHandle& kept = c.writeSource ? copy : source;
+        pointOf(written, 0).y = 12345;
+        pointOf(written, c.lines - 1).x = -1;
+        addLines(&written, 3);
+        addText(&written, 2, "written side");
+        EXPECT_EQ(pointOf(kept, 0).y, 0);
+        EXPECT_EQ(pointOf(kept, c.lines - 1).x, c.lines - 1);
+        EXPECT_EQ(kept.objects.count, c.lines + 1);
+        EXPECT_STREQ(lastText(kept), "shared text");
+
+        VectorHandle& first = c.freeSourceFirst ? source : copy;
+        VectorHandle& second = c.freeSourceFirst ? copy : source;
+        ASSERT_EQ(vkFree(&first), 1);
+        const auto* text = static_cast<const TextItem*>(vkGetItem(&second.objects, c.lines));
+        ASSERT_NE(text, nullptr);
+        EXPECT_STREQ(loadAddress(text->text), "shared text");
+        EXPECT_EQ(pointOf(second, 1).y, -1);
+        ASSERT_EQ(vkFree(&second), 1);
+        EXPECT_EQ(kernel::liveVectorBlocks(), blocksBefore);
+    }
+}
+
+// The host lowered the count of a large array: the slots past it still hold
+// texts, which the source alone gives back.
+TEST(VectorStorageTest, ACopyOfALoweredCountTakesNoTextsPastIt)
+{
+    const int64_t blocksBefore = kernel::liveVectorBlocks();
+    VectorHandle source, copy;
+    ASSERT_EQ(vkInit(&source), 1);
+    ASSERT_EQ(vkInit(&copy), 1);
+    addLines(&source, 300000);
+    for (int i = 0; i < 50; ++i)
+        addText(&source, static_cast<float>(i), "past the count");
+    source.objects.count = 300000;
+    ASSERT_EQ(vkCopy(&copy, &source), 1);
+    EXPECT_EQ(copy.objects.count, 300000);
+    EXPECT_EQ(vkGetItem(&copy.objects, 300000), nullptr);
+    ASSERT_EQ(vkFree(&copy), 1);
+    ASSERT_EQ(vkFree(&source), 1);
+    EXPECT_EQ(kernel::liveVectorBlocks(), blocksBefore);
 }
 
 TEST(FileSlotsTest, AHandleTakenAgainStartsAfreshAndTheOldOneIsClosed)
