@@ -2,6 +2,7 @@
 
 #include "filter/cgmfilter.h"
 #include "filter/raster_delivery.h"
+#include "host/platform.h"
 #include "host/raster_kernel.h"
 #include "host/vector_kernel.h"
 #include "reader/reader.h"
@@ -49,7 +50,7 @@ int32_t requestedSize(int32_t size)
     return size <= 0 ? DEFAULT_SIZE : size;
 }
 
-FLT_EXPORT int32_t FLT_CALL DllMain(void*, uint32_t, void*)
+FLT_DLL_ENTRY int32_t FLT_CALL DllMain(void*, uint32_t, void*)
 {
     return 1;
 }

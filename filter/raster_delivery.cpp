@@ -1,5 +1,6 @@
 #include "filter/raster_delivery.h"
 
+#include "host/platform.h"
 #include "host/raster_kernel.h"
 #include "host/results.h"
 #include "host/vector_kernel.h"

@@ -1,31 +1,10 @@
-// Platform layer of the module: the calling convention of every export and kernel
-// operation, and the few Windows functions the module uses.
+// Platform layer of the module: the few Windows functions it uses, taken from
+// the system on Windows and the module's own elsewhere (host/platform.cpp).
 #pragma once
 
 #include <cstdint>
 
-// Exports, kernel operations and the host's row callback use the Windows
-// convention (__stdcall) on 32-bit Windows and the platform default elsewhere.
-#if defined(_WIN32) && !defined(_WIN64)
-#define FLT_CALL __stdcall
-#else
-#define FLT_CALL
-#endif
-
-#if defined(_WIN32)
-#define FLT_EXPORT extern "C" __declspec(dllexport)
-#else
-#define FLT_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
-
-// A Windows RECT: left, top, right, bottom.
-struct Rect {
-    int32_t left;
-    int32_t top;
-    int32_t right;
-    int32_t bottom;
-};
-static_assert(sizeof(Rect) == 16);
+#include "host/conventions.h"
 
 #if defined(_WIN32)
 // Taken from KERNEL32 and USER32.
@@ -40,7 +19,6 @@ inline int CopyRect(Rect* destination, const Rect* source)
     return CopyRect(reinterpret_cast<tagRECT*>(destination), reinterpret_cast<const tagRECT*>(source));
 }
 #else
-// The module's own equivalents on other systems (host/platform.cpp).
 char* lstrcpyA(char* destination, const char* source);
 int lstrlenA(const char* text);
 int CopyRect(Rect* destination, const Rect* source);

@@ -2,26 +2,24 @@
 // module imports. On Windows they are imported by ordinal.
 #pragma once
 
-#include <cstdint>
-
-#include "host/host_records.h"
-#include "host/platform.h"
+#include "conventions.h"
+#include "host_records.h"
 
 #if defined(_WIN32) && defined(CGM_KERNEL_IMPORTS)
-#define RK_API extern "C" __declspec(dllimport)
+#define RK_API FLT_C_LINKAGE __declspec(dllimport)
 #elif defined(_WIN32) && defined(CGM_RASTER_KERNEL_BUILD)
-#define RK_API extern "C" __declspec(dllexport)
+#define RK_API FLT_C_LINKAGE __declspec(dllexport)
 #else
-#define RK_API extern "C"
+#define RK_API FLT_C_LINKAGE FLT_VISIBLE
 #endif
 
 // Open flags and permissions of the host's file layer.
-constexpr int32_t RK_OPEN_READ = 0x8000;     // binary, read-only
-constexpr int32_t RK_PERMIT_READ = 0x100;
-constexpr int32_t RK_OPEN_WRITE = 0x8302;    // binary, read-write, create, truncate
-constexpr int32_t RK_PERMIT_WRITE = 0x80;
-constexpr int32_t RK_SEEK_SET = 0;
-constexpr int32_t RK_SEEK_CUR = 1;
+FLT_CONSTANT(int32_t, RK_OPEN_READ, 0x8000);  // binary, read-only
+FLT_CONSTANT(int32_t, RK_PERMIT_READ, 0x100);
+FLT_CONSTANT(int32_t, RK_OPEN_WRITE, 0x8302);  // binary, read-write, create, truncate
+FLT_CONSTANT(int32_t, RK_PERMIT_WRITE, 0x80);
+FLT_CONSTANT(int32_t, RK_SEEK_SET, 0);
+FLT_CONSTANT(int32_t, RK_SEEK_CUR, 1);
 
 RK_API void* FLT_CALL rkAlloc(uint32_t size);
 RK_API void FLT_CALL rkFree(void* block);

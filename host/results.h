@@ -2,11 +2,11 @@
 // is handed on unchanged beside these.
 #pragma once
 
-#include <cstdint>
+#include "conventions.h"
 
-constexpr int32_t FLT_SUCCESS = 1;
-constexpr int32_t FLT_ERR_NOMEM = -1;
-constexpr int32_t FLT_ERR_READ = -7;
-constexpr int32_t FLT_ERR_FORMAT = -9;
-constexpr int32_t FLT_ERR_NOVECTOR = -13;
-constexpr int32_t FLT_ERR_OPEN = -14;
+FLT_CONSTANT(int32_t, FLT_SUCCESS, 1);
+FLT_CONSTANT(int32_t, FLT_ERR_NOMEM, -1);
+FLT_CONSTANT(int32_t, FLT_ERR_READ, -7);
+FLT_CONSTANT(int32_t, FLT_ERR_FORMAT, -9);
+FLT_CONSTANT(int32_t, FLT_ERR_NOVECTOR, -13);
+FLT_CONSTANT(int32_t, FLT_ERR_OPEN, -14);

@@ -2,17 +2,15 @@
 // they are imported by ordinal.
 #pragma once
 
-#include <cstdint>
-
-#include "host/platform.h"
-#include "host/vector_records.h"
+#include "conventions.h"
+#include "vector_records.h"
 
 #if defined(_WIN32) && defined(CGM_KERNEL_IMPORTS)
-#define VK_API extern "C" __declspec(dllimport)
+#define VK_API FLT_C_LINKAGE __declspec(dllimport)
 #elif defined(_WIN32) && defined(CGM_VECTOR_KERNEL_BUILD)
-#define VK_API extern "C" __declspec(dllexport)
+#define VK_API FLT_C_LINKAGE __declspec(dllexport)
 #else
-#define VK_API extern "C"
+#define VK_API FLT_C_LINKAGE FLT_VISIBLE
 #endif
 
 VK_API int32_t FLT_CALL vkInit(VectorHandle* vector);

@@ -1,5 +1,6 @@
 #include <array>
 
+#include "host/platform.h"
 #include "host/results.h"
 #include "host/vector_kernel.h"
 #include "reader/handlers.h"

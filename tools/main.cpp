@@ -27,7 +27,8 @@ void printUsage(std::FILE* out)
                       "Commands:\n");
     for (const Command& command : COMMANDS)
         std::fprintf(out, "  %-10s %s\n", command.name, command.summary);
-    std::fprintf(out, "\nRun 'cgmtool COMMAND --help' for the options of a command.\n");
+    std::fprintf(out, "\nRun 'cgmtool COMMAND --help' for the options of a command,\n"
+                      "'cgmtool --version' for the version.\n");
 }
 
 }  // namespace
@@ -41,6 +42,10 @@ int main(int argc, char** argv)
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
         std::strcmp(argv[1], "help") == 0) {
         printUsage(stdout);
+        return cgmtool::EXIT_OK;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("cgmtool %s\n", CGM_VERSION);
         return cgmtool::EXIT_OK;
     }
     for (const Command& command : COMMANDS) {
