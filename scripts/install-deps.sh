@@ -7,7 +7,11 @@
 set -euo pipefail
 
 native=(cmake make g++ pkg-config libgtest-dev googletest libbenchmark-dev
-        libcairo2-dev libpng-dev libfontconfig-dev fontconfig fonts-liberation2)
+        libcairo2-dev libpng-dev libfontconfig-dev fontconfig fonts-liberation2
+        help2man)
+# scripts/package.sh: Debian packages (dependencies found by dpkg-shlibdeps,
+# ELF files told by file) checked with lintian.
+packaging=(dpkg-dev file lintian)
 extra=(g++-multilib libcairo2-dev:i386 libpng-dev:i386 libfontconfig-dev:i386
        clang libclang-rt-14-dev
        g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 wine wine32:i386

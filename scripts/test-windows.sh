@@ -2,6 +2,9 @@
 # The check of the 32-bit Windows build, run under Wine against a native build.
 #
 #   scripts/test-windows.sh NATIVE_BUILD_DIR [WIN32_BUILD_DIR]
+#   scripts/test-windows.sh --tables DLL_DIR
+#
+# With --tables only step 2 runs, on the DLLs in DLL_DIR (an unpacked zip).
 #
 # 1. Builds the win32 preset (WIN32_BUILD_DIR, by default build/win32) and the
 #    native test host (target cgmhost in NATIVE_BUILD_DIR, configured there
@@ -20,13 +23,19 @@
 # Prints every failure and exits non-zero when there was one.
 set -uo pipefail
 
-if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-  echo "usage: $0 NATIVE_BUILD_DIR [WIN32_BUILD_DIR]" >&2
+if [ $# -lt 1 ] || [ $# -gt 2 ] || { [ "$1" = --tables ] && [ $# -ne 2 ]; }; then
+  echo "usage: $0 NATIVE_BUILD_DIR [WIN32_BUILD_DIR] | --tables DLL_DIR" >&2
   exit 2
 fi
 root=$(cd "$(dirname "$0")/.." && pwd)
-native=$1
-win=${2:-$root/build/win32}
+tables_only=
+if [ "$1" = --tables ]; then
+  tables_only=1
+  win=$(cd "$2" && pwd) || exit 2
+else
+  native=$1
+  win=${2:-$root/build/win32}
+fi
 objdump=i686-w64-mingw32-objdump
 
 failures=0
@@ -35,11 +44,15 @@ fail() {
   failures=$((failures + 1))
 }
 
-for tool in "$objdump" wine wineserver; do
+tools=("$objdump")
+[ -n "$tables_only" ] || tools+=(wine wineserver)
+for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "test-windows: $tool is missing (scripts/install-deps.sh)" >&2; exit 2; }
 done
 
-# ---- build ---------------------------------------------------------------
+# ---- build (not with --tables) ---------------------------------------------
+
+if [ -z "$tables_only" ]; then
 
 if [ ! -f "$win/CMakeCache.txt" ]; then
   if [ "$win" = "$root/build/win32" ]; then
@@ -67,6 +80,7 @@ cmake --build "$native" --target cgmhost -j "$jobs" >/dev/null 2>&1 || {
 }
 native_host=$(find "$native" -name cgmhost -type f -perm -u+x | head -1)
 [ -n "$native_host" ] || { echo "test-windows: no cgmhost in $native" >&2; exit 1; }
+fi
 
 # ---- export and import tables --------------------------------------------
 
@@ -129,9 +143,16 @@ for need in "kernel32.dll lstrcpyA" "kernel32.dll lstrlenA" "user32.dll CopyRect
     END { exit !found }' || fail "cgmfilter.dll does not import ${need#* } from ${need% *}"
 done
 for dll in cgmfilter.dll rasterkernel.dll vectorkernel.dll cgmhost.exe; do
+  [ -n "$tables_only" ] && [ "$dll" = cgmhost.exe ] && continue
   runtime=$(imports_of "$win/$dll" | awk '$1 ~ /^(libgcc|libstdc|libwinpthread)/ { print $1 }' | sort -u)
   [ -z "$runtime" ] || fail "$dll needs runtime DLLs: $runtime"
 done
+
+if [ -n "$tables_only" ]; then
+  echo "test-windows: export and import tables of $win; $failures failure(s)"
+  [ "$failures" -eq 0 ]
+  exit
+fi
 
 # ---- one Wine run against one native run ---------------------------------
 

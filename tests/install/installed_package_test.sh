@@ -77,6 +77,11 @@ grep -qx 'prefix=/opt/cgmfilter' "$(find "$work/stage" -name cgmfilter.pc -print
 
 # ---- the example host against the installed files --------------------------
 
+# A sanitizer build of the libraries checks leaks in the example host too,
+# where the kernels' own suppressions (fontconfig's and cairo's caches, kept
+# for the life of the process) are hidden with the rest of libcgmkernel.
+export LSAN_OPTIONS=suppressions=$source/fuzz/lsan.supp:print_suppressions=0
+
 example=$source/examples/drawing.cgm
 # drawing.cgm's extent is 4:3; fitted into the default 400 x 400 box.
 expected_info="$example: format 62, 400 x 300 pixels, 24 bits per pixel, 360000 bytes, compression None"
