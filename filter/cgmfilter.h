@@ -24,14 +24,3 @@ FLT_CONSTANT(int32_t, DEFAULT_SIZE, 400);  // width or height used for a request
 FLT_EXPORT int32_t FLT_CALL fltInfo(InfoRequest* request);
 FLT_EXPORT int32_t FLT_CALL fltLoad(LoadRequest* request);
 FLT_EXPORT int32_t FLT_CALL fltSave(SaveRequest* request);
-
-#if defined(CGM_FILTER_BUILD)
-// The DLL's entry point; elsewhere an ordinary function of the module that the
-// tests call, not exported by the shared library. A host never declares it.
-#if defined(_WIN32)
-#define FLT_DLL_ENTRY FLT_EXPORT
-#else
-#define FLT_DLL_ENTRY FLT_C_LINKAGE
-#endif
-FLT_DLL_ENTRY int32_t FLT_CALL DllMain(void* module, uint32_t reason, void* reserved);
-#endif

@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "filter/cgmfilter.h"
+#include "filter/dll_entry.h"
 #include "filter/raster_delivery.h"
 #include "host/platform.h"
 #include "host/raster_kernel.h"

@@ -29,7 +29,6 @@ file(CREATE_LINK ${PROJECT_SOURCE_DIR}/host ${CGM_BUILD_INCLUDE_DIR}/cgmfilter/h
 # libcgmfilter.so: the module. Its kernel operations stay undefined: the host
 # provides them, or links libcgmkernel.so.
 add_library(cgmfilter_shared SHARED ${CGM_MODULE_SOURCES})
-target_compile_definitions(cgmfilter_shared PRIVATE CGM_FILTER_BUILD)
 target_include_directories(cgmfilter_shared PRIVATE ${PROJECT_SOURCE_DIR})
 cgm_shared_library(cgmfilter_shared cgmfilter ${CMAKE_CURRENT_SOURCE_DIR}/cgmfilter.map)
 set_target_properties(cgmfilter_shared PROPERTIES EXPORT_NAME filter)

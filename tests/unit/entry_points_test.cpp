@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "filter/cgmfilter.h"
+#include "filter/dll_entry.h"
 #include "filter/raster_delivery.h"
 #include "host/raster_kernel.h"
 #include "host/vector_kernel.h"

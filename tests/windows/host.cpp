@@ -36,6 +36,7 @@
 
 #if !defined(_WIN32)
 #include "filter/cgmfilter.h"
+#include "filter/dll_entry.h"
 #endif
 
 namespace {
