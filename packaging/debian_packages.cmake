@@ -24,8 +24,10 @@ set(CPACK_COMPONENT_TOOL_DESCRIPTION
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libcgmfilter${PROJECT_VERSION_MAJOR})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)  # the shlibs file of the one package with libraries
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_SOURCE_DIR}/debian/triggers)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
   "filter module for binary Computer Graphics Metafiles\n"
   "libcgmfilter reads binary CGM files (ISO 8632-3) into a host's vector object\n"
@@ -43,9 +45,14 @@ set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
   "libcgmfilter and libcgmkernel, a CMake package (find_package(cgmfilter))\n"
   "and the pkg-config files cgmfilter.pc and cgmkernel.pc.")
 
-# Each package's copyright file, as Debian asks.
+# Each package's copyright file and changelog, as Debian asks; in the packages
+# only (EXCLUDE_FROM_ALL keeps them out of a plain cmake --install).
+string(TIMESTAMP CGM_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/debian/changelog.in ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian @ONLY)
+execute_process(COMMAND gzip -9 -n -f -k ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian)
 foreach(component tool runtime development)
   string(TOUPPER ${component} upper)
-  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/debian/copyright
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_DEBIAN_${upper}_PACKAGE_NAME} COMPONENT ${component})
+  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/debian/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_DEBIAN_${upper}_PACKAGE_NAME}
+          COMPONENT ${component} EXCLUDE_FROM_ALL)
 endforeach()
