@@ -2,7 +2,7 @@
 # Installs what building and testing cgmfilter needs on Debian 12.
 # Run as root (apt-get); as another user it names what is missing and stops.
 #
-#   scripts/install-deps.sh          everything the test command needs
+#   scripts/install-deps.sh          everything the test command and scripts/package.sh need
 #   scripts/install-deps.sh --native only what the native build needs (the demo)
 set -euo pipefail
 
@@ -20,7 +20,7 @@ extra=(g++-multilib libcairo2-dev:i386 libpng-dev:i386 libfontconfig-dev:i386
 wanted=("${native[@]}")
 case "${1:-}" in
   --native) ;;
-  "") wanted+=("${extra[@]}") ;;
+  "") wanted+=("${extra[@]}" "${packaging[@]}") ;;
   *) echo "install-deps: unknown option $1" >&2; exit 2 ;;
 esac
 

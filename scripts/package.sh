@@ -118,6 +118,31 @@ if [ -n "$make_zip" ]; then
     ./cgmfilter.def ./rasterkernel.def ./vectorkernel.def ./README.txt ./include/cgmfilter/cgmfilter.h \
     $(printf "./include/cgmfilter/host/%s.h " "${headers[@]}")
   scripts/test-windows.sh --tables "$unpacked/$top" || fail "the zip's DLLs fail the table checks"
+
+  # A Windows host as README.txt says to build one: the example host against
+  # import libraries made from the .def files, run under Wine on drawing.cgm
+  # (4:3, so 400 x 300 pixels in the default box).
+  host=$unpacked/host
+  mkdir -p "$host"
+  for dll in cgmfilter rasterkernel; do
+    i686-w64-mingw32-dlltool -d "$unpacked/$top/$dll.def" -l "$host/lib$dll.a" -k ||
+      fail "no import library from $dll.def"
+  done
+  if i686-w64-mingw32-gcc -std=c11 -Wall -Wextra -Werror -I"$unpacked/$top/include" \
+       "$root/examples/host/example_host.c" -L"$host" -lcgmfilter -lrasterkernel -o "$unpacked/$top/example_host.exe"; then
+    if command -v wine >/dev/null; then
+      (cd "$unpacked/$top" && WINEPREFIX=$root/build/win32/wineprefix WINEDEBUG=-all \
+        timeout 60 wine example_host.exe "$(winepath -w "$root/examples/drawing.cgm")" drawing.ppm) >/dev/null ||
+        fail "the example host under Wine failed"
+      [ "$(head -c 15 "$unpacked/$top/drawing.ppm" 2>/dev/null)" = "$(printf 'P6\n400 300\n255\n')" ] &&
+        [ "$(stat -c %s "$unpacked/$top/drawing.ppm")" = $((15 + 400 * 300 * 3)) ] ||
+        fail "the example host under Wine did not write drawing.cgm's 400 x 300 rows"
+    else
+      echo "package: wine is not installed; the example host for Windows is built, not run"
+    fi
+  else
+    fail "the example host does not build against the zip"
+  fi
 fi
 
 ls -l "$out"
