@@ -358,10 +358,16 @@ inline std::string checkRoundTrip(const char* path, const char* savedPath)
 
     const ObjectCounts before = countObjects(first.vector);
     const ObjectCounts after = countObjects(second.vector);
-    // A rectangle is saved as a closed polyline: four lines.
-    if (after.lines != before.lines + 4 * before.polygons || after.polygons != 0)
+    // A polygon item comes back as a polygon (a filled RECTANGLE), as filled
+    // pieces, or as the four lines of its outline (a closed POLYLINE, or the
+    // edge of a filled POLYGON), so lines grow by whole outlines, one at most
+    // per polygon, and every polygon leaves a polygon or an outline behind.
+    const int outlines = (after.lines - before.lines) / 4;
+    if (after.lines < before.lines || (after.lines - before.lines) % 4 != 0 || outlines > before.polygons ||
+        after.polygons + outlines < before.polygons)
         return "lines lost or gained on the way: " + std::to_string(before.lines) + " lines and " +
-               std::to_string(before.polygons) + " rectangles gave " + std::to_string(after.lines) + " lines";
+               std::to_string(before.polygons) + " polygons gave " + std::to_string(after.lines) + " lines and " +
+               std::to_string(after.polygons) + " polygons";
     // An empty text is not saved.
     if (after.texts != before.texts - before.emptyTexts)
         return "texts lost or gained on the way";
