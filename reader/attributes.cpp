@@ -1,38 +1,46 @@
 // Descriptor and attribute elements: they record the picture's extent,
 // background and colour mode, and keep the current pen and brush, marking a
 // descriptor dirty only when one of its values really changes. None fails.
-#include "cgm/params.h"
+#include <cmath>
+
 #include "host/results.h"
 #include "reader/handlers.h"
 
 namespace {
 
-constexpr int32_t COLOUR_BYTES = 3;  // one byte each for red, green and blue
+constexpr int32_t ENUM_BYTES = 2;
+constexpr int32_t LEGACY_WIDTH_BYTES = 2;  // a LINE WIDTH as one 16-bit integer
 
-bool hasLength(const CgmReader* reader, int32_t length)
+int32_t firstEnum(const CgmReader* reader)
 {
-    return reader->stream.length == length;
+    CgmCursor cursor = parameters(reader);
+    return cgmReadEnum(&cursor);
 }
 
-int16_t firstWord(const CgmReader* reader)
+int32_t firstIndex(const CgmReader* reader)
 {
-    return cgmParamWord(reader->stream, 0);
+    CgmCursor cursor = parameters(reader);
+    return cgmReadIndex(&cursor);
 }
 
-// Bytes 0, 1, 2 in file order as red, green, blue.
-PackedRgb colourParameter(const CgmReader* reader)
+bool hasIndexLength(const CgmReader* reader)
 {
-    const CgmStream& stream = reader->stream;
-    return packRgb(cgmParamByte(stream, 0), cgmParamByte(stream, 1), cgmParamByte(stream, 2));
+    return hasLength(reader, cgmNumberBytes(reader->precisions.index));
 }
 
-// A direct colour the element carries whole; indexed colours are not resolved.
-bool carriesDirectColour(const CgmReader* reader)
+// The direct colour the element carries, when colours are direct and the
+// element holds a whole one (more bytes are not read); indexed colours are
+// not resolved.
+bool directColourParameter(const CgmReader* reader, PackedRgb* colour)
 {
-    return reader->directColour != 0 && cgmHasParams(reader->stream, 0, COLOUR_BYTES);
+    CgmCursor cursor = parameters(reader);
+    if (reader->directColour == 0 || !cgmCursorFits(cursor, cgmDirectColourBytes(reader->precisions)))
+        return false;
+    *colour = directColourRgb(reader, cgmReadDirectColour(&cursor));
+    return true;
 }
 
-uint32_t penStyleOf(int16_t lineType)
+uint32_t penStyleOf(int32_t lineType)
 {
     switch (lineType) {
         case 2:
@@ -48,7 +56,7 @@ uint32_t penStyleOf(int16_t lineType)
     }
 }
 
-uint32_t brushStyleOf(int16_t interiorStyle)
+uint32_t brushStyleOf(int32_t interiorStyle)
 {
     switch (interiorStyle) {
         case 1:
@@ -60,7 +68,7 @@ uint32_t brushStyleOf(int16_t interiorStyle)
     }
 }
 
-int32_t hatchOf(int16_t hatchIndex)
+int32_t hatchOf(int32_t hatchIndex)
 {
     switch (hatchIndex) {
         case 2:
@@ -88,11 +96,11 @@ void change(T& field, T value, int32_t& dirty)
     dirty = 1;
 }
 
-VectorPoint cornerAt(const CgmReader* reader, int32_t offset)
+VectorPoint cornerOf(const CgmPoint& corner)
 {
     VectorPoint point = {};
-    point.x = cgmParamWord(reader->stream, offset);
-    point.y = cgmParamWord(reader->stream, offset + 2);
+    point.x = static_cast<float>(corner.x);
+    point.y = static_cast<float>(corner.y);
     return point;
 }
 
@@ -106,97 +114,116 @@ void setCorner(VectorPoint& target, const VectorPoint& corner)
 
 }  // namespace
 
-int32_t readFontList(CgmReader*)
+PackedRgb directColourRgb(const CgmReader* reader, const CgmColour& colour)
 {
-    return FLT_SUCCESS;
+    const CgmPrecisions& precisions = reader->precisions;
+    uint8_t rgb[3];
+    for (int32_t i = 0; i < 3; ++i) {
+        const double low = precisions.colourMin[i];
+        const double span = static_cast<double>(precisions.colourMax[i]) - low;
+        const double scaled = std::round(255.0 * (colour.components[i] - low) / span);
+        rgb[i] = static_cast<uint8_t>(scaled <= 0.0 ? 0.0 : scaled >= 255.0 ? 255.0 : scaled);
+    }
+    return packRgb(rgb[0], rgb[1], rgb[2]);
+}
+
+int32_t readFontList(CgmReader* reader)
+{
+    return ignoreElement(reader, "all text is drawn in Arial");
 }
 
 int32_t readColourSelectionMode(CgmReader* reader)
 {
-    if (!hasLength(reader, 2))
-        return FLT_SUCCESS;
-    reader->directColour = firstWord(reader) != 0 ? 1 : 0;
+    if (!hasLength(reader, ENUM_BYTES))
+        return ignoreElement(reader, "not one enumeration");
+    reader->directColour = firstEnum(reader) != 0 ? 1 : 0;
     return FLT_SUCCESS;
 }
 
 int32_t readVdcExtent(CgmReader* reader)
 {
-    if (!hasLength(reader, 8))
-        return FLT_SUCCESS;
+    if (!hasLength(reader, 2 * cgmPointBytes(reader->precisions)))
+        return ignoreElement(reader, "not two points");
+    CgmCursor cursor = parameters(reader);
+    const CgmPoint first = cgmReadPoint(&cursor);
+    const CgmPoint second = cgmReadPoint(&cursor);
     // The corners are stored as given, not sorted.
-    setCorner(reader->vector.extentMin, cornerAt(reader, 0));
-    setCorner(reader->vector.extentMax, cornerAt(reader, 4));
+    setCorner(reader->vector.extentMin, cornerOf(first));
+    setCorner(reader->vector.extentMax, cornerOf(second));
     return FLT_SUCCESS;
 }
 
 int32_t readBackgroundColour(CgmReader* reader)
 {
-    if (!hasLength(reader, COLOUR_BYTES))
-        return FLT_SUCCESS;
-    reader->vector.background = colourParameter(reader);
+    if (!hasLength(reader, cgmDirectColourBytes(reader->precisions)))
+        return ignoreElement(reader, "not one direct colour");
+    CgmCursor cursor = parameters(reader);
+    reader->vector.background = directColourRgb(reader, cgmReadDirectColour(&cursor));
     return FLT_SUCCESS;
 }
 
 int32_t readLineType(CgmReader* reader)
 {
-    if (!hasLength(reader, 2))
-        return FLT_SUCCESS;
-    change(reader->pen.pen.style, penStyleOf(firstWord(reader)), reader->penDirty);
+    if (!hasIndexLength(reader))
+        return ignoreElement(reader, "not one index");
+    change(reader->pen.pen.style, penStyleOf(firstIndex(reader)), reader->penDirty);
     return FLT_SUCCESS;
 }
 
 int32_t readLineWidth(CgmReader* reader)
 {
-    if (!hasLength(reader, 2))
-        return FLT_SUCCESS;
-    change(reader->pen.pen.width, static_cast<int32_t>(firstWord(reader)), reader->penDirty);
+    if (!hasLength(reader, LEGACY_WIDTH_BYTES))
+        return ignoreElement(reader, "not one 16-bit width");
+    CgmCursor cursor = parameters(reader);
+    change(reader->pen.pen.width, cgmReadSigned(&cursor, CGM_INT16), reader->penDirty);
     return FLT_SUCCESS;
 }
 
 int32_t readLineColour(CgmReader* reader)
 {
-    if (!carriesDirectColour(reader))
-        return FLT_SUCCESS;
-    change(reader->pen.pen.colour, colourParameter(reader), reader->penDirty);
+    PackedRgb colour;
+    if (directColourParameter(reader, &colour))
+        change(reader->pen.pen.colour, colour, reader->penDirty);
     return FLT_SUCCESS;
 }
 
 int32_t readTextColour(CgmReader* reader)
 {
-    if (!carriesDirectColour(reader))
-        return FLT_SUCCESS;
-    reader->textColour = colourParameter(reader);
+    PackedRgb colour;
+    if (directColourParameter(reader, &colour))
+        reader->textColour = colour;
     return FLT_SUCCESS;
 }
 
 int32_t readCharacterHeight(CgmReader* reader)
 {
-    if (!hasLength(reader, 2))
-        return FLT_SUCCESS;
-    reader->charHeight = firstWord(reader);
+    if (!hasLength(reader, cgmVdcBytes(reader->precisions)))
+        return ignoreElement(reader, "not one VDC");
+    CgmCursor cursor = parameters(reader);
+    reader->charHeight = static_cast<float>(cgmReadVdc(&cursor));
     return FLT_SUCCESS;
 }
 
 int32_t readInteriorStyle(CgmReader* reader)
 {
-    if (!hasLength(reader, 2))
-        return FLT_SUCCESS;
-    change(reader->brush.brush.style, brushStyleOf(firstWord(reader)), reader->brushDirty);
+    if (!hasLength(reader, ENUM_BYTES))
+        return ignoreElement(reader, "not one enumeration");
+    change(reader->brush.brush.style, brushStyleOf(firstEnum(reader)), reader->brushDirty);
     return FLT_SUCCESS;
 }
 
 int32_t readFillColour(CgmReader* reader)
 {
-    if (!carriesDirectColour(reader))
-        return FLT_SUCCESS;
-    change(reader->brush.brush.colour, colourParameter(reader), reader->brushDirty);
+    PackedRgb colour;
+    if (directColourParameter(reader, &colour))
+        change(reader->brush.brush.colour, colour, reader->brushDirty);
     return FLT_SUCCESS;
 }
 
 int32_t readHatchIndex(CgmReader* reader)
 {
-    if (!hasLength(reader, 2))
-        return FLT_SUCCESS;
-    change(reader->brush.brush.hatch, hatchOf(firstWord(reader)), reader->brushDirty);
+    if (!hasIndexLength(reader))
+        return ignoreElement(reader, "not one index");
+    change(reader->brush.brush.hatch, hatchOf(firstIndex(reader)), reader->brushDirty);
     return FLT_SUCCESS;
 }

@@ -1,5 +1,6 @@
 #include <array>
 
+#include "cgm/param_cursor.h"
 #include "host/platform.h"
 #include "host/results.h"
 #include "host/vector_kernel.h"
@@ -15,7 +16,6 @@ using Handler = int32_t (*)(CgmReader*);
 struct DispatchRow {
     int32_t elementClass;
     int32_t elementId;
-    bool exchange;  // cgmSwapWords before the handler: its parameters are 16-bit integers
     Handler handler;
 };
 
@@ -27,49 +27,56 @@ int32_t readRestrictedText(CgmReader* r) { return readText(r, 5); }
 int32_t readAppendText(CgmReader* r) { return readText(r, 6); }
 
 constexpr DispatchRow DISPATCH[] = {
-    {1, 13, false, readFontList},
-    {2, 2, true, readColourSelectionMode},
-    {2, 6, true, readVdcExtent},
-    {2, 7, false, readBackgroundColour},
-    {4, 1, true, readPolylineElement},
-    {4, 2, true, readDisjointPolyline},
-    {4, 4, false, readTextElement},
-    {4, 5, false, readRestrictedText},
-    {4, 6, false, readAppendText},
-    {4, 7, true, readPolygon},
-    {4, 11, true, readRectangle},
-    {4, 12, true, readCircle},
-    {4, 13, true, readArc3Point},
-    {4, 14, true, readArc3Point},
-    {4, 15, true, readArcCentre},
-    {4, 16, true, readArcCentre},
-    {4, 17, true, readEllipse},
-    {4, 26, true, readPolybezier},
-    {5, 2, true, readLineType},
-    {5, 3, true, readLineWidth},
-    {5, 4, false, readLineColour},
-    {5, 14, false, readTextColour},
-    {5, 15, true, readCharacterHeight},
-    {5, 22, true, readInteriorStyle},
-    {5, 23, false, readFillColour},
-    {5, 24, true, readHatchIndex},
+    {1, 3, readVdcType},
+    {1, 4, readIntegerPrecision},
+    {1, 5, readRealPrecision},
+    {1, 6, readIndexPrecision},
+    {1, 7, readColourPrecision},
+    {1, 8, readColourIndexPrecision},
+    {1, 9, readMaximumColourIndex},
+    {1, 10, readColourValueExtent},
+    {1, 12, readDefaultsReplacement},
+    {1, 13, readFontList},
+    {2, 2, readColourSelectionMode},
+    {2, 6, readVdcExtent},
+    {2, 7, readBackgroundColour},
+    {3, 1, readVdcIntegerPrecision},
+    {3, 2, readVdcRealPrecision},
+    {4, 1, readPolylineElement},
+    {4, 2, readDisjointPolyline},
+    {4, 4, readTextElement},
+    {4, 5, readRestrictedText},
+    {4, 6, readAppendText},
+    {4, 7, readPolygon},
+    {4, 11, readRectangle},
+    {4, 12, readCircle},
+    {4, 13, readArc3Point},
+    {4, 14, readArc3Point},
+    {4, 15, readArcCentre},
+    {4, 16, readArcCentre},
+    {4, 17, readEllipse},
+    {4, 26, readPolybezier},
+    {5, 2, readLineType},
+    {5, 3, readLineWidth},
+    {5, 4, readLineColour},
+    {5, 14, readTextColour},
+    {5, 15, readCharacterHeight},
+    {5, 22, readInteriorStyle},
+    {5, 23, readFillColour},
+    {5, 24, readHatchIndex},
 };
 
 constexpr int32_t CLASSES = 16;
 constexpr int32_t IDS = 128;
 
-struct DispatchEntry {
-    bool exchange = false;
-    Handler handler = nullptr;
-};
-using DispatchTable = std::array<std::array<DispatchEntry, IDS>, CLASSES>;
+using DispatchTable = std::array<std::array<Handler, IDS>, CLASSES>;
 
 // The rows above as a lookup by class, then by id.
 constexpr DispatchTable buildDispatchTable()
 {
     DispatchTable table{};
     for (const DispatchRow& row : DISPATCH)
-        table[row.elementClass][row.elementId] = {row.exchange, row.handler};
+        table[row.elementClass][row.elementId] = row.handler;
     return table;
 }
 
@@ -105,16 +112,62 @@ void resetFont(FontDescriptor* font)
 // Runs the handler of the current element, if the table has one.
 int32_t dispatchElement(CgmReader* reader)
 {
-    CgmStream& stream = reader->stream;
-    const DispatchEntry& entry = DISPATCH_TABLE[stream.elementClass & (CLASSES - 1)][stream.elementId & (IDS - 1)];
-    if (entry.handler == nullptr)
+    const CgmStream& stream = reader->stream;
+    reader->note = nullptr;
+    const Handler handler = DISPATCH_TABLE[stream.elementClass & (CLASSES - 1)][stream.elementId & (IDS - 1)];
+    if (handler == nullptr)
         return FLT_SUCCESS;  // read and ignored
-    if (entry.exchange)
-        cgmSwapWords(&stream);
-    return entry.handler(reader);
+    return handler(reader);
+}
+
+// The element whose header starts at `offset` of METAFILE DEFAULTS
+// REPLACEMENT's parameters, as the current element of `inner` (its
+// parameters pointing into the outer ones); the offset of the next one, or -1
+// when no whole element starts there.
+int32_t innerElement(const CgmStream& outer, int32_t offset, CgmStream* inner)
+{
+    constexpr int32_t LONG_FORM = 31, PARTITION_FLAG = 0x8000;
+    CgmCursor cursor = {outer.params, outer.length, offset, nullptr, false};
+    const uint32_t header = cgmReadUnsigned(&cursor, CGM_INT16);
+    int32_t length = static_cast<int32_t>(header & 0x1F);
+    if (length == LONG_FORM) {
+        const uint32_t word = cgmReadUnsigned(&cursor, CGM_INT16);
+        if (word & PARTITION_FLAG)
+            return -1;
+        length = static_cast<int32_t>(word);
+    }
+    const uint8_t* params = cgmCursorTake(&cursor, length);
+    if (cursor.overrun)
+        return -1;
+    inner->elementClass = static_cast<int32_t>(header >> 12);
+    inner->elementId = static_cast<int32_t>(header >> 5 & 0x7F);
+    inner->length = length;
+    inner->params = const_cast<uint8_t*>(params);
+    return cursor.offset + (length & 1);
+}
+
+// Classes a defaults replacement may hold: descriptors, controls and attributes.
+bool isDefaultable(const CgmStream& element)
+{
+    const bool nested = element.elementClass == 1 && element.elementId == 12;
+    return !nested && (element.elementClass == 1 || element.elementClass == 2 || element.elementClass == 3 ||
+                       element.elementClass == 5);
 }
 
 }  // namespace
+
+int32_t readDefaultsReplacement(CgmReader* reader)
+{
+    const CgmStream outer = reader->stream;
+    int32_t result = FLT_SUCCESS;
+    for (int32_t offset = 0; result == FLT_SUCCESS && offset >= 0 && offset < outer.length;) {
+        offset = innerElement(outer, offset, &reader->stream);
+        if (offset >= 0 && isDefaultable(reader->stream))
+            result = dispatchElement(reader);
+    }
+    reader->stream = outer;
+    return result;
+}
 
 void cgmReaderReset(CgmReader* reader)
 {
@@ -122,6 +175,7 @@ void cgmReaderReset(CgmReader* reader)
     vkInit(&reader->vector);
     reader->vector.readerWord = 1;
     reader->vector.background = WHITE;
+    reader->precisions = cgmDefaultPrecisions();
     reader->directColour = 0;
     resetPen(&reader->pen);
     resetBrush(&reader->brush);
@@ -134,6 +188,7 @@ void cgmReaderReset(CgmReader* reader)
     reader->fontDirty = 1;
     reader->charHeight = 0.0f;
     reader->textColour = 0;
+    reader->note = nullptr;
 }
 
 int32_t cgmReaderParse(CgmReader* reader, int32_t file)

@@ -1,10 +1,59 @@
 // Element handlers of the reader. Each reads the current element of
-// `reader->stream` and returns 1 to go on or the result that ends the parse.
+// `reader->stream` through a cursor (parameters()) and returns 1 to go on or
+// the result that ends the parse; one that leaves its element without effect
+// or refuses it says why through ignoreElement or refuseElement.
 #pragma once
 
 #include <cstdint>
 
+#include "cgm/param_cursor.h"
+#include "host/results.h"
 #include "reader/reader.h"
+
+// A cursor over the current element's parameters, in the precisions declared so far.
+inline CgmCursor parameters(const CgmReader* reader)
+{
+    return cgmCursor(reader->stream, reader->precisions);
+}
+
+// Whether the current element's parameters are exactly `length` bytes.
+inline bool hasLength(const CgmReader* reader, int32_t length)
+{
+    return reader->stream.length == length;
+}
+
+// Ends a handler that leaves its element without effect, saying why (a
+// string literal: "fewer than two points").
+inline int32_t ignoreElement(CgmReader* reader, const char* why)
+{
+    reader->note = why;
+    return FLT_SUCCESS;
+}
+
+// Ends a handler with a failure that stops the parse, saying why.
+inline int32_t refuseElement(CgmReader* reader, int32_t result, const char* why)
+{
+    reader->note = why;
+    return result;
+}
+
+// A direct colour read from the file, mapped to 0..255 per component through
+// COLOUR VALUE EXTENT.
+PackedRgb directColourRgb(const CgmReader* reader, const CgmColour& colour);
+
+// Declarations of the number formats: -9 for one that cannot be decoded.
+int32_t readVdcType(CgmReader* reader);
+int32_t readIntegerPrecision(CgmReader* reader);
+int32_t readRealPrecision(CgmReader* reader);
+int32_t readIndexPrecision(CgmReader* reader);
+int32_t readColourPrecision(CgmReader* reader);
+int32_t readColourIndexPrecision(CgmReader* reader);
+int32_t readMaximumColourIndex(CgmReader* reader);
+int32_t readColourValueExtent(CgmReader* reader);
+int32_t readVdcIntegerPrecision(CgmReader* reader);
+int32_t readVdcRealPrecision(CgmReader* reader);
+// The elements inside METAFILE DEFAULTS REPLACEMENT, each applied as if it stood alone.
+int32_t readDefaultsReplacement(CgmReader* reader);
 
 // Descriptor and attribute elements.
 int32_t readFontList(CgmReader* reader);

@@ -1,26 +1,35 @@
 // Line primitives: POLYLINE, DISJOINT POLYLINE and POLYGON (an outline only)
 // and POLYBEZIER (its point list joined by straight lines), each stored as a
 // run of two-point line objects drawn with the current pen.
-#include "cgm/params.h"
 #include "host/results.h"
 #include "host/vector_kernel.h"
 #include "reader/handlers.h"
 
 namespace {
 
-constexpr int32_t POINT_BYTES = 4;       // x, y: two 16-bit integers
-constexpr int32_t CONTINUITY_BYTES = 2;  // the POLYBEZIER continuity indicator
+// The point list's decoding: 16-bit integers (the default, and the bulk of
+// most files) get their own loop; every other VDC form goes through the
+// general decoder.
+struct Int16Points {
+    static CgmPoint at(const uint8_t* bytes, CgmNumberFormat)
+    {
+        return CgmPoint{static_cast<double>(static_cast<int16_t>(bytes[0] << 8 | bytes[1])),
+                        static_cast<double>(static_cast<int16_t>(bytes[2] << 8 | bytes[3]))};
+    }
+};
 
-// Whole points in the parameters from `offset` on; 0 when there are none.
-int32_t pointCount(const CgmStream& stream, int32_t offset)
-{
-    return stream.length < offset ? 0 : (stream.length - offset) / POINT_BYTES;
-}
+struct AnyPoints {
+    static CgmPoint at(const uint8_t* bytes, CgmNumberFormat format)
+    {
+        return CgmPoint{cgm_detail::decode(bytes, format),
+                        cgm_detail::decode(bytes + cgmNumberBytes(format), format)};
+    }
+};
 
-void decodePoint(const CgmStream& stream, int32_t offset, VectorPoint* point)
+void setPoint(VectorPoint* point, const CgmPoint& decoded)
 {
-    point->x = cgmParamWord(stream, offset);
-    point->y = cgmParamWord(stream, offset + 2);
+    point->x = static_cast<float>(decoded.x);
+    point->y = static_cast<float>(decoded.y);
     point->z = 0.0f;
 }
 
@@ -33,21 +42,45 @@ LineObject lineTemplate(const CgmReader* reader)
     return line;
 }
 
-// Adds the line from point `from` to point `to` of a point list starting at `offset`.
-int32_t addLineBetween(CgmReader* reader, LineObject* line, int32_t offset, int32_t from, int32_t to)
+// Adds one line for every two consecutive points of the `points` whole points
+// at `bytes` (disjoint: for every pair), and, when `closed`, one from the last
+// point back to the first.
+template <typename Points>
+int32_t addLines(CgmReader* reader, const uint8_t* bytes, int32_t points, bool disjoint, bool closed)
 {
-    decodePoint(reader->stream, offset + from * POINT_BYTES, &line->a);
-    decodePoint(reader->stream, offset + to * POINT_BYTES, &line->b);
-    return vkAddLine(&reader->vector, line);
+    const CgmNumberFormat format = reader->precisions.vdc;
+    const int32_t pointBytes = cgmPointBytes(reader->precisions);
+    LineObject line = lineTemplate(reader);
+    const int32_t step = disjoint ? 2 : 1;
+    for (int32_t i = 0; i < points - 1; i += step) {
+        setPoint(&line.a, Points::at(bytes + i * pointBytes, format));
+        setPoint(&line.b, Points::at(bytes + (i + 1) * pointBytes, format));
+        int32_t result = vkAddLine(&reader->vector, &line);
+        if (result != FLT_SUCCESS)
+            return result;
+        if (closed && points - i == 2) {
+            // The closing edge, from the last point (the end of the line just added) back to the first.
+            vkCopyPoint(&line.a, &line.b);
+            setPoint(&line.b, Points::at(bytes, format));
+            result = vkAddLine(&reader->vector, &line);
+            if (result != FLT_SUCCESS)
+                return result;
+        }
+    }
+    return FLT_SUCCESS;
 }
 
-// The closing edge of a polygon, from its last point (the end of the line just
-// added) back to the first.
-int32_t addClosingLine(CgmReader* reader, LineObject* line)
+// The lines of the point list that fills the parameters from the cursor on;
+// bytes after the last whole point are not read.
+int32_t addPointList(CgmReader* reader, CgmCursor* cursor, bool disjoint, bool closed)
 {
-    vkCopyPoint(&line->a, &line->b);
-    decodePoint(reader->stream, 0, &line->b);
-    return vkAddLine(&reader->vector, line);
+    const int32_t points = cgmCursorRemaining(*cursor) / cgmPointBytes(reader->precisions);
+    if (points < 2)
+        return ignoreElement(reader, "fewer than two points: nothing is drawn");
+    const uint8_t* bytes = cursor->bytes + cursor->offset;
+    if (reader->precisions.vdc == CGM_INT16)
+        return addLines<Int16Points>(reader, bytes, points, disjoint, closed);
+    return addLines<AnyPoints>(reader, bytes, points, disjoint, closed);
 }
 
 }  // namespace
@@ -64,39 +97,20 @@ int32_t ensurePen(CgmReader* reader)
 
 int32_t readPolyline(CgmReader* reader, bool disjoint, bool closed)
 {
-    int32_t result = ensurePen(reader);
+    const int32_t result = ensurePen(reader);
     if (result != FLT_SUCCESS)
         return result;
-
-    const int32_t points = pointCount(reader->stream, 0);
-    LineObject line = lineTemplate(reader);
-    const int32_t step = disjoint ? 2 : 1;
-    for (int32_t i = 0; i < points - 1; i += step) {
-        result = addLineBetween(reader, &line, 0, i, i + 1);
-        if (result != FLT_SUCCESS)
-            return result;
-        if (closed && points - i == 2) {
-            result = addClosingLine(reader, &line);
-            if (result != FLT_SUCCESS)
-                return result;
-        }
-    }
-    return FLT_SUCCESS;
+    CgmCursor cursor = parameters(reader);
+    return addPointList(reader, &cursor, disjoint, closed);
 }
 
 int32_t readPolybezier(CgmReader* reader)
 {
-    int32_t result = ensurePen(reader);
+    const int32_t result = ensurePen(reader);
     if (result != FLT_SUCCESS)
         return result;
-
     // The continuity indicator is not needed: control points are joined like end points.
-    const int32_t points = pointCount(reader->stream, CONTINUITY_BYTES);
-    LineObject line = lineTemplate(reader);
-    for (int32_t i = 0; i < points - 1; ++i) {
-        result = addLineBetween(reader, &line, CONTINUITY_BYTES, i, i + 1);
-        if (result != FLT_SUCCESS)
-            return result;
-    }
-    return FLT_SUCCESS;
+    CgmCursor cursor = parameters(reader);
+    cgmCursorSkip(&cursor, cgmNumberBytes(reader->precisions.index));
+    return addPointList(reader, &cursor, false, false);
 }

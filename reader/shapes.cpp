@@ -3,7 +3,6 @@
 // current pen and filled with the current brush.
 #include <cmath>
 
-#include "cgm/params.h"
 #include "host/results.h"
 #include "host/vector_kernel.h"
 #include "reader/handlers.h"
@@ -11,17 +10,17 @@
 namespace {
 
 constexpr int32_t RECTANGLE_POINTS = 2;
-constexpr int32_t CIRCLE_LENGTH = 6;
-constexpr int32_t ARC_CENTRE_LENGTH = 14;
-constexpr int32_t ELLIPSE_LENGTH = 12;
+constexpr int32_t CIRCLE_VALUES = 3;      // centre, radius
+constexpr int32_t ARC_CENTRE_VALUES = 7;  // centre, start and end vectors, radius
+constexpr int32_t ELLIPSE_VALUES = 6;     // centre, two conjugate diameter end points
 constexpr float SMALLEST_RADIUS = 0.001f;
 
-int32_t wordAt(const CgmReader* reader, int32_t offset)
+bool hasVdcValues(const CgmReader* reader, int32_t count)
 {
-    return cgmParamWord(reader->stream, offset);
+    return hasLength(reader, count * cgmVdcBytes(reader->precisions));
 }
 
-VectorPoint pointOf(int32_t x, int32_t y)
+VectorPoint pointOf(double x, double y)
 {
     VectorPoint point = {};
     point.x = static_cast<float>(x);
@@ -29,19 +28,18 @@ VectorPoint pointOf(int32_t x, int32_t y)
     return point;
 }
 
-// The point whose x and y are the words at `offset` and `offset + 2`.
-VectorPoint pointAt(const CgmReader* reader, int32_t offset)
+VectorPoint pointOf(const CgmPoint& point)
 {
-    return pointOf(wordAt(reader, offset), wordAt(reader, offset + 2));
+    return pointOf(point.x, point.y);
 }
 
-// An ellipse record about the centre at parameter bytes 0-3, with the current
-// pen and brush; the caller sets the figure and the radii.
-EllipseObject ellipseTemplate(const CgmReader* reader)
+// An ellipse record about `centre`, with the current pen and brush; the
+// caller sets the figure and the radii.
+EllipseObject ellipseTemplate(const CgmReader* reader, const CgmPoint& centre)
 {
     EllipseObject ellipse = {};
     ellipse.header = {sizeof(EllipseObject), OBJECT_ELLIPSE, 0, 0};
-    ellipse.centre = pointAt(reader, 0);
+    ellipse.centre = pointOf(centre);
     ellipse.pen = reader->penIndex;
     ellipse.brush = reader->brushIndex;
     return ellipse;
@@ -60,20 +58,15 @@ void ensureBrush(CgmReader* reader)
 // The radii of an axis-aligned ellipse from one end point of each conjugate
 // diameter: a point off the centre's vertical sets the x radius, a point on it
 // the y radius. Slanted diameters leave a radius at 0.
-void ellipseRadii(const CgmReader* reader, float* radiusX, float* radiusY)
+void ellipseRadii(const CgmPoint& centre, const CgmPoint (&ends)[2], float* radiusX, float* radiusY)
 {
-    const int32_t centreX = wordAt(reader, 0);
-    const int32_t centreY = wordAt(reader, 2);
     *radiusX = 0.0f;
     *radiusY = 0.0f;
-    constexpr int32_t END_POINTS[] = {4, 8};
-    for (int32_t offset : END_POINTS) {
-        const int32_t x = wordAt(reader, offset);
-        const int32_t y = wordAt(reader, offset + 2);
-        if (x != centreX)
-            *radiusX = static_cast<float>(std::abs(x - centreX));
+    for (const CgmPoint& end : ends) {
+        if (end.x != centre.x)
+            *radiusX = static_cast<float>(std::fabs(end.x - centre.x));
         else
-            *radiusY = static_cast<float>(std::abs(y - centreY));
+            *radiusY = static_cast<float>(std::fabs(end.y - centre.y));
     }
 }
 
@@ -90,20 +83,21 @@ int32_t ensurePenAndBrush(CgmReader* reader)
 
 int32_t readRectangle(CgmReader* reader)
 {
-    if (reader->stream.length / 4 != RECTANGLE_POINTS)
-        return FLT_ERR_FORMAT;
+    if (reader->stream.length / cgmPointBytes(reader->precisions) != RECTANGLE_POINTS)
+        return refuseElement(reader, FLT_ERR_FORMAT, "a RECTANGLE is two points");
     const int32_t result = ensurePenAndBrush(reader);
     if (result != FLT_SUCCESS)
         return result;
 
-    const int32_t x1 = wordAt(reader, 0), y1 = wordAt(reader, 2);
-    const int32_t x2 = wordAt(reader, 4), y2 = wordAt(reader, 6);
+    CgmCursor cursor = parameters(reader);
+    const CgmPoint first = cgmReadPoint(&cursor);
+    const CgmPoint second = cgmReadPoint(&cursor);
     PolygonObject polygon = {};
     polygon.header = {sizeof(PolygonObject), OBJECT_POLYGON, 0, 0};
-    polygon.corners[0] = pointOf(x1, y1);
-    polygon.corners[1] = pointOf(x2, y1);
-    polygon.corners[2] = pointOf(x2, y2);
-    polygon.corners[3] = pointOf(x1, y2);
+    polygon.corners[0] = pointOf(first.x, first.y);
+    polygon.corners[1] = pointOf(second.x, first.y);
+    polygon.corners[2] = pointOf(second.x, second.y);
+    polygon.corners[3] = pointOf(first.x, second.y);
     polygon.pen = reader->penIndex;
     polygon.brush = reader->brushIndex;
     return vkAddPolygon(&reader->vector, &polygon);
@@ -111,55 +105,63 @@ int32_t readRectangle(CgmReader* reader)
 
 int32_t readCircle(CgmReader* reader)
 {
-    if (reader->stream.length != CIRCLE_LENGTH)
-        return FLT_ERR_FORMAT;
+    if (!hasVdcValues(reader, CIRCLE_VALUES))
+        return refuseElement(reader, FLT_ERR_FORMAT, "a CIRCLE is a point and a radius");
     const int32_t result = ensurePenAndBrush(reader);
     if (result != FLT_SUCCESS)
         return result;
 
-    EllipseObject ellipse = ellipseTemplate(reader);
+    CgmCursor cursor = parameters(reader);
+    const CgmPoint centre = cgmReadPoint(&cursor);
+    EllipseObject ellipse = ellipseTemplate(reader, centre);
     ellipse.fullFigure = 1;
-    ellipse.radiusX = static_cast<float>(wordAt(reader, 4));
+    ellipse.radiusX = static_cast<float>(cgmReadVdc(&cursor));
     ellipse.radiusY = ellipse.radiusX;
     return vkAddEllipse(&reader->vector, &ellipse);
 }
 
-int32_t readArc3Point(CgmReader*)
+int32_t readArc3Point(CgmReader* reader)
 {
-    return FLT_SUCCESS;
+    return ignoreElement(reader, "three-point arcs are not drawn");
 }
 
 int32_t readArcCentre(CgmReader* reader)
 {
-    // Any other length, the 16 bytes of a closed arc among them, skips the element.
-    if (reader->stream.length != ARC_CENTRE_LENGTH)
-        return FLT_SUCCESS;
+    // Any other length, that of a closed arc (with its close type) among them, skips the element.
+    if (!hasVdcValues(reader, ARC_CENTRE_VALUES))
+        return ignoreElement(reader, "not a centre, two vectors and a radius: not drawn");
     const int32_t result = ensurePenAndBrush(reader);
     if (result != FLT_SUCCESS)
         return result;
 
-    const int32_t centreX = wordAt(reader, 0), centreY = wordAt(reader, 2);
-    EllipseObject ellipse = ellipseTemplate(reader);
-    ellipse.start = pointOf(centreX + wordAt(reader, 4), centreY + wordAt(reader, 6));
-    ellipse.end = pointOf(centreX + wordAt(reader, 8), centreY + wordAt(reader, 10));
+    CgmCursor cursor = parameters(reader);
+    const CgmPoint centre = cgmReadPoint(&cursor);
+    const CgmPoint start = cgmReadPoint(&cursor);
+    const CgmPoint end = cgmReadPoint(&cursor);
+    EllipseObject ellipse = ellipseTemplate(reader, centre);
+    ellipse.start = pointOf(centre.x + start.x, centre.y + start.y);
+    ellipse.end = pointOf(centre.x + end.x, centre.y + end.y);
     ellipse.fullFigure = 0;
-    ellipse.radiusX = static_cast<float>(wordAt(reader, 12));
+    ellipse.radiusX = static_cast<float>(cgmReadVdc(&cursor));
     ellipse.radiusY = ellipse.radiusX;
     return vkAddEllipse(&reader->vector, &ellipse);
 }
 
 int32_t readEllipse(CgmReader* reader)
 {
-    if (reader->stream.length != ELLIPSE_LENGTH)
-        return FLT_ERR_FORMAT;
+    if (!hasVdcValues(reader, ELLIPSE_VALUES))
+        return refuseElement(reader, FLT_ERR_FORMAT, "an ELLIPSE is three points");
     const int32_t result = ensurePenAndBrush(reader);
     if (result != FLT_SUCCESS)
         return result;
 
-    EllipseObject ellipse = ellipseTemplate(reader);
+    CgmCursor cursor = parameters(reader);
+    const CgmPoint centre = cgmReadPoint(&cursor);
+    const CgmPoint ends[2] = {cgmReadPoint(&cursor), cgmReadPoint(&cursor)};
+    EllipseObject ellipse = ellipseTemplate(reader, centre);
     ellipse.fullFigure = 1;
-    ellipseRadii(reader, &ellipse.radiusX, &ellipse.radiusY);
+    ellipseRadii(centre, ends, &ellipse.radiusX, &ellipse.radiusY);
     if (ellipse.radiusX < SMALLEST_RADIUS || ellipse.radiusY < SMALLEST_RADIUS)
-        return FLT_SUCCESS;  // nothing to draw
+        return ignoreElement(reader, "a radius is 0 as its conjugate diameters are read: not drawn");
     return vkAddEllipse(&reader->vector, &ellipse);
 }

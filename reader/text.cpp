@@ -1,7 +1,5 @@
 // Text primitives: TEXT and RESTRICTED TEXT each become one text object in the
-// reader's font and text colour; APPEND TEXT is accepted and dropped. Their
-// parameters arrive in file order, so 16-bit values are taken high byte first.
-#include "cgm/params.h"
+// reader's font and text colour; APPEND TEXT is accepted and dropped.
 #include "host/platform.h"
 #include "host/results.h"
 #include "host/vector_kernel.h"
@@ -15,43 +13,29 @@ constexpr int32_t MAX_CHARACTERS = 254;  // the most a short-form string holds
 constexpr uint8_t LONG_STRING = 255;     // count byte announcing a 16-bit length word
 constexpr int32_t LONG_STRING_WORD = 2;
 
-// Where the parts of a text element lie in its parameters.
-struct TextLayout {
-    int32_t positionX;
-    int32_t positionY;
-    int32_t stringPart;  // the count byte
-};
+constexpr int32_t FLAG_BYTES = 2;  // the final/not-final flag
 
-constexpr TextLayout TEXT_LAYOUT = {0, 2, 6};
-constexpr TextLayout RESTRICTED_TEXT_LAYOUT = {4, 6, 10};
-constexpr int32_t RESTRICTED_DELTA_HEIGHT = 2;
-
-// Copies the characters of the string part at `offset` into `text` and ends
+// Copies the characters of the string part at the cursor into `text` and ends
 // them with a zero byte. The count byte is not trusted: the characters run to
 // the end of the parameters, cut to what `text` holds. A long-form string's
 // length word is skipped rather than taken for characters.
-void copyCharacters(const CgmStream& stream, int32_t offset, char (&text)[MAX_CHARACTERS + 1])
+void copyCharacters(CgmCursor* cursor, char (&text)[MAX_CHARACTERS + 1])
 {
-    int32_t first = offset + 1;
-    if (cgmParamByte(stream, offset) == LONG_STRING)
-        first += LONG_STRING_WORD;
-    int32_t count = 0;
-    for (; count < MAX_CHARACTERS && cgmHasParams(stream, first + count, 1); ++count)
-        text[count] = static_cast<char>(stream.params[first + count]);
-    text[count] = '\0';
+    const uint8_t* count = cgmCursorTake(cursor, 1);
+    if (count != nullptr && *count == LONG_STRING)
+        cgmCursorSkip(cursor, LONG_STRING_WORD);
+    int32_t copied = cgmCursorRemaining(*cursor);
+    if (copied > MAX_CHARACTERS)
+        copied = MAX_CHARACTERS;
+    const uint8_t* characters = cgmCursorTake(cursor, copied);
+    for (int32_t i = 0; i < copied; ++i)
+        text[i] = static_cast<char>(characters[i]);
+    text[copied] = '\0';
 }
 
 int32_t characterCount(const char* text)
 {
     return lstrlenA(text);
-}
-
-// TEXT uses the last CHARACTER HEIGHT, RESTRICTED TEXT its own delta height.
-int16_t textHeight(const CgmReader* reader, int32_t elementId)
-{
-    if (elementId == RESTRICTED_TEXT_ID)
-        return cgmParamWordBigEndian(reader->stream, RESTRICTED_DELTA_HEIGHT);
-    return static_cast<int16_t>(static_cast<int32_t>(reader->charHeight));
 }
 
 }  // namespace
@@ -69,26 +53,33 @@ int32_t ensureFont(CgmReader* reader)
 int32_t readText(CgmReader* reader, int32_t elementId)
 {
     if (elementId != TEXT_ID && elementId != RESTRICTED_TEXT_ID)
-        return FLT_SUCCESS;  // APPEND TEXT
-    const TextLayout& layout = elementId == TEXT_ID ? TEXT_LAYOUT : RESTRICTED_TEXT_LAYOUT;
-    const CgmStream& stream = reader->stream;
-    if (!cgmHasParams(stream, layout.stringPart, 1))
-        return FLT_SUCCESS;  // no string part: nothing to show
+        return ignoreElement(reader, "continued text is dropped");  // APPEND TEXT
+    CgmCursor cursor = parameters(reader);
+    // TEXT uses the last CHARACTER HEIGHT, RESTRICTED TEXT its own delta height
+    // (after its delta width, which is not used).
+    float height = reader->charHeight;
+    if (elementId == RESTRICTED_TEXT_ID) {
+        cgmReadVdc(&cursor);
+        height = static_cast<float>(cgmReadVdc(&cursor));
+    }
+    const CgmPoint position = cgmReadPoint(&cursor);
+    cgmCursorSkip(&cursor, FLAG_BYTES);
+    if (!cgmCursorFits(cursor, 1))
+        return ignoreElement(reader, "no string: nothing is drawn");
 
     char text[MAX_CHARACTERS + 1];
-    copyCharacters(stream, layout.stringPart, text);
-    const int16_t height = textHeight(reader, elementId);
+    copyCharacters(&cursor, text);
     const int32_t result = ensureFont(reader);
     if (result != FLT_SUCCESS)
         return result;
 
     TextObject object = {};
     object.header = {sizeof(TextObject), OBJECT_TEXT, 0, 0};
-    object.position.x = cgmParamWordBigEndian(stream, layout.positionX);
-    object.position.y = cgmParamWordBigEndian(stream, layout.positionY);
+    object.position.x = static_cast<float>(position.x);
+    object.position.y = static_cast<float>(position.y);
     object.colour = reader->textColour;
     object.font = reader->fontIndex;
-    object.width = static_cast<float>(characterCount(text) * height);
+    object.width = static_cast<float>(characterCount(text)) * height;
     object.height = height;
     storeAddress(object.text, text);
     return vkAddText(&reader->vector, &object);

@@ -316,9 +316,9 @@ int32_t drawnCharacters(const ParamBytes& params, int32_t stringPart, std::strin
     return count;
 }
 
-Verdict judgeText(const ParamBytes& params, int32_t id)
+Verdict judgeText(const ParamBytes& params, int32_t id, int32_t vdcBytes)
 {
-    const int32_t stringPart = id == TEXT ? 6 : 10;
+    const int32_t stringPart = id == TEXT ? 2 * vdcBytes + 2 : 4 * vdcBytes + 2;
     if (!params.has(stringPart, 1))
         return {Fate::Ignored, "no string: nothing is drawn"};
     Verdict verdict;
@@ -326,9 +326,11 @@ Verdict judgeText(const ParamBytes& params, int32_t id)
     return verdict;
 }
 
-Verdict judgePolyline(const ParamBytes& params, int32_t id)
+Verdict judgePolyline(const ParamBytes& params, int32_t id, int32_t vdcBytes, int32_t indexBytes)
 {
-    const int32_t points = id == POLYBEZIER ? std::max(0, params.length() - 2) / 4 : params.length() / 4;
+    const int32_t pointBytes = 2 * vdcBytes;
+    const int32_t points = id == POLYBEZIER ? std::max(0, params.length() - indexBytes) / pointBytes
+                                            : params.length() / pointBytes;
     if (points < 2)
         return {Fate::Ignored, "fewer than two points: nothing is drawn"};
     if (id == POLYGON)
@@ -360,12 +362,18 @@ Verdict judgeEllipse(const ParamBytes& params)
     return {};
 }
 
+// Attributes whose handler takes one value of `size` bytes and ignores any other length.
+Verdict judgeSizedAttribute(const ParamBytes& params, int32_t size)
+{
+    if (params.length() != size)
+        return {Fate::Ignored, bytesNote(params.length(), size, "the filter reads")};
+    return {};
+}
+
 // Attributes whose handler takes one 16-bit value and ignores any other length.
 Verdict judgeWordAttribute(const ParamBytes& params)
 {
-    if (params.length() != 2)
-        return {Fate::Ignored, bytesNote(params.length(), 2, "the filter reads")};
-    return {};
+    return judgeSizedAttribute(params, 2);
 }
 
 Verdict stops(std::string reason)
@@ -373,21 +381,9 @@ Verdict stops(std::string reason)
     return {Fate::Stops, std::move(reason), FLT_ERR_FORMAT};
 }
 
-// The COLOUR VALUE EXTENT that takes each component over the whole range of its precision.
-std::vector<int64_t> naturalExtent(int64_t bits)
-{
-    const int64_t top = bits >= 1 && bits <= 32 ? (int64_t{1} << bits) - 1 : 255;
-    return {0, 0, 0, top, top, top};
-}
-
 std::string plural(int64_t count, const char* one, const char* many)
 {
     return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-std::string bitsWords(int64_t bits)
-{
-    return std::to_string(bits) + (bits == 1 ? " bit" : " bits");
 }
 
 // "a, b and c".
@@ -567,12 +563,22 @@ void FilterModel::noteDeclaration(const RawElement& element)
             break;
         case INDEX_PRECISION:
             indexPrecision_ = value;
+            if (value && *value >= 8 && *value <= 32 && *value % 8 == 0)
+                indexBytes_ = static_cast<int32_t>(*value / 8);
             break;
         case COLOUR_PRECISION:
             colourPrecision_ = value;
+            if (value && *value >= 8 && *value <= 32 && *value % 8 == 0)
+                colourBytes_ = static_cast<int32_t>(*value / 8);
             break;
         case VDC_INTEGER_PRECISION:
             vdcIntegerPrecision_ = value;
+            if (value && (*value == 16 || *value == 24 || *value == 32))
+                vdcIntegerBytes_ = static_cast<int32_t>(*value / 8);
+            break;
+        case VDC_REAL_PRECISION:
+            if (params.length() >= 4)
+                vdcRealBytes_ = params.word(params.length() - 2) > 23 ? 8 : 4;
             break;
         case LINE_WIDTH_SPECIFICATION_MODE:
             lineWidthMode_ = value;
@@ -635,16 +641,15 @@ Verdict FilterModel::judgeElement(const RawElement& element)
             directColourChosen_ = directColourChosen_ || directColour_;
             return {};
         case VDC_EXTENT:
-            if (params.length() != 8)
+            if (params.length() != 4 * vdcBytes())
                 return {Fate::Ignored,
-                        bytesNote(params.length(), 8, "the filter reads (four 16-bit values)")};
+                        bytesNote(params.length(), 4 * vdcBytes(), "the filter reads (four VDC)")};
             vdcExtentRead_ = true;
             return {};
         case BACKGROUND_COLOUR:
-            if (params.length() != 3) {
+            if (params.length() != 3 * colourBytes_) {
                 ++ignoredBackgrounds_;
-                return {Fate::Ignored,
-                        bytesNote(params.length(), 3, "the filter reads (one byte per component)")};
+                return {Fate::Ignored, bytesNote(params.length(), 3 * colourBytes_, "of a direct colour")};
             }
             directColourUsed_ = true;
             return {};
@@ -652,51 +657,55 @@ Verdict FilterModel::judgeElement(const RawElement& element)
         case DISJOINT_POLYLINE:
         case POLYGON:
         case POLYBEZIER:
-            return judgePolyline(params, id);
+            return judgePolyline(params, id, vdcBytes(), indexBytes_);
         case TEXT:
         case RESTRICTED_TEXT:
-            return judgeText(params, id);
+            return judgeText(params, id, vdcBytes());
         case APPEND_TEXT:
             return {Fate::Ignored, "continued text is dropped"};
         case RECTANGLE:
-            if (params.length() / 4 != 2)
-                return stops("a RECTANGLE must have 8 to 11 parameter bytes, this one has " +
+            if (params.length() / (2 * vdcBytes()) != 2)
+                return stops("a RECTANGLE must have " + std::to_string(4 * vdcBytes()) + " to " +
+                             std::to_string(6 * vdcBytes() - 1) + " parameter bytes, this one has " +
                              std::to_string(params.length()));
             return {};
         case CIRCLE:
-            if (params.length() != 6)
-                return stops("a CIRCLE must have 6 parameter bytes, this one has " +
-                             std::to_string(params.length()));
+            if (params.length() != 3 * vdcBytes())
+                return stops("a CIRCLE must have " + std::to_string(3 * vdcBytes()) +
+                             " parameter bytes, this one has " + std::to_string(params.length()));
             return {};
         case ARC_3_POINT:
         case ARC_3_POINT_CLOSE:
             return {Fate::Ignored, "three-point arcs are not drawn"};
         case ARC_CENTRE:
-            if (params.length() != 14)
-                return {Fate::Ignored, bytesNote(params.length(), 14, "the filter reads: not drawn")};
+            if (params.length() != 7 * vdcBytes())
+                return {Fate::Ignored,
+                        bytesNote(params.length(), 7 * vdcBytes(), "the filter reads: not drawn")};
             return {};
         case ARC_CENTRE_CLOSE:
-            if (params.length() != 14)
+            if (params.length() != 7 * vdcBytes())
                 return {Fate::Ignored,
-                        bytesNote(params.length(), 14,
+                        bytesNote(params.length(), 7 * vdcBytes(),
                                   "of an open arc that the filter reads: closed arcs are not drawn")};
             return {Fate::Represented, "drawn as an open arc"};
         case ELLIPSE:
-            if (params.length() != 12)
-                return stops("an ELLIPSE must have 12 parameter bytes, this one has " +
-                             std::to_string(params.length()));
-            return judgeEllipse(params);
+            if (params.length() != 6 * vdcBytes())
+                return stops("an ELLIPSE must have " + std::to_string(6 * vdcBytes()) +
+                             " parameter bytes, this one has " + std::to_string(params.length()));
+            return vdcBytes() == 2 ? judgeEllipse(params) : Verdict{};
         case LINE_WIDTH: {
             Verdict verdict = judgeWordAttribute(params);
             if (verdict.fate == Fate::Ignored)
                 ++ignoredLineWidths_;
             return verdict;
         }
-        case LINE_TYPE:
-        case CHARACTER_HEIGHT:
         case INTERIOR_STYLE:
-        case HATCH_INDEX:
             return judgeWordAttribute(params);
+        case CHARACTER_HEIGHT:
+            return judgeSizedAttribute(params, vdcBytes());
+        case LINE_TYPE:
+        case HATCH_INDEX:
+            return judgeSizedAttribute(params, indexBytes_);
         case LINE_COLOUR:
         case TEXT_COLOUR:
         case FILL_COLOUR:
@@ -715,33 +724,6 @@ Verdict FilterModel::judgeElement(const RawElement& element)
 std::vector<std::string> FilterModel::effects() const
 {
     std::vector<std::string> effects;
-    const bool realVdc = vdcType_ && *vdcType_ == 1;
-    if (realVdc)
-        effects.push_back(
-            "coordinates are not read as the file means them: VDC TYPE is real, but the filter reads 16-bit "
-            "integer coordinates");
-    if (!realVdc && vdcIntegerPrecision_ && *vdcIntegerPrecision_ != 16)
-        effects.push_back("coordinates are not read as the file means them: VDC INTEGER PRECISION is " +
-                          bitsWords(*vdcIntegerPrecision_) +
-                          ", but the filter reads 16-bit integer coordinates");
-    if (integerPrecision_ && *integerPrecision_ != 16)
-        effects.push_back("INTEGER PRECISION is " + bitsWords(*integerPrecision_) +
-                          ": no element that the filter reads uses it, so the picture is not affected");
-    if (indexPrecision_ && *indexPrecision_ != 16)
-        effects.push_back(
-            "indices are not read as the file means them: INDEX PRECISION is " + bitsWords(*indexPrecision_) +
-            ", but the filter reads 16-bit indices: LINE TYPE and HATCH INDEX are ignored, and the "
-            "points of a POLYBEZIER are misplaced");
-    if (colourPrecision_ && *colourPrecision_ != 8)
-        effects.push_back(colourPrecisionEffect());
-    if (colourValueExtent_ && directColourUsed_ &&
-        *colourValueExtent_ != naturalExtent(colourPrecision_.value_or(8))) {
-        const auto& e = *colourValueExtent_;
-        effects.push_back("colours may come out wrong: COLOUR VALUE EXTENT runs from (" +
-                          std::to_string(e[0]) + ", " + std::to_string(e[1]) + ", " + std::to_string(e[2]) +
-                          ") to (" + std::to_string(e[3]) + ", " + std::to_string(e[4]) + ", " +
-                          std::to_string(e[5]) + "), but the filter takes every component as 0 to 255");
-    }
     if (!ignoredColours_.empty())
         effects.push_back(indexedColourEffect());
     if (ignoredLineWidths_ > 0) {
@@ -762,21 +744,6 @@ std::vector<std::string> FilterModel::effects() const
         effects.push_back(
             "the filter reads no VDC EXTENT: the picture's extent stays as the vector kernel starts it");
     return effects;
-}
-
-std::string FilterModel::colourPrecisionEffect() const
-{
-    std::vector<std::string> consequences;
-    if (directColourChosen_)
-        consequences.push_back("LINE, FILL and TEXT COLOUR take their first three bytes");
-    if (ignoredBackgrounds_ > 0)
-        consequences.push_back("BACKGROUND COLOUR is ignored");
-    const std::string precision = "COLOUR PRECISION is " + bitsWords(*colourPrecision_) +
-                                  " per component, but the filter reads one byte per component";
-    if (consequences.empty())
-        return precision +
-               "; the file gives no direct colour that the filter uses, so the picture is not affected";
-    return "colours are not read as the file means them: " + precision + ": " + joinWords(consequences);
 }
 
 std::string FilterModel::indexedColourEffect() const

@@ -124,7 +124,6 @@ private:
     Verdict judgeElement(const RawElement& element);
     void noteDeclaration(const RawElement& element);
     std::string indexedColourEffect() const;
-    std::string colourPrecisionEffect() const;
 
     bool directColour_ = false;
     std::optional<FilterStop> stop_;
@@ -137,6 +136,12 @@ private:
     std::optional<int64_t> indexPrecision_;
     std::optional<int64_t> colourPrecision_;
     std::optional<int64_t> vdcIntegerPrecision_;
+    // Bytes of one VDC value, index and direct colour component, as declared so far.
+    int32_t vdcIntegerBytes_ = 2;
+    int32_t vdcRealBytes_ = 4;
+    int32_t indexBytes_ = 2;
+    int32_t colourBytes_ = 1;
+    int32_t vdcBytes() const { return vdcType_ && *vdcType_ == 1 ? vdcRealBytes_ : vdcIntegerBytes_; }
     std::optional<int64_t> lineWidthMode_;
     std::optional<std::vector<int64_t>> colourValueExtent_;
     int64_t pictures_ = 0;

@@ -206,30 +206,6 @@ TEST(ElementsTest, DeclarationsTheFilterDoesNotDecodeAreExplained)
         const char* effect;
     };
     const Case cases[] = {
-        {"real VDC", [](MetafileBuilder& f) { f.element(1, 3, Params().word(1)); }, nothing,
-         "coordinates are not read as the file means them: VDC TYPE is real, but the filter reads 16-bit "
-         "integer "
-         "coordinates"},
-        {"32-bit VDC", [](MetafileBuilder& f) { f.element(3, 1, Params().word(32)); }, nothing,
-         "coordinates are not read as the file means them: VDC INTEGER PRECISION is 32 bits"},
-        {"8-bit indices", [](MetafileBuilder& f) { f.element(1, 6, Params().word(8)); }, nothing,
-         "INDEX PRECISION is 8 bits, but the filter reads 16-bit indices"},
-        {"32-bit integers", [](MetafileBuilder& f) { f.element(1, 4, Params().word(32)); }, nothing,
-         "INTEGER PRECISION is 32 bits: no element that the filter reads uses it, so the picture is not "
-         "affected"},
-        {"16-bit colours", [](MetafileBuilder& f) { f.element(1, 7, Params().word(16)); },
-         [](MetafileBuilder& f) {
-             f.element(5, 4, Params().words({0xFFFF, 0, 0}));
-         },
-         "colours are not read as the file means them: COLOUR PRECISION is 16 bits per component, but the "
-         "filter "
-         "reads one byte per component: LINE, FILL and TEXT COLOUR take their first three bytes"},
-        {"colour extent",
-         [](MetafileBuilder& f) { f.element(1, 10, Params().rgb(0, 0, 0).rgb(100, 100, 100)); },
-         [](MetafileBuilder& f) { f.element(5, 4, Params().rgb(100, 0, 0)); },
-         "COLOUR VALUE EXTENT runs from (0, 0, 0) to (100, 100, 100), but the filter takes every component "
-         "as 0 to "
-         "255"},
         {"scaled widths", nothing,
          [](MetafileBuilder& f) {
              f.element(5, 3, Params().words({1, 0}));
@@ -327,22 +303,17 @@ TEST(ElementsTest, PredictionsMatchTheFilterOnTheCorpus)
     EXPECT_GT(files, 0);
 }
 
-TEST(ElementsTest, RealVdcFileIsExplainedAndStopsWhereTheFilterStops)
+TEST(ElementsTest, RealVdcFileIsReadToItsEnd)
 {
     const std::string path =
         std::string(CGM_CORPUS_DIR) + "/ICN-S1000DBIKE-AAA-DA24000-0-C0419-12345-A-04-1.CGM";
     if (!std::filesystem::exists(path))
         GTEST_SKIP() << "no corpus file " << path;
     const ToolRun run = runTool("elements " + path);
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(contains(lineWith(run.out, " 1/3 "), "1 (real)"));
-    EXPECT_TRUE(contains(lineWith(run.out, " 2/6 "), "[ignored: 16 bytes, not the 8 the filter reads"));
-    EXPECT_TRUE(contains(run.out, "VDC TYPE is real, but the filter reads 16-bit integer coordinates"));
-    EXPECT_TRUE(contains(run.out, "colours are indexed"));
-    EXPECT_TRUE(contains(run.err,
-                         "the filter stops at ELLIPSE (element 84, offset 1012): an ELLIPSE must have 12 "
-                         "parameter bytes, this one has 24 (-9)"))
-        << run.err;
+    EXPECT_FALSE(contains(lineWith(run.out, " 2/6 "), "[ignored")) << lineWith(run.out, " 2/6 ");
+    EXPECT_FALSE(contains(run.out, "stops at")) << run.out;
 }
 
 TEST(ElementsTest, UsageErrorsExitWithTwo)

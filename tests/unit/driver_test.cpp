@@ -73,7 +73,7 @@ TEST_F(DriverTest, UnknownElementsOfOddLengthAreSkippedWithTheirFill)
 {
     const Bytes bytes = MetafileBuilder()
                             .beginMetafile()
-                            .element(3, 1, Params().byte(1).byte(2).byte(3))  // class 3: ignored
+                            .element(3, 3, Params().byte(1).byte(2).byte(3))  // AUXILIARY COLOUR: ignored
                             .element(9, 127, Params().raw(Bytes(33, 0x20)))   // long and odd
                             .element(2, 99)
                             .endMetafile()

@@ -1,0 +1,294 @@
+// The declared precisions: real and wide VDC, colour precisions and extents,
+// metafile defaults replacement, declarations that cannot be decoded, and
+// defaults declared explicitly changing nothing.
+#include "tests/unit/reader_fixture.h"
+
+namespace {
+
+using PrecisionTest = ReaderTest;
+
+constexpr Code VDC_TYPE{1, 3}, INTEGER_PRECISION{1, 4}, REAL_PRECISION{1, 5}, INDEX_PRECISION{1, 6};
+constexpr Code COLOUR_PRECISION{1, 7}, COLOUR_INDEX_PRECISION{1, 8}, MAXIMUM_COLOUR_INDEX{1, 9};
+constexpr Code COLOUR_VALUE_EXTENT{1, 10}, DEFAULTS_REPLACEMENT{1, 12};
+constexpr Code VDC_INTEGER_PRECISION{3, 1}, VDC_REAL_PRECISION{3, 2};
+
+Params realPrecision(int32_t form, int32_t whole, int32_t fraction)
+{
+    return words({form, whole, fraction});
+}
+
+Params floats(std::initializer_list<float> values)
+{
+    Params params;
+    for (float value : values)
+        params.real32(value);
+    return params;
+}
+
+const std::vector<Element> FLOAT_VDC = {{VDC_TYPE, words({1})},
+                                        {VDC_REAL_PRECISION, realPrecision(0, 9, 23)}};
+
+std::vector<Element> operator+(std::vector<Element> head, const std::vector<Element>& tail)
+{
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+TEST_F(PrecisionTest, FloatingPointVdcPlacesEveryPrimitive)
+{
+    ASSERT_EQ(parse(FLOAT_VDC +
+                    std::vector<Element>{
+                        {VDC_EXTENT, floats({0.0f, 0.0f, 2.5f, 1.25f})},
+                        {RECTANGLE, floats({0.5f, 0.25f, 1.5f, 1.0f})},
+                        {CIRCLE, floats({1.0f, 1.0f, 0.125f})},
+                        {ELLIPSE, floats({1.0f, 1.0f, 1.5f, 1.0f, 1.0f, 0.75f})},
+                        {POLYLINE, floats({0.0f, 0.0f, 0.5f, -0.5f, 1.0f, 0.0f})},
+                        {CHARACTER_HEIGHT, floats({0.1f})},
+                        {TEXT, floats({0.25f, 0.75f}).word(1).string("ab")},
+                    }),
+              FLT_SUCCESS);
+    EXPECT_EQ(reader.vector.extentMax.x, 2.5f);
+    EXPECT_EQ(reader.vector.extentMax.y, 1.25f);
+    ASSERT_EQ(kernelDouble().polygons.size(), 1u);
+    expectPoint(kernelDouble().polygons[0].corners[1], 1.5f, 0.25f);
+    expectPoint(kernelDouble().polygons[0].corners[3], 0.5f, 1.0f);
+    ASSERT_EQ(kernelDouble().ellipses.size(), 2u);
+    EXPECT_EQ(kernelDouble().ellipses[0].radiusX, 0.125f);
+    EXPECT_EQ(kernelDouble().ellipses[1].radiusX, 0.5f);
+    EXPECT_EQ(kernelDouble().ellipses[1].radiusY, 0.25f);
+    ASSERT_EQ(kernelDouble().lines.size(), 2u);
+    expectPoint(kernelDouble().lines[1].a, 0.5f, -0.5f);
+    expectPoint(kernelDouble().lines[1].b, 1.0f, 0.0f);
+    ASSERT_EQ(kernelDouble().texts.size(), 1u);
+    EXPECT_EQ(kernelDouble().texts[0].object.height, 0.1f);
+    EXPECT_FLOAT_EQ(kernelDouble().texts[0].object.width, 0.2f);
+    expectPoint(kernelDouble().texts[0].object.position, 0.25f, 0.75f);
+}
+
+TEST_F(PrecisionTest, VdcOfEachDeclaredForm)
+{
+    const struct {
+        const char* name;
+        std::vector<Element> declarations;
+        Params extent;  // (-1.5 or -2, 3) to (70000 or 4, 0.25 or 0)
+        float x1, y1, x2, y2;
+    } cases[] = {
+        {"real, fixed 32 by default",
+         {{VDC_TYPE, words({1})}},
+         words({-2, 0x8000, 3, 0, 4, 0, 0, 0x4000}),
+         -1.5f,
+         3.0f,
+         4.0f,
+         0.25f},
+        {"real, floating 64",
+         {{VDC_TYPE, words({1})}, {VDC_REAL_PRECISION, realPrecision(0, 12, 52)}},
+         Params().real64(-1.5).real64(3.0).real64(70000.0).real64(0.25),
+         -1.5f,
+         3.0f,
+         70000.0f,
+         0.25f},
+        {"real, fixed 64",
+         {{VDC_TYPE, words({1})}, {VDC_REAL_PRECISION, realPrecision(1, 32, 32)}},
+         Params()
+             .integer(-2, 4)
+             .integer(0x80000000, 4)
+             .integer(3, 4)
+             .integer(0, 4)
+             .integer(70000, 4)
+             .integer(0, 4)
+             .integer(0, 4)
+             .integer(0x40000000, 4),
+         -1.5f,
+         3.0f,
+         70000.0f,
+         0.25f},
+        {"integer, 32 bits",
+         {{VDC_INTEGER_PRECISION, words({32})}},
+         Params().integer(-2, 4).integer(3, 4).integer(70000, 4).integer(0, 4),
+         -2.0f,
+         3.0f,
+         70000.0f,
+         0.0f},
+        {"integer, 24 bits",
+         {{VDC_INTEGER_PRECISION, words({24})}},
+         Params().integer(-2, 3).integer(3, 3).integer(70000, 3).integer(0, 3),
+         -2.0f,
+         3.0f,
+         70000.0f,
+         0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(parse(c.declarations + std::vector<Element>{{VDC_EXTENT, c.extent}, {POLYLINE, c.extent}}),
+                  FLT_SUCCESS);
+        EXPECT_EQ(reader.vector.extentMin.x, c.x1);
+        EXPECT_EQ(reader.vector.extentMin.y, c.y1);
+        EXPECT_EQ(reader.vector.extentMax.x, c.x2);
+        EXPECT_EQ(reader.vector.extentMax.y, c.y2);
+        ASSERT_EQ(kernelDouble().lines.size(), 1u);
+        expectPoint(kernelDouble().lines[0].b, c.x2, c.y2);
+        nextCase();
+    }
+}
+
+TEST_F(PrecisionTest, DirectColoursAreScaledThroughTheirExtent)
+{
+    const struct {
+        const char* name;
+        std::vector<Element> declarations;
+        Params colour;
+        PackedRgb expected;
+    } cases[] = {
+        {"16-bit components span 0..65535",
+         {{COLOUR_PRECISION, words({16})}},
+         words({0xFFFF, 0x8000, 0}),
+         0x0080FFu},
+        {"declared extent 0..100",
+         {{COLOUR_VALUE_EXTENT, rgb(0, 0, 0).rgb(100, 100, 100)}},
+         rgb(100, 50, 0),
+         0x0080FFu},
+        {"values beyond the extent are clamped",
+         {{COLOUR_VALUE_EXTENT, rgb(10, 10, 10).rgb(20, 20, 20)}},
+         rgb(5, 30, 15),
+         0x80FF00u},
+        {"16-bit components, extent declared first",
+         {{COLOUR_VALUE_EXTENT, rgb(0, 0, 0).rgb(255, 255, 255)}, {COLOUR_PRECISION, words({16})}},
+         words({255, 0, 0}),
+         0x0000FFu},
+        {"32-bit components",
+         {{COLOUR_PRECISION, words({32})}},
+         Params().integer(0xFFFFFFFF, 4).integer(0, 4).integer(0xFFFFFFFF, 4),
+         0xFF00FFu},
+        {"an extent with maximum below minimum is ignored",
+         {{COLOUR_VALUE_EXTENT, rgb(0, 0, 0).rgb(100, 0, 100)}},
+         rgb(100, 50, 0),
+         0x003264u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(parse(c.declarations + std::vector<Element>{{LINE_COLOUR, c.colour},
+                                                              {FILL_COLOUR, c.colour},
+                                                              {TEXT_COLOUR, c.colour},
+                                                              {BACKGROUND_COLOUR, c.colour}}),
+                  FLT_SUCCESS);
+        EXPECT_EQ(reader.pen.pen.colour, c.expected);
+        EXPECT_EQ(reader.brush.brush.colour, c.expected);
+        EXPECT_EQ(reader.textColour, c.expected);
+        EXPECT_EQ(reader.vector.background, c.expected);
+        nextCase();
+    }
+}
+
+TEST_F(PrecisionTest, IndicesFollowIndexPrecision)
+{
+    ASSERT_EQ(parse({{INDEX_PRECISION, words({8})},
+                     {LINE_TYPE, bytes({2})},
+                     {HATCH_INDEX, bytes({4})},
+                     {POLYBEZIER, bytes({1}).raw(points({{0, 0}, {10, 0}, {10, 10}, {0, 10}}).bytes)}}),
+              FLT_SUCCESS);
+    EXPECT_EQ(reader.pen.pen.style, PEN_DASH);
+    EXPECT_EQ(reader.brush.brush.hatch, HATCH_FALLING);
+    ASSERT_EQ(kernelDouble().lines.size(), 3u);
+    expectPoint(kernelDouble().lines[0].a, 0.0f, 0.0f);
+    expectPoint(kernelDouble().lines[2].b, 0.0f, 10.0f);
+}
+
+TEST_F(PrecisionTest, DefaultsReplacementAppliesTheElementsItHolds)
+{
+    MetafileBuilder inner;
+    inner.element(1, 3, words({1}))
+        .element(3, 2, realPrecision(0, 9, 23))
+        .element(5, 2, words({3}))
+        .element(4, 1, floats({0.0f, 0.0f, 1.0f, 1.0f}));  // a primitive has no place here: not drawn
+    ASSERT_EQ(parse({{DEFAULTS_REPLACEMENT, Params().raw(inner.bytes())},
+                     {POLYLINE, floats({0.5f, 0.5f, 2.0f, 0.25f})}}),
+              FLT_SUCCESS);
+    EXPECT_EQ(reader.precisions.vdc, CGM_FLOAT32);
+    EXPECT_EQ(reader.pen.pen.style, PEN_DOT);
+    ASSERT_EQ(kernelDouble().lines.size(), 1u);
+    expectPoint(kernelDouble().lines[0].b, 2.0f, 0.25f);
+
+    // An element cut short inside it ends the replacement there; what came before stays.
+    Params cut = Params()
+                     .raw(MetafileBuilder().element(1, 3, words({1})).bytes())
+                     .words({0x5044, 0x0003});  // LINE TYPE announcing 4 bytes, holding 2
+    ASSERT_EQ(parse({{DEFAULTS_REPLACEMENT, cut}}), FLT_SUCCESS);
+    EXPECT_EQ(reader.precisions.vdcType, CGM_VDC_REAL);
+    EXPECT_EQ(reader.pen.pen.style, PEN_SOLID);
+}
+
+// A precision the standard does not allow, or one that cannot be read, ends the parse.
+TEST_F(PrecisionTest, UndecodableDeclarationsEndTheParse)
+{
+    const Element bad[] = {
+        {VDC_TYPE, words({2})},
+        {VDC_TYPE, words({1, 1})},
+        {INTEGER_PRECISION, words({12})},
+        {INTEGER_PRECISION, Params()},
+        {INDEX_PRECISION, words({64})},
+        {COLOUR_PRECISION, words({0})},
+        {COLOUR_INDEX_PRECISION, words({-8})},
+        {REAL_PRECISION, realPrecision(0, 16, 16)},
+        {REAL_PRECISION, words({0, 9})},
+        {VDC_REAL_PRECISION, realPrecision(1, 9, 23)},
+        {VDC_INTEGER_PRECISION, words({8})},
+        {VDC_INTEGER_PRECISION, Params().integer(16, 5)},
+    };
+    for (const Element& element : bad) {
+        SCOPED_TRACE(testing::Message() << element.code.elementClass << "/" << element.code.elementId
+                                        << " of " << element.params.bytes.size());
+        EXPECT_EQ(
+            parse({{POLYLINE, points({{0, 0}, {1, 1}})}, element, {POLYLINE, points({{0, 0}, {1, 1}})}}),
+            FLT_ERR_FORMAT);
+        EXPECT_EQ(kernelDouble().lines.size(), 1u);
+        nextCase();
+    }
+}
+
+TEST_F(PrecisionTest, DeclarationsInEveryIntegerPrecision)
+{
+    // INTEGER PRECISION 32: the following precision elements carry 32-bit integers.
+    ASSERT_EQ(parse({{INTEGER_PRECISION, words({32})},
+                     {VDC_INTEGER_PRECISION, Params().integer(32, 4)},
+                     {REAL_PRECISION, Params().word(0).integer(12, 4).integer(52, 4)},
+                     {COLOUR_INDEX_PRECISION, Params().integer(16, 4)},
+                     {MAXIMUM_COLOUR_INDEX, Params().integer(1000, 2)}}),
+              FLT_SUCCESS);
+    EXPECT_EQ(reader.precisions.integer, CGM_INT32);
+    EXPECT_EQ(reader.precisions.vdc, CGM_INT32);
+    EXPECT_EQ(reader.precisions.real, CGM_FLOAT64);
+    EXPECT_EQ(reader.precisions.colourIndex, CGM_INT16);
+    EXPECT_EQ(reader.precisions.maximumColourIndex, 1000u);
+}
+
+// Declaring exactly the defaults changes no kernel call and no record.
+TEST_F(PrecisionTest, DeclaredDefaultsLoadAsUndeclaredOnes)
+{
+    const std::vector<Element> body = {{VDC_EXTENT, words({0, 0, 1000, 800})},
+                                       {LINE_COLOUR, rgb(1, 2, 3)},
+                                       {LINE_TYPE, words({2})},
+                                       {POLYLINE, points({{0, 0}, {100, 100}, {200, 0}})},
+                                       {CIRCLE, words({50, 50, 10})},
+                                       {TEXT, words({10, 20, 1}).string("hi")}};
+    ASSERT_EQ(parse(body), FLT_SUCCESS);
+    const std::vector<std::string> plain = kernelDouble().sequence;
+    const std::vector<LineObject> lines = kernelDouble().lines;
+    nextCase();
+    const std::vector<Element> defaults = {{VDC_TYPE, words({0})},
+                                           {INTEGER_PRECISION, words({16})},
+                                           {REAL_PRECISION, realPrecision(1, 16, 16)},
+                                           {INDEX_PRECISION, words({16})},
+                                           {COLOUR_PRECISION, words({8})},
+                                           {COLOUR_INDEX_PRECISION, words({8})},
+                                           {MAXIMUM_COLOUR_INDEX, bytes({63})},
+                                           {COLOUR_VALUE_EXTENT, rgb(0, 0, 0).rgb(255, 255, 255)},
+                                           {VDC_INTEGER_PRECISION, words({16})},
+                                           {VDC_REAL_PRECISION, realPrecision(1, 16, 16)}};
+    ASSERT_EQ(parse(defaults + body), FLT_SUCCESS);
+    EXPECT_EQ(kernelDouble().sequence, plain);
+    ASSERT_EQ(kernelDouble().lines.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(std::memcmp(&kernelDouble().lines[i], &lines[i], sizeof(LineObject)), 0) << i;
+}
+
+}  // namespace
