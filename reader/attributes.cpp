@@ -1,15 +1,12 @@
 // Descriptor and attribute elements: they record the picture's extent,
 // background and colour mode, and keep the current pen and brush, marking a
 // descriptor dirty only when one of its values really changes. None fails.
-#include <cmath>
-
 #include "host/results.h"
 #include "reader/handlers.h"
 
 namespace {
 
 constexpr int32_t ENUM_BYTES = 2;
-constexpr int32_t LEGACY_WIDTH_BYTES = 2;  // a LINE WIDTH as one 16-bit integer
 
 int32_t firstEnum(const CgmReader* reader)
 {
@@ -28,17 +25,14 @@ bool hasIndexLength(const CgmReader* reader)
     return hasLength(reader, cgmNumberBytes(reader->precisions.index));
 }
 
-// The direct colour the element carries, when colours are direct and the
-// element holds a whole one (more bytes are not read); indexed colours are
-// not resolved.
-bool directColourParameter(const CgmReader* reader, PackedRgb* colour)
+// The colour the element carries, in the current selection mode.
+bool colourParameter(const CgmReader* reader, PackedRgb* colour)
 {
     CgmCursor cursor = parameters(reader);
-    if (reader->directColour == 0 || !cgmCursorFits(cursor, cgmDirectColourBytes(reader->precisions)))
-        return false;
-    *colour = directColourRgb(reader, cgmReadDirectColour(&cursor));
-    return true;
+    return readColourParameter(reader, &cursor, colour);
 }
+
+constexpr const char* NO_COLOUR = "not a whole colour";
 
 uint32_t penStyleOf(int32_t lineType)
 {
@@ -114,19 +108,6 @@ void setCorner(VectorPoint& target, const VectorPoint& corner)
 
 }  // namespace
 
-PackedRgb directColourRgb(const CgmReader* reader, const CgmColour& colour)
-{
-    const CgmPrecisions& precisions = reader->precisions;
-    uint8_t rgb[3];
-    for (int32_t i = 0; i < 3; ++i) {
-        const double low = precisions.colourMin[i];
-        const double span = static_cast<double>(precisions.colourMax[i]) - low;
-        const double scaled = std::round(255.0 * (colour.components[i] - low) / span);
-        rgb[i] = static_cast<uint8_t>(scaled <= 0.0 ? 0.0 : scaled >= 255.0 ? 255.0 : scaled);
-    }
-    return packRgb(rgb[0], rgb[1], rgb[2]);
-}
-
 int32_t readFontList(CgmReader* reader)
 {
     return ignoreElement(reader, "all text is drawn in Arial");
@@ -150,6 +131,7 @@ int32_t readVdcExtent(CgmReader* reader)
     // The corners are stored as given, not sorted.
     setCorner(reader->vector.extentMin, cornerOf(first));
     setCorner(reader->vector.extentMax, cornerOf(second));
+    applyLineWidth(reader);  // a size given relative to the extent follows it
     return FLT_SUCCESS;
 }
 
@@ -159,6 +141,7 @@ int32_t readBackgroundColour(CgmReader* reader)
         return ignoreElement(reader, "not one direct colour");
     CgmCursor cursor = parameters(reader);
     reader->vector.background = directColourRgb(reader, cgmReadDirectColour(&cursor));
+    reader->colourTable[0] = reader->vector.background;  // colour index 0 is the background
     return FLT_SUCCESS;
 }
 
@@ -170,28 +153,63 @@ int32_t readLineType(CgmReader* reader)
     return FLT_SUCCESS;
 }
 
-int32_t readLineWidth(CgmReader* reader)
-{
-    if (!hasLength(reader, LEGACY_WIDTH_BYTES))
-        return ignoreElement(reader, "not one 16-bit width");
-    CgmCursor cursor = parameters(reader);
-    change(reader->pen.pen.width, cgmReadSigned(&cursor, CGM_INT16), reader->penDirty);
-    return FLT_SUCCESS;
-}
-
 int32_t readLineColour(CgmReader* reader)
 {
     PackedRgb colour;
-    if (directColourParameter(reader, &colour))
-        change(reader->pen.pen.colour, colour, reader->penDirty);
+    if (!colourParameter(reader, &colour))
+        return ignoreElement(reader, NO_COLOUR);
+    change(reader->pen.pen.colour, colour, reader->penDirty);
     return FLT_SUCCESS;
 }
 
 int32_t readTextColour(CgmReader* reader)
 {
     PackedRgb colour;
-    if (directColourParameter(reader, &colour))
-        reader->textColour = colour;
+    if (!colourParameter(reader, &colour))
+        return ignoreElement(reader, NO_COLOUR);
+    reader->textColour = colour;
+    return FLT_SUCCESS;
+}
+
+int32_t readEdgeColour(CgmReader* reader)
+{
+    PackedRgb colour;
+    if (!colourParameter(reader, &colour))
+        return ignoreElement(reader, NO_COLOUR);
+    reader->edgeColour = colour;
+    return FLT_SUCCESS;
+}
+
+int32_t readMarkerColour(CgmReader* reader)
+{
+    PackedRgb colour;
+    if (!colourParameter(reader, &colour))
+        return ignoreElement(reader, NO_COLOUR);
+    reader->markerColour = colour;
+    return FLT_SUCCESS;
+}
+
+int32_t readEdgeType(CgmReader* reader)
+{
+    if (!hasIndexLength(reader))
+        return ignoreElement(reader, "not one index");
+    reader->edgeType = firstIndex(reader);
+    return FLT_SUCCESS;
+}
+
+int32_t readEdgeVisibility(CgmReader* reader)
+{
+    if (!hasLength(reader, ENUM_BYTES))
+        return ignoreElement(reader, "not one enumeration");
+    reader->edgeVisible = firstEnum(reader) != 0 ? 1 : 0;
+    return FLT_SUCCESS;
+}
+
+int32_t readMarkerType(CgmReader* reader)
+{
+    if (!hasIndexLength(reader))
+        return ignoreElement(reader, "not one index");
+    reader->markerType = firstIndex(reader);
     return FLT_SUCCESS;
 }
 
@@ -215,8 +233,9 @@ int32_t readInteriorStyle(CgmReader* reader)
 int32_t readFillColour(CgmReader* reader)
 {
     PackedRgb colour;
-    if (directColourParameter(reader, &colour))
-        change(reader->brush.brush.colour, colour, reader->brushDirty);
+    if (!colourParameter(reader, &colour))
+        return ignoreElement(reader, NO_COLOUR);
+    change(reader->brush.brush.colour, colour, reader->brushDirty);
     return FLT_SUCCESS;
 }
 

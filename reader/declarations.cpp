@@ -7,8 +7,8 @@
 // A COLOUR VALUE EXTENT that cannot be read or whose maximum does not exceed
 // its minimum in every component is ignored, as is a MAXIMUM COLOUR INDEX that
 // cannot be read: the file stays decodable and the values keep their defaults.
-// Until a COLOUR VALUE EXTENT is read, direct colour components span their
-// whole precision (0 to 255 for 8 bits, 0 to 65535 for 16).
+// Until a COLOUR VALUE EXTENT is read, direct colour components run from 0
+// to 255 whatever their precision, as ISO 8632-3 sets the default.
 #include "host/results.h"
 #include "reader/handlers.h"
 
@@ -91,16 +91,7 @@ int32_t readIndexPrecision(CgmReader* reader)
 
 int32_t readColourPrecision(CgmReader* reader)
 {
-    const int32_t result = declareInteger(reader, &CgmPrecisions::colour);
-    CgmPrecisions& precisions = reader->precisions;
-    if (result == FLT_SUCCESS && !precisions.colourExtentDeclared) {
-        // Components run over the whole precision until COLOUR VALUE EXTENT says otherwise.
-        const uint32_t top =
-            static_cast<uint32_t>((uint64_t{1} << (8 * cgmNumberBytes(precisions.colour))) - 1);
-        for (uint32_t& maximum : precisions.colourMax)
-            maximum = top;
-    }
-    return result;
+    return declareInteger(reader, &CgmPrecisions::colour);
 }
 
 int32_t readColourIndexPrecision(CgmReader* reader)
@@ -133,7 +124,6 @@ int32_t readColourValueExtent(CgmReader* reader)
         reader->precisions.colourMin[i] = black.components[i];
         reader->precisions.colourMax[i] = white.components[i];
     }
-    reader->precisions.colourExtentDeclared = true;
     return FLT_SUCCESS;
 }
 

@@ -37,7 +37,11 @@ constexpr DispatchRow DISPATCH[] = {
     {1, 10, readColourValueExtent},
     {1, 12, readDefaultsReplacement},
     {1, 13, readFontList},
+    {2, 1, readScalingMode},
     {2, 2, readColourSelectionMode},
+    {2, 3, readLineWidthMode},
+    {2, 4, readMarkerSizeMode},
+    {2, 5, readEdgeWidthMode},
     {2, 6, readVdcExtent},
     {2, 7, readBackgroundColour},
     {3, 1, readVdcIntegerPrecision},
@@ -59,11 +63,19 @@ constexpr DispatchRow DISPATCH[] = {
     {5, 2, readLineType},
     {5, 3, readLineWidth},
     {5, 4, readLineColour},
+    {5, 6, readMarkerType},
+    {5, 7, readMarkerSize},
+    {5, 8, readMarkerColour},
     {5, 14, readTextColour},
     {5, 15, readCharacterHeight},
     {5, 22, readInteriorStyle},
     {5, 23, readFillColour},
     {5, 24, readHatchIndex},
+    {5, 27, readEdgeType},
+    {5, 28, readEdgeWidth},
+    {5, 29, readEdgeColour},
+    {5, 30, readEdgeVisibility},
+    {5, 34, readColourTable},
 };
 
 constexpr int32_t CLASSES = 16;
@@ -189,6 +201,8 @@ void cgmReaderReset(CgmReader* reader)
     reader->charHeight = 0.0f;
     reader->textColour = 0;
     reader->note = nullptr;
+    resetColours(reader);
+    resetSizes(reader);
 }
 
 int32_t cgmReaderParse(CgmReader* reader, int32_t file)

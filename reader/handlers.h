@@ -37,9 +37,40 @@ inline int32_t refuseElement(CgmReader* reader, int32_t result, const char* why)
     return result;
 }
 
+// Colours (reader/colours.cpp).
+// The default palette's colour of a colour index.
+PackedRgb defaultPaletteColour(uint32_t index);
+// The colour table as the default palette, edge and marker colours black.
+void resetColours(CgmReader* reader);
 // A direct colour read from the file, mapped to 0..255 per component through
-// COLOUR VALUE EXTENT.
+// COLOUR VALUE EXTENT: round(255 * (c - min) / (max - min)), held to 0..255.
 PackedRgb directColourRgb(const CgmReader* reader, const CgmColour& colour);
+// A direct colour as above, or a colour index through the colour table.
+PackedRgb resolveColour(const CgmReader* reader, const CgmColour& colour);
+// Reads the colour parameter at the cursor in the current COLOUR SELECTION
+// MODE (a direct colour or a colour index) into `colour`; false, reading
+// nothing, when the parameters do not hold a whole one.
+bool readColourParameter(const CgmReader* reader, CgmCursor* cursor, PackedRgb* colour);
+int32_t readColourTable(CgmReader* reader);
+
+// Sizes (reader/sizes.cpp).
+// The size in VDC units by its specification mode: absolute as given,
+// scaled as a factor of the nominal size, fractional as a share of the VDC
+// extent's width, metric through SCALING MODE. The default size (none given)
+// is the nominal one.
+double resolveSize(const CgmReader* reader, const CgmSize& size, double nominal);
+// The nominal line and edge width, and marker size, in VDC units.
+double nominalLineWidth(const CgmReader* reader);
+double nominalMarkerSize(const CgmReader* reader);
+// The pen's width from the current LINE WIDTH, extent and mode.
+void applyLineWidth(CgmReader* reader);
+void resetSizes(CgmReader* reader);
+int32_t readScalingMode(CgmReader* reader);
+int32_t readLineWidthMode(CgmReader* reader);
+int32_t readMarkerSizeMode(CgmReader* reader);
+int32_t readEdgeWidthMode(CgmReader* reader);
+int32_t readEdgeWidth(CgmReader* reader);
+int32_t readMarkerSize(CgmReader* reader);
 
 // Declarations of the number formats: -9 for one that cannot be decoded.
 int32_t readVdcType(CgmReader* reader);
@@ -67,6 +98,11 @@ int32_t readTextColour(CgmReader* reader);
 int32_t readCharacterHeight(CgmReader* reader);
 int32_t readInteriorStyle(CgmReader* reader);
 int32_t readFillColour(CgmReader* reader);
+int32_t readEdgeColour(CgmReader* reader);
+int32_t readMarkerColour(CgmReader* reader);
+int32_t readEdgeType(CgmReader* reader);
+int32_t readEdgeVisibility(CgmReader* reader);
+int32_t readMarkerType(CgmReader* reader);
 int32_t readHatchIndex(CgmReader* reader);
 
 // Line primitives.

@@ -7,6 +7,19 @@
 #include "cgm/stream.h"
 #include "host/vector_records.h"
 
+constexpr int32_t CGM_COLOUR_TABLE_SIZE = 256;  // colour indices 0 to 255 have entries of their own
+
+// The width modes of LINE, EDGE WIDTH and MARKER SIZE SPECIFICATION MODE.
+constexpr int32_t CGM_WIDTH_ABSOLUTE = 0, CGM_WIDTH_SCALED = 1, CGM_WIDTH_FRACTIONAL = 2, CGM_WIDTH_METRIC = 3;
+
+// A line, edge or marker size as the file gave it, with the specification
+// mode it was given in.
+struct CgmSize {
+    int32_t mode;   // CGM_WIDTH_ABSOLUTE .. CGM_WIDTH_METRIC
+    double value;   // VDC, a factor of the nominal size, a fraction, or millimetres
+    bool given;     // false until the file gives one: the default size
+};
+
 struct CgmReader {
     int32_t infoOnly;          // set by the caller: 1 stops after VDC EXTENT
     CgmStream stream;
@@ -25,6 +38,23 @@ struct CgmReader {
     float charHeight;          // last CHARACTER HEIGHT, VDC units
     PackedRgb textColour;
     const char* note;          // why the current element was ignored or refused; null when applied
+
+    // Colours, resolved to PackedRgb where they are read (resolveColour).
+    PackedRgb colourTable[CGM_COLOUR_TABLE_SIZE];  // COLOUR TABLE over the default palette
+    PackedRgb edgeColour;      // EDGE COLOUR
+    PackedRgb markerColour;    // MARKER COLOUR
+
+    // Sizes by their specification modes; resolveSize turns one into VDC.
+    CgmSize lineWidth;         // LINE WIDTH; the pen carries it rounded to whole VDC
+    CgmSize edgeWidth;         // EDGE WIDTH
+    CgmSize markerSize;        // MARKER SIZE
+    int32_t lineWidthMode;     // the specification modes declared, for the next size read
+    int32_t edgeWidthMode;
+    int32_t markerSizeMode;
+    double metricScale;        // SCALING MODE metric: millimetres per VDC unit; 0 for abstract
+    int32_t edgeType;          // EDGE TYPE, as LINE TYPE numbers it (1 solid ...)
+    int32_t edgeVisible;       // EDGE VISIBILITY: 1 on, 0 off (the default)
+    int32_t markerType;        // MARKER TYPE: 1 dot, 2 plus, 3 asterisk (the default), 4 circle, 5 cross
 };
 
 // Puts every field but `infoOnly` into its initial state; releases nothing.

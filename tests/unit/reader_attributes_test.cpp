@@ -60,18 +60,21 @@ TEST_F(AttributeTest, ColourBytesArePackedInFileOrderByAllFourElements)
     EXPECT_EQ(reader.brush.brush.colour, 0xFF0000u);
 }
 
-TEST_F(AttributeTest, IndexedColoursLeaveLineTextAndFillColoursAlone)
+// Without COLOUR SELECTION MODE colours are indexed: each colour element
+// carries one colour index, resolved through the default palette; index 0
+// is the background.
+TEST_F(AttributeTest, IndexedColoursComeFromTheDefaultPalette)
 {
     const std::vector<Element> colours = {{BACKGROUND_COLOUR, rgb(1, 2, 3)},
-                                          {LINE_COLOUR, rgb(9, 9, 9)},
-                                          {TEXT_COLOUR, rgb(9, 9, 9)},
-                                          {FILL_COLOUR, rgb(9, 9, 9)}};
+                                          {LINE_COLOUR, bytes({2})},
+                                          {TEXT_COLOUR, bytes({3})},
+                                          {FILL_COLOUR, bytes({0})}};
     ASSERT_EQ(parse(colours, false), FLT_SUCCESS);
     EXPECT_EQ(reader.directColour, 0);
     EXPECT_EQ(reader.vector.background, 0x030201u) << "BACKGROUND COLOUR is always direct";
-    EXPECT_EQ(reader.pen.pen.colour, 0u);
-    EXPECT_EQ(reader.textColour, 0u);
-    EXPECT_EQ(reader.brush.brush.colour, 0xFFFFFFu);
+    EXPECT_EQ(reader.pen.pen.colour, 0x0000FFu) << "2: red";
+    EXPECT_EQ(reader.textColour, 0x00FF00u) << "3: green";
+    EXPECT_EQ(reader.brush.brush.colour, 0x030201u) << "0: the background";
     EXPECT_EQ(reader.penDirty, 1);
 }
 
@@ -82,7 +85,7 @@ TEST_F(AttributeTest, AnyNonZeroColourSelectionModeIsDirect)
         EXPECT_EQ(reader.directColour, 1) << mode;
         nextCase();
     }
-    // Back to indexed: the second LINE COLOUR is ignored.
+    // Back to indexed: the second LINE COLOUR is read as colour index 2, red.
     ASSERT_EQ(parse({{COLOUR_SELECTION_MODE, words({2})},
                      {LINE_COLOUR, rgb(1, 0, 0)},
                      {COLOUR_SELECTION_MODE, words({0})},
@@ -90,7 +93,7 @@ TEST_F(AttributeTest, AnyNonZeroColourSelectionModeIsDirect)
                     false),
               FLT_SUCCESS);
     EXPECT_EQ(reader.directColour, 0);
-    EXPECT_EQ(reader.pen.pen.colour, 1u);
+    EXPECT_EQ(reader.pen.pen.colour, 0x0000FFu);
 }
 
 TEST_F(AttributeTest, VdcExtentStoresBothCornersUnsorted)
@@ -133,7 +136,7 @@ TEST_F(AttributeTest, ElementsOfAnotherLengthAreIgnored)
         {BACKGROUND_COLOUR, bytes({0, 0})},
         {LINE_TYPE, words({2, 2})},
         {LINE_TYPE, bytes({2})},
-        {LINE_WIDTH, words({9, 9})},
+        {LINE_WIDTH, bytes({9, 9, 9})},
         {CHARACTER_HEIGHT, words({240, 0})},
         {INTERIOR_STYLE, words({1, 1})},
         {HATCH_INDEX, words({3, 3})},

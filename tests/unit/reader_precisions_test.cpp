@@ -139,8 +139,12 @@ TEST_F(PrecisionTest, DirectColoursAreScaledThroughTheirExtent)
         Params colour;
         PackedRgb expected;
     } cases[] = {
-        {"16-bit components span 0..65535",
+        {"16-bit components, 0..255 until an extent is declared",
          {{COLOUR_PRECISION, words({16})}},
+         words({255, 0x80, 0x100}),
+         0xFF80FFu},
+        {"16-bit components, extent 0..65535",
+         {{COLOUR_PRECISION, words({16})}, {COLOUR_VALUE_EXTENT, words({0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF})}},
          words({0xFFFF, 0x8000, 0}),
          0x0080FFu},
         {"declared extent 0..100",
@@ -156,7 +160,9 @@ TEST_F(PrecisionTest, DirectColoursAreScaledThroughTheirExtent)
          words({255, 0, 0}),
          0x0000FFu},
         {"32-bit components",
-         {{COLOUR_PRECISION, words({32})}},
+         {{COLOUR_PRECISION, words({32})},
+          {COLOUR_VALUE_EXTENT, Params().integer(0, 4).integer(0, 4).integer(0, 4).integer(0xFFFFFFFF, 4)
+                                    .integer(0xFFFFFFFF, 4).integer(0xFFFFFFFF, 4)}},
          Params().integer(0xFFFFFFFF, 4).integer(0, 4).integer(0xFFFFFFFF, 4),
          0xFF00FFu},
         {"an extent with maximum below minimum is ignored",

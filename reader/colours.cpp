@@ -1,0 +1,83 @@
+// Colours: direct colours mapped through COLOUR VALUE EXTENT, colour indices
+// through the reader's colour table, and COLOUR TABLE, which fills it.
+//
+// The table starts as the default palette: index 0 white (the background),
+// 1 black, 2 red, 3 green, 4 blue, 5 yellow, 6 cyan, 7 magenta, and every
+// higher index repeats 1 to 7 in turn (8 black, 9 red, ...). Indices from 256
+// on, which the table does not hold, take the same palette colour. COLOUR
+// TABLE entries beyond MAXIMUM COLOUR INDEX or past the table are dropped.
+#include <cmath>
+
+#include "reader/handlers.h"
+
+namespace {
+
+constexpr PackedRgb PALETTE[] = {
+    packRgb(0, 0, 0),     packRgb(255, 0, 0),   packRgb(0, 255, 0),   packRgb(0, 0, 255),
+    packRgb(255, 255, 0), packRgb(0, 255, 255), packRgb(255, 0, 255),
+};
+constexpr uint32_t PALETTE_COLOURS = sizeof PALETTE / sizeof PALETTE[0];
+constexpr PackedRgb WHITE = 0xFFFFFF;
+
+uint8_t scaledComponent(uint32_t value, uint32_t low, uint32_t high)
+{
+    const double scaled =
+        std::round(255.0 * (static_cast<double>(value) - low) / (static_cast<double>(high) - low));
+    return static_cast<uint8_t>(scaled <= 0.0 ? 0.0 : scaled >= 255.0 ? 255.0 : scaled);
+}
+
+}  // namespace
+
+PackedRgb defaultPaletteColour(uint32_t index)
+{
+    return index == 0 ? WHITE : PALETTE[(index - 1) % PALETTE_COLOURS];
+}
+
+void resetColours(CgmReader* reader)
+{
+    for (uint32_t index = 0; index < CGM_COLOUR_TABLE_SIZE; ++index)
+        reader->colourTable[index] = defaultPaletteColour(index);
+    reader->edgeColour = 0;
+    reader->markerColour = 0;
+}
+
+PackedRgb directColourRgb(const CgmReader* reader, const CgmColour& colour)
+{
+    const CgmPrecisions& precisions = reader->precisions;
+    return packRgb(scaledComponent(colour.components[0], precisions.colourMin[0], precisions.colourMax[0]),
+                   scaledComponent(colour.components[1], precisions.colourMin[1], precisions.colourMax[1]),
+                   scaledComponent(colour.components[2], precisions.colourMin[2], precisions.colourMax[2]));
+}
+
+PackedRgb resolveColour(const CgmReader* reader, const CgmColour& colour)
+{
+    if (!colour.indexed)
+        return directColourRgb(reader, colour);
+    return colour.index < CGM_COLOUR_TABLE_SIZE ? reader->colourTable[colour.index]
+                                                : defaultPaletteColour(colour.index);
+}
+
+bool readColourParameter(const CgmReader* reader, CgmCursor* cursor, PackedRgb* colour)
+{
+    const bool direct = reader->directColour != 0;
+    if (!cgmCursorFits(*cursor, cgmColourBytes(reader->precisions, direct)))
+        return false;
+    *colour = resolveColour(reader, cgmReadColour(cursor, direct));
+    return true;
+}
+
+int32_t readColourTable(CgmReader* reader)
+{
+    CgmCursor cursor = parameters(reader);
+    const uint32_t first = cgmReadColourIndex(&cursor);
+    const int32_t colourBytes = cgmDirectColourBytes(reader->precisions);
+    if (cursor.overrun || !cgmCursorFits(cursor, colourBytes))
+        return ignoreElement(reader, "no colour after the starting index");
+    const uint32_t last = reader->precisions.maximumColourIndex;
+    for (uint32_t index = first; cgmCursorFits(cursor, colourBytes); ++index) {
+        const PackedRgb colour = directColourRgb(reader, cgmReadDirectColour(&cursor));
+        if (index <= last && index < CGM_COLOUR_TABLE_SIZE)
+            reader->colourTable[index] = colour;
+    }
+    return FLT_SUCCESS;
+}

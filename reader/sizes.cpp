@@ -1,0 +1,194 @@
+// Line widths, edge widths and marker sizes by their specification modes
+// (absolute, scaled, fractional, metric), and SCALING MODE.
+//
+// Nominal sizes, which a scaled size multiplies and which a size takes until
+// the file gives one: a line or edge width of 1/1000, and a marker size of
+// 1/100, of the longer side of the VDC extent (of 0..32767 for integer VDC
+// and 0..1 for real VDC while the file gives no extent). Metric sizes go
+// through SCALING MODE's millimetres per VDC unit; where the scaling is
+// abstract, the longer side of the extent is taken as 200 mm.
+//
+// The pen carries the line width rounded to whole VDC units. Until the file
+// gives a LINE WIDTH, the pen of an integer-VDC metafile is 1 VDC unit wide
+// and that of a real-VDC one the nominal width. A LINE WIDTH of two bytes
+// where the mode wants another size is taken as a 16-bit VDC width.
+#include <cmath>
+
+#include "reader/handlers.h"
+
+namespace {
+
+constexpr double NOMINAL_LINE_SHARE = 1.0 / 1000.0;
+constexpr double NOMINAL_MARKER_SHARE = 1.0 / 100.0;
+constexpr double ABSTRACT_LONGER_SIDE_MM = 200.0;
+constexpr int32_t LEGACY_WIDTH_BYTES = 2;
+constexpr int32_t ENUM_BYTES = 2;
+
+struct Extent {
+    double width, height;
+};
+
+Extent vdcExtent(const CgmReader* reader)
+{
+    const VectorHandle& vector = reader->vector;
+    Extent extent = {std::fabs(static_cast<double>(vector.extentMax.x) - vector.extentMin.x),
+                     std::fabs(static_cast<double>(vector.extentMax.y) - vector.extentMin.y)};
+    if (extent.width > 0.0 || extent.height > 0.0)
+        return extent;
+    const double side = reader->precisions.vdcType == CGM_VDC_REAL ? 1.0 : 32767.0;
+    return {side, side};
+}
+
+double longerSide(const CgmReader* reader)
+{
+    const Extent extent = vdcExtent(reader);
+    return extent.width > extent.height ? extent.width : extent.height;
+}
+
+// The bytes of a size given in `mode`: VDC when absolute, a real otherwise.
+int32_t sizeBytes(const CgmReader* reader, int32_t mode)
+{
+    return mode == CGM_WIDTH_ABSOLUTE ? cgmVdcBytes(reader->precisions)
+                                      : cgmNumberBytes(reader->precisions.real);
+}
+
+// Reads the size element's one value in the declared `mode`; false when the
+// element holds no such value.
+bool readSize(CgmReader* reader, int32_t mode, CgmSize* size)
+{
+    CgmCursor cursor = parameters(reader);
+    if (!hasLength(reader, sizeBytes(reader, mode)))
+        return false;
+    *size = {mode, mode == CGM_WIDTH_ABSOLUTE ? cgmReadVdc(&cursor) : cgmReadReal(&cursor), true};
+    return true;
+}
+
+int32_t wholeVdc(double value)
+{
+    const double rounded = std::round(value);
+    return rounded <= -2147483647.0  ? -2147483647
+           : rounded >= 2147483647.0 ? 2147483647
+                                     : static_cast<int32_t>(rounded);
+}
+
+int32_t readMode(CgmReader* reader, int32_t* mode)
+{
+    CgmCursor cursor = parameters(reader);
+    const int32_t value = cgmReadEnum(&cursor);
+    if (!hasLength(reader, ENUM_BYTES) || value < CGM_WIDTH_ABSOLUTE || value > CGM_WIDTH_METRIC)
+        return ignoreElement(reader, "not a specification mode");
+    *mode = value;
+    return FLT_SUCCESS;
+}
+
+}  // namespace
+
+double nominalLineWidth(const CgmReader* reader)
+{
+    return longerSide(reader) * NOMINAL_LINE_SHARE;
+}
+
+double nominalMarkerSize(const CgmReader* reader)
+{
+    return longerSide(reader) * NOMINAL_MARKER_SHARE;
+}
+
+double resolveSize(const CgmReader* reader, const CgmSize& size, double nominal)
+{
+    if (!size.given)
+        return nominal;
+    switch (size.mode) {
+        case CGM_WIDTH_ABSOLUTE:
+            return size.value;
+        case CGM_WIDTH_FRACTIONAL:
+            return size.value * vdcExtent(reader).width;
+        case CGM_WIDTH_METRIC: {
+            const double millimetresPerVdc = reader->metricScale > 0.0
+                                                 ? reader->metricScale
+                                                 : ABSTRACT_LONGER_SIDE_MM / longerSide(reader);
+            return size.value / millimetresPerVdc;
+        }
+        default:
+            return size.value * nominal;
+    }
+}
+
+void applyLineWidth(CgmReader* reader)
+{
+    int32_t width = reader->pen.pen.width;
+    if (reader->lineWidth.given)
+        width = wholeVdc(resolveSize(reader, reader->lineWidth, nominalLineWidth(reader)));
+    else if (reader->precisions.vdcType == CGM_VDC_REAL)
+        width = wholeVdc(nominalLineWidth(reader));
+    if (width != reader->pen.pen.width) {
+        reader->pen.pen.width = width;
+        reader->penDirty = 1;
+    }
+}
+
+void resetSizes(CgmReader* reader)
+{
+    reader->lineWidth = {CGM_WIDTH_SCALED, 1.0, false};
+    reader->edgeWidth = {CGM_WIDTH_SCALED, 1.0, false};
+    reader->markerSize = {CGM_WIDTH_SCALED, 1.0, false};
+    reader->lineWidthMode = CGM_WIDTH_SCALED;
+    reader->edgeWidthMode = CGM_WIDTH_SCALED;
+    reader->markerSizeMode = CGM_WIDTH_SCALED;
+    reader->metricScale = 0.0;
+    reader->edgeType = 1;
+    reader->edgeVisible = 0;
+    reader->markerType = 3;
+}
+
+int32_t readScalingMode(CgmReader* reader)
+{
+    CgmCursor cursor = parameters(reader);
+    const int32_t mode = cgmReadEnum(&cursor);
+    const double factor = cgmReadReal(&cursor);
+    if (cursor.overrun)
+        return ignoreElement(reader, "not a mode and a factor");
+    reader->metricScale = mode == 1 && factor > 0.0 ? factor : 0.0;
+    return FLT_SUCCESS;
+}
+
+int32_t readLineWidthMode(CgmReader* reader)
+{
+    return readMode(reader, &reader->lineWidthMode);
+}
+
+int32_t readMarkerSizeMode(CgmReader* reader)
+{
+    return readMode(reader, &reader->markerSizeMode);
+}
+
+int32_t readEdgeWidthMode(CgmReader* reader)
+{
+    return readMode(reader, &reader->edgeWidthMode);
+}
+
+int32_t readLineWidth(CgmReader* reader)
+{
+    if (!readSize(reader, reader->lineWidthMode, &reader->lineWidth)) {
+        if (!hasLength(reader, LEGACY_WIDTH_BYTES))
+            return ignoreElement(reader, "not one width in the line width mode");
+        CgmCursor cursor = parameters(reader);
+        reader->lineWidth = {CGM_WIDTH_ABSOLUTE, static_cast<double>(cgmReadSigned(&cursor, CGM_INT16)),
+                             true};
+    }
+    applyLineWidth(reader);
+    return FLT_SUCCESS;
+}
+
+int32_t readEdgeWidth(CgmReader* reader)
+{
+    if (!readSize(reader, reader->edgeWidthMode, &reader->edgeWidth))
+        return ignoreElement(reader, "not one width in the edge width mode");
+    return FLT_SUCCESS;
+}
+
+int32_t readMarkerSize(CgmReader* reader)
+{
+    if (!readSize(reader, reader->markerSizeMode, &reader->markerSize))
+        return ignoreElement(reader, "not one size in the marker size mode");
+    return FLT_SUCCESS;
+}
