@@ -34,6 +34,16 @@ bool colourParameter(const CgmReader* reader, PackedRgb* colour)
 
 constexpr const char* NO_COLOUR = "not a whole colour";
 
+// The colour the element carries into `target`, which no descriptor holds.
+int32_t storeColour(CgmReader* reader, PackedRgb* target)
+{
+    PackedRgb colour;
+    if (!colourParameter(reader, &colour))
+        return ignoreElement(reader, NO_COLOUR);
+    *target = colour;
+    return FLT_SUCCESS;
+}
+
 uint32_t penStyleOf(int32_t lineType)
 {
     switch (lineType) {
@@ -164,29 +174,17 @@ int32_t readLineColour(CgmReader* reader)
 
 int32_t readTextColour(CgmReader* reader)
 {
-    PackedRgb colour;
-    if (!colourParameter(reader, &colour))
-        return ignoreElement(reader, NO_COLOUR);
-    reader->textColour = colour;
-    return FLT_SUCCESS;
+    return storeColour(reader, &reader->textColour);
 }
 
 int32_t readEdgeColour(CgmReader* reader)
 {
-    PackedRgb colour;
-    if (!colourParameter(reader, &colour))
-        return ignoreElement(reader, NO_COLOUR);
-    reader->edgeColour = colour;
-    return FLT_SUCCESS;
+    return storeColour(reader, &reader->edgeColour);
 }
 
 int32_t readMarkerColour(CgmReader* reader)
 {
-    PackedRgb colour;
-    if (!colourParameter(reader, &colour))
-        return ignoreElement(reader, NO_COLOUR);
-    reader->markerColour = colour;
-    return FLT_SUCCESS;
+    return storeColour(reader, &reader->markerColour);
 }
 
 int32_t readEdgeType(CgmReader* reader)
