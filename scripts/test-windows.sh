@@ -16,9 +16,11 @@
 #    runtime DLL. The kernel DLLs export their operations at the same ordinals
 #    and need no runtime DLL either.
 # 3. Runs cgmhost.exe once under Wine and cgmhost natively over the examples,
-#    the corpus and two metafiles the host builds from vectors: the reports
-#    must be equal, the saved metafiles equal byte for byte, and the pictures
-#    delivered row by row alike (GDI does not anti-alias, cairo does).
+#    the corpus and two metafiles the host builds from vectors. Each host
+#    judges its own checks and exits non-zero on a failed one: either side's
+#    failures fail this check. Then the reports must be equal, the saved
+#    metafiles equal byte for byte, and the pictures delivered row by row
+#    alike (GDI does not anti-alias, cairo does).
 #
 # Prints every failure and exits non-zero when there was one.
 set -uo pipefail
@@ -170,12 +172,12 @@ mkdir -p "$out/native" "$out/wine"
 # native tests' business, not this comparison's.
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} \
   "$native_host" run "$out/native" "${inputs[@]}" 2>"$out/native/faults.txt" ||
-  fail "native cgmhost found broken contracts:
+  fail "native cgmhost failed its checks:
 $(sed 's/^/    /' "$out/native/faults.txt")"
 
 export WINEPREFIX=$win/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 timeout 120 wine "$win/cgmhost.exe" run "$out/wine" "${inputs[@]}" >"$out/wine/console.txt" 2>&1 ||
-  fail "cgmhost.exe under Wine failed:
+  fail "cgmhost.exe under Wine failed its checks:
 $(grep -v '^wine: ' "$out/wine/console.txt" | sed 's/^/    /')"
 wineserver -w
 

@@ -9,7 +9,10 @@
 //       them and every FILE: fltInfo, a vector load (dumped), fltSave of the
 //       loaded vector and a raster load. Writes OUTDIR/report.txt, and for each
 //       file OUTDIR/<key>.ppm (the delivered rows) and OUTDIR/<key>.saved.cgm.
-//       Exit status 1 when the host itself found a broken contract (printed).
+//       Every check also has a verdict: the result codes of the refused loads
+//       and saves, the FileInfo words, the row flags, order and count, the
+//       pass-through words, and saved files that read back. Exit status 1 when
+//       any check failed (each failure printed on standard error).
 //   cgmhost compare A.ppm B.ppm
 //       Exit status 0 when the two pictures are alike within what separates an
 //       anti-aliased render from an aliased one.
@@ -61,7 +64,7 @@ struct Api {
     int32_t(FLT_CALL* addEllipse)(VectorHandle*, const EllipseObject*);
 };
 
-// Broken contracts the host noticed itself; any of them fails the run.
+// Failed checks; any of them fails the run.
 std::vector<std::string> faults;
 
 void fault(const char* format, ...)
@@ -72,6 +75,13 @@ void fault(const char* format, ...)
     std::vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
     faults.emplace_back(text);
+}
+
+// A result code that must be the one the contract names.
+void expectResult(int32_t got, int32_t want, const char* what, const std::string& path)
+{
+    if (got != want)
+        fault("%s (%s) returned %d, expected %d", what, path.c_str(), got, want);
 }
 
 #if defined(_WIN32)
@@ -328,14 +338,21 @@ void dumpVector(Report& report, const Api& api, const VectorHandle& vector)
 
 constexpr uint32_t PASS_1 = 0x12345678, PASS_2 = 0x9ABCDEF0;
 
-// Runs fltInfo on the file and reports it; the width and height it gave, or 0.
-bool runInfo(Report& report, const Api& api, const std::string& path, int32_t width, int32_t height,
-             int32_t mode, int32_t* gotWidth, int32_t* gotHeight)
+// The bytes of a row of 24-bit pixels, rounded up to whole 32-bit words.
+int64_t rowBytes(int32_t width)
+{
+    return (static_cast<int64_t>(width) * 24 + 31) / 32 * 4;
+}
+
+// Runs fltInfo on the file, reports it and judges the FileInfo it filled;
+// its result, and on success the width and height it gave.
+int32_t runInfo(Report& report, const Api& api, const std::string& path, int32_t width, int32_t height,
+                int32_t mode, int32_t* gotWidth, int32_t* gotHeight)
 {
     const int32_t file = api.open(path.c_str(), RK_OPEN_READ, RK_PERMIT_READ);
     if (file < 0) {
         fault("rkOpen(%s) failed", path.c_str());
-        return false;
+        return FLT_ERR_OPEN;
     }
     FileInfo info;
     std::memset(&info, 0xAB, sizeof info);
@@ -355,7 +372,7 @@ bool runInfo(Report& report, const Api& api, const std::string& path, int32_t wi
         report.line("info %d,%d mode %d: result=%d", width, height, mode, result);
         if (std::memcmp(&info, &untouched, sizeof info) != 0)
             fault("fltInfo wrote FileInfo on failure (%s)", path.c_str());
-        return false;
+        return result;
     }
     char compression[sizeof info.compression + 1] = {};
     std::memcpy(compression, info.compression, sizeof info.compression);
@@ -366,9 +383,19 @@ bool runInfo(Report& report, const Api& api, const std::string& path, int32_t wi
         quoted(compression).c_str(), info.word60, info.word64);
     if (info.passThrough1 != PASS_1 || info.passThrough2 != PASS_2)
         fault("fltInfo did not pass the two values through (%s)", path.c_str());
+    if (info.format != 62 || info.bitsPerPixel != 24 || std::strcmp(compression, "None") != 0 ||
+        info.word60 != 0 || info.word64 != 0)
+        fault("fltInfo filled format %d, %d bits, compression %s, words %u,%u (%s)", info.format,
+              info.bitsPerPixel, quoted(compression).c_str(), info.word60, info.word64, path.c_str());
+    if (info.width <= 0 || info.height <= 0 || info.imageSize != rowBytes(info.width) * info.height)
+        fault("fltInfo gave %d by %d pixels in %d bytes (%s)", info.width, info.height, info.imageSize,
+              path.c_str());
+    if (mode == 1 && (info.width != (width > 0 ? width : 400) || info.height != (height > 0 ? height : 400)))
+        fault("fltInfo in sizing mode 1 changed %d by %d to %d by %d (%s)", width, height, info.width,
+              info.height, path.c_str());
     *gotWidth = info.width;
     *gotHeight = info.height;
-    return true;
+    return FLT_SUCCESS;
 }
 
 // ---- raster load ---------------------------------------------------------
@@ -458,21 +485,27 @@ int32_t loadRaster(const Api& api, const std::string& path, int32_t width, int32
     return result;
 }
 
-// The picture fitted into 256 by 256 pixels (sizing mode 2), as fltInfo predicts it.
-void runRaster(Report& report, const Api& api, const std::string& path, const std::string& ppmPath)
+// The picture fitted into 256 by 256 pixels (sizing mode 2), as fltInfo
+// predicts it; the load parses what the vector load parsed, so it gives the
+// same result.
+void runRaster(Report& report, const Api& api, const std::string& path, const std::string& ppmPath,
+               int32_t vectorResult)
 {
     constexpr int32_t SIDE = 256, FIT = 2;
     int32_t width = 0, height = 0;
-    if (!runInfo(report, api, path, SIDE, SIDE, FIT, &width, &height))
+    if (runInfo(report, api, path, SIDE, SIDE, FIT, &width, &height) != FLT_SUCCESS)
         return;
     Delivery delivery;
     delivery.width = width;
     const int32_t result = loadRaster(api, path, SIDE, SIDE, FIT, delivery);
     const int32_t rows = static_cast<int32_t>(delivery.flags.size());
-    report.line("raster: result=%d rows=%d flags=%s", result, rows,
-                flagsInOrder(delivery.flags) ? "in order" : "OUT OF ORDER");
+    const bool inOrder = flagsInOrder(delivery.flags);
+    report.line("raster: result=%d rows=%d flags=%s", result, rows, inOrder ? "in order" : "OUT OF ORDER");
+    expectResult(result, vectorResult, "the raster load", path);
     if (delivery.contractBroken)
         fault("a row callback got unexpected arguments or bitmap words (%s)", path.c_str());
+    if (!inOrder)
+        fault("the rows of %s came with their first and last flags out of order", path.c_str());
     if (result == FLT_SUCCESS && rows != height)
         fault("raster load of %s delivered %d rows, fltInfo predicted %d", path.c_str(), rows, height);
     if (result == FLT_SUCCESS)
@@ -488,42 +521,86 @@ void runRasterRefused(Report& report, const Api& api, const std::string& path)
     delivery.stopResult = -5;
     const int32_t result = loadRaster(api, path, 64, 48, 1, delivery);
     report.line("raster refused at row 9: result=%d rows=%zu", result, delivery.flags.size());
+    expectResult(result, -5, "a raster load refused at row 9", path);
+    if (delivery.flags.size() != 10)
+        fault("a raster load refused at row 9 delivered %zu rows (%s)", delivery.flags.size(), path.c_str());
+    if (delivery.contractBroken)
+        fault("a row callback got unexpected arguments or bitmap words (%s)", path.c_str());
 }
 
 // ---- vector load and save ------------------------------------------------
 
+std::vector<uint8_t> fileBytes(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
+        uint8_t block[4096];
+        size_t got = 0;
+        while ((got = std::fread(block, 1, sizeof block, in)) > 0)
+            bytes.insert(bytes.end(), block, block + got);
+        std::fclose(in);
+    }
+    return bytes;
+}
+
+int32_t loadVector(const Api& api, const std::string& path, VectorHandle& vector)
+{
+    std::memset(&vector, 0, sizeof vector);
+    LoadRequest request{};
+    request.fileName = path.c_str();
+    request.vector = &vector;
+    return api.load(&request);
+}
+
+// Every vector saves; the file is one metafile, from BEGIN METAFILE to END
+// METAFILE, that the filter reads back.
 void saveVector(Report& report, const Api& api, const VectorHandle* vector, const std::string& path)
 {
     SaveRequest request{};
     request.fileName = path.c_str();
     setSavedVector(request, vector);
-    report.line("save: result=%d", api.save(&request));
-}
-
-void runVector(Report& report, const Api& api, const std::string& path, const std::string& savePath)
-{
-    VectorHandle vector;
-    std::memset(&vector, 0, sizeof vector);
-    LoadRequest request{};
-    request.fileName = path.c_str();
-    request.vector = &vector;
-    const int32_t result = api.load(&request);
-    report.line("vector: result=%d", result);
+    const int32_t result = api.save(&request);
+    report.line("save: result=%d", result);
+    expectResult(result, FLT_SUCCESS, "fltSave", path);
     if (result != FLT_SUCCESS)
         return;
+    const std::vector<uint8_t> saved = fileBytes(path);
+    const size_t n = saved.size();
+    const bool framed = n >= 4 && saved[0] == 0x00 && (saved[1] & 0xE0) == 0x20 && saved[n - 2] == 0x00 &&
+                        saved[n - 1] == 0x40;
+    if (!framed)
+        fault("the saved %s (%zu bytes) does not run from BEGIN METAFILE to END METAFILE", path.c_str(), n);
+    VectorHandle reloaded;
+    expectResult(loadVector(api, path, reloaded), FLT_SUCCESS, "loading a saved file", path);
+    api.vectorFree(&reloaded);
+}
+
+int32_t runVector(Report& report, const Api& api, const std::string& path, const std::string& savePath)
+{
+    VectorHandle vector;
+    const int32_t result = loadVector(api, path, vector);
+    report.line("vector: result=%d", result);
+    if (result != FLT_SUCCESS)
+        return result;
     dumpVector(report, api, vector);
     saveVector(report, api, &vector, savePath);
     api.vectorFree(&vector);
+    return result;
 }
 
 void runFile(Report& report, const Api& api, const std::string& path, const std::string& key,
-             const std::string& outDir)
+             const std::string& outDir, bool mustLoad)
 {
     report.line("== %s", key.c_str());
     int32_t width = 0, height = 0;
-    runInfo(report, api, path, 0, -5, 1, &width, &height);
-    runVector(report, api, path, outDir + key + ".saved.cgm");
-    runRaster(report, api, path, outDir + key + ".ppm");
+    const int32_t info = runInfo(report, api, path, 0, -5, 1, &width, &height);
+    const int32_t loaded = runVector(report, api, path, outDir + key + ".saved.cgm");
+    // fltInfo parses the start of what a load parses: where it fails, the load fails alike.
+    if (info != FLT_SUCCESS)
+        expectResult(loaded, info, "a vector load of a file fltInfo refused", path);
+    if (mustLoad)
+        expectResult(loaded, FLT_SUCCESS, "a vector load of a metafile built from a vector", path);
+    runRaster(report, api, path, outDir + key + ".ppm", loaded);
 }
 
 // ---- metafiles built from vectors ----------------------------------------
@@ -682,15 +759,20 @@ bool writeBytes(const std::string& path, const void* bytes, size_t count)
 
 void runFailures(Report& report, const Api& api, const std::string& outDir)
 {
-    for (uint32_t reason = 0; reason < 4; ++reason)
-        report.line("DllMain reason %u: %d", reason, api.dllMain(nullptr, reason, nullptr));
+    for (uint32_t reason = 0; reason < 4; ++reason) {
+        const int32_t result = api.dllMain(nullptr, reason, nullptr);
+        report.line("DllMain reason %u: %d", reason, result);
+        expectResult(result, 1, "DllMain", "reason " + std::to_string(reason));
+    }
 
     VectorHandle vector{};
     LoadRequest missing{};
     const std::string missingPath = outDir + "missing.cgm";
     missing.fileName = missingPath.c_str();
     missing.vector = &vector;
-    report.line("load missing file: %d", api.load(&missing));
+    const int32_t missingResult = api.load(&missing);
+    report.line("load missing file: %d", missingResult);
+    expectResult(missingResult, FLT_ERR_OPEN, "fltLoad", missingPath);
 
     const std::string emptyPath = outDir + "empty.cgm";
     const std::string junkPath = outDir + "junk.cgm";
@@ -702,15 +784,20 @@ void runFailures(Report& report, const Api& api, const std::string& outDir)
     LoadRequest empty{};
     empty.fileName = emptyPath.c_str();
     empty.vector = &vector;
-    report.line("load empty file: %d", api.load(&empty));
+    const int32_t emptyResult = api.load(&empty);
+    report.line("load empty file: %d", emptyResult);
+    expectResult(emptyResult, FLT_ERR_READ, "fltLoad", emptyPath);
     int32_t width = 0, height = 0;
-    runInfo(report, api, junkPath, 0, 0, 1, &width, &height);
+    expectResult(runInfo(report, api, junkPath, 0, 0, 1, &width, &height), FLT_ERR_FORMAT, "fltInfo",
+                 junkPath);
 
     SaveRequest save{};
     const std::string unsaved = outDir + "unsaved.cgm";
     save.fileName = unsaved.c_str();
     setSavedVector(save, nullptr);
-    report.line("save without a vector: %d", api.save(&save));
+    const int32_t saveResult = api.save(&save);
+    report.line("save without a vector: %d", saveResult);
+    expectResult(saveResult, FLT_ERR_NOVECTOR, "fltSave without a vector", unsaved);
     if (std::FILE* created = std::fopen(unsaved.c_str(), "rb")) {
         std::fclose(created);
         fault("fltSave without a vector created %s", unsaved.c_str());
@@ -760,8 +847,9 @@ int run(int argc, char** argv)
     for (int i = 3; i < argc; ++i)
         files.push_back(hostPath(argv[i]));
 
+    const size_t built = 2;
     for (size_t i = 0; i < files.size(); ++i)
-        runFile(report, api, files[i], keyOf(i, files[i]), outDir);
+        runFile(report, api, files[i], keyOf(i, files[i]), outDir, i < built);
 
     std::fclose(report.file);
     for (const std::string& f : faults)
