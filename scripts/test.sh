@@ -8,11 +8,22 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 
+# A test skips only where the metafiles of ../shared/corpus are absent; with
+# them present, a skip is a failure.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 for preset in native asan x86; do
   echo "== $preset"
   cmake --preset "$preset" -DCGM_BUILD_TESTS=ON >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs" --no-tests=error
+  ctest --preset "$preset" -j "$jobs" --no-tests=error | tee "$log"
+  skipped=$(grep -c '(Skipped)$' "$log" || true)
+  if [ -d ../shared/corpus ]; then
+    echo "== $preset: $skipped test(s) skipped"
+    [ "$skipped" -eq 0 ] || { echo "test: tests skipped although ../shared/corpus is present" >&2; exit 1; }
+  else
+    echo "== $preset: $skipped test(s) skipped: ../shared/corpus is absent"
+  fi
 done
 
 if [ -x scripts/test-windows.sh ]; then

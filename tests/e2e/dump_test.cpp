@@ -1,7 +1,6 @@
 // cgmtool dump: what a metafile loads as, printed as text and as JSON.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -103,30 +102,6 @@ TEST(DumpTest, MissingPensAndBrushesAreNamedNotRead)
     EXPECT_NE(printed.find("  pen:   missing (pen 7)\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("  brush: missing (brush 9)\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("\"pen\": {\"index\": 8, \"missing\": true}"), std::string::npos) << printed;
-}
-
-TEST(DumpTest, FailuresGiveOneLineWithTheResultCode)
-{
-    const Bytes whole = MetafileBuilder().standardHead().polyline({{0, 0}, {1, 1}}).standardTail().bytes();
-    struct Case {
-        std::string arguments;
-        const char* code;
-    };
-    const Case cases[] = {
-        {"dump /nonexistent/file.cgm", "(-14)"},
-        {"dump " + writeTempFile("dump-cut.cgm", Bytes(whole.begin(), whole.end() - 6)), "(-7)"},
-        {"dump --json " +
-             writeTempFile("dump-picture.cgm", MetafileBuilder().beginPicture().endMetafile().bytes()),
-         "(-9)"},
-    };
-    for (const Case& c : cases) {
-        const ToolRun run = runTool(c.arguments);
-        EXPECT_EQ(run.status, 1) << c.arguments;
-        EXPECT_TRUE(run.out.empty()) << run.out;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-        EXPECT_EQ(run.err.rfind("cgmtool: ", 0), 0u) << run.err;
-        EXPECT_NE(run.err.find(c.code), std::string::npos) << c.arguments << ": " << run.err;
-    }
 }
 
 }  // namespace

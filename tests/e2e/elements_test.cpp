@@ -305,10 +305,11 @@ TEST(ElementsTest, PredictionsMatchTheFilterOnTheCorpus)
 
 TEST(ElementsTest, RealVdcFileIsReadToItsEnd)
 {
+    if (!std::filesystem::exists(CGM_CORPUS_DIR))
+        GTEST_SKIP() << "no corpus at " << CGM_CORPUS_DIR;
     const std::string path =
         std::string(CGM_CORPUS_DIR) + "/ICN-S1000DBIKE-AAA-DA24000-0-C0419-12345-A-04-1.CGM";
-    if (!std::filesystem::exists(path))
-        GTEST_SKIP() << "no corpus file " << path;
+    ASSERT_TRUE(std::filesystem::exists(path)) << path << " is missing from the corpus";
     const ToolRun run = runTool("elements " + path);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(contains(lineWith(run.out, " 1/3 "), "1 (real)"));
@@ -324,9 +325,6 @@ TEST(ElementsTest, UsageErrorsExitWithTwo)
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_TRUE(contains(run.err, "cgmtool")) << arguments;
     }
-    const ToolRun missing = runTool("elements /nonexistent/file.cgm");
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_TRUE(contains(missing.err, "(-14)")) << missing.err;
 }
 
 TEST(ElementNamesTest, EveryElementOfTheStandardHasOneName)

@@ -493,8 +493,6 @@ TEST(RenderTest, AFailedRenderLeavesAnExistingOutputAsItWas)
         std::filesystem::copy_file(writeTempFile("precious", precious), output);
         const ToolRun run = runTool("render " + input + " -o " + output);
         EXPECT_EQ(run.status, 1) << name;
-        EXPECT_NE(run.err.find("(-7)"), std::string::npos) << run.err;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_EQ(readFileBytes(output), precious) << name;
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2) << "no temporary file left";

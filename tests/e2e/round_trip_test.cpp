@@ -343,8 +343,7 @@ TEST(RoundTrip, EveryMetafileThatLoadsKeepsItsObjectsThroughASave)
         ++tried;
         expectKeptThroughASave(original.vector);
     }
-    if (tried == 0)
-        GTEST_SKIP() << "no metafile found that loads";
+    EXPECT_GT(tried, 0) << "no metafile loaded, not even the examples";
 }
 
 // Polygon items of every kind the save tells apart, with pens and brushes the
@@ -537,6 +536,7 @@ TEST(RoundTrip, LibreOfficeOpensTheSavedFiles)
         names.push_back(name);
         command += " " + (folder / (name + ".cgm")).string();
     }
+    ASSERT_FALSE(names.empty()) << "no metafile loaded, not even the examples";
     ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0);
     for (const std::string& name : names)
         EXPECT_TRUE(std::filesystem::exists(folder / "pdf" / (name + ".pdf"))) << name;

@@ -1,4 +1,4 @@
-// cgmtool as a user runs it: help, info and its failures.
+// cgmtool as a user runs it: help, usage, info, and the failure every command shares.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +20,8 @@ TEST(ToolTest, HelpGoesToStandardOutputAndSucceeds)
 
 TEST(ToolTest, UsageErrorsExitWithTwo)
 {
-    for (const char* arguments : {"", "frobnicate", "info", "info a b", "info --width", "info x.cgm --width ten"}) {
+    for (const char* arguments :
+         {"", "frobnicate", "info", "info a b", "info --width", "info x.cgm --width ten"}) {
         const ToolRun run = runTool(arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_NE(run.err.find("cgmtool"), std::string::npos) << arguments;
@@ -29,7 +30,8 @@ TEST(ToolTest, UsageErrorsExitWithTwo)
 
 TEST(ToolTest, InfoReportsTheDefaultPicture)
 {
-    const std::string path = writeTempFile("tool.cgm", MetafileBuilder().standardHead().standardTail().bytes());
+    const std::string path =
+        writeTempFile("tool.cgm", MetafileBuilder().standardHead().standardTail().bytes());
     const ToolRun run = runTool("info " + path);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("400 x 400 pixels"), std::string::npos) << run.out;
@@ -38,29 +40,50 @@ TEST(ToolTest, InfoReportsTheDefaultPicture)
     EXPECT_NE(run.out.find("None"), std::string::npos);
 }
 
-TEST(ToolTest, InfoFailuresGiveOneLineWithTheResultCode)
+// Every command that reads a metafile fails alike on one it cannot read: exit
+// status 1 and one line on standard error that names the file and ends with
+// the filter's result code. Only the element listing still prints what it read.
+TEST(ToolTest, EveryCommandFailsOnAnUnreadableFileWithOneLineAndTheResultCode)
 {
-    struct Case {
-        const char* name;
-        Bytes bytes;
+    const Bytes whole = MetafileBuilder().standardHead().standardTail().bytes();
+    const std::string words = "This is not a metafile, only words.\n";
+    struct Input {
+        std::string path;
         const char* code;
     };
-    const Bytes whole = MetafileBuilder().standardHead().standardTail().bytes();
-    const Case cases[] = {
-        {"empty.cgm", {}, "(-7)"},
-        {"truncated.cgm", Bytes(whole.begin(), whole.begin() + 9), "(-7)"},
-        {"text.cgm", [] { const std::string t = "This is not a metafile, only words.\n"; return Bytes(t.begin(), t.end()); }(), "(-9)"},
+    const Input inputs[] = {
+        {writeTempFile("unreadable-empty.cgm", {}), "(-7)"},
+        {writeTempFile("unreadable-truncated.cgm", Bytes(whole.begin(), whole.begin() + 9)), "(-7)"},
+        {writeTempFile("unreadable-words.cgm", Bytes(words.begin(), words.end())), "(-9)"},
+        {"/nonexistent/file.cgm", "(-14)"},
     };
-    for (const Case& c : cases) {
-        const ToolRun run = runTool("info " + writeTempFile(c.name, c.bytes));
-        EXPECT_EQ(run.status, 1) << c.name;
-        EXPECT_NE(run.err.find(c.code), std::string::npos) << c.name << ": " << run.err;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-        EXPECT_TRUE(run.out.empty());
+    struct Command {
+        std::string before, after;  // the arguments around the input's path
+        bool printsWhatItRead;
+    };
+    const std::string out = writeTempFile("unreadable-out", {});
+    const Command commands[] = {
+        {"info ", "", false},
+        {"dump ", "", false},
+        {"dump --json ", "", false},
+        {"elements ", "", true},
+        {"elements --json ", "", true},
+        {"convert ", " " + out + ".cgm", false},
+        {"render ", " -o " + out + ".png", false},
+    };
+    for (const Command& command : commands) {
+        for (const Input& input : inputs) {
+            const std::string arguments = command.before + input.path + command.after;
+            const ToolRun run = runTool(arguments);
+            EXPECT_EQ(run.status, 1) << arguments;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << arguments << ": " << run.err;
+            EXPECT_EQ(run.err.rfind("cgmtool: " + input.path + ": ", 0), 0u) << arguments << ": " << run.err;
+            EXPECT_NE(run.err.find(input.code), std::string::npos) << arguments << ": " << run.err;
+            if (!command.printsWhatItRead) {
+                EXPECT_TRUE(run.out.empty()) << arguments << ": " << run.out;
+            }
+        }
     }
-    const ToolRun missing = runTool("info /nonexistent/file.cgm");
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("(-14)"), std::string::npos) << missing.err;
 }
 
 }  // namespace

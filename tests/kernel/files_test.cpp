@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "host/raster_kernel.h"
 #include "tests/fixtures/metafile_builder.h"
@@ -326,14 +330,25 @@ TEST_F(FilesTest, ManyFilesInParallelThreads)
     }
 }
 
-TEST(MemoryTest, BlocksOfAnySizeGoBack)
+// Blocks held at the same time are each as large as asked and apart: every
+// one keeps its own pattern while the others are written.
+TEST(MemoryTest, BlocksOfAnySizeHoldWhatIsWrittenAndGoBack)
 {
-    for (uint32_t size : {0u, 1u, 30u, 32767u, 1u << 20}) {
-        void* block = rkAlloc(size);
-        ASSERT_NE(block, nullptr) << size;
-        std::memset(block, 0xA5, size);
-        rkFree(block);
+    const uint32_t sizes[] = {0u, 1u, 30u, 32767u, 1u << 20};
+    std::vector<unsigned char*> blocks;
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        auto* block = static_cast<unsigned char*>(rkAlloc(sizes[i]));
+        ASSERT_NE(block, nullptr) << sizes[i];
+        std::memset(block, static_cast<int>(0xA0 + i), sizes[i]);
+        blocks.push_back(block);
     }
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const auto pattern = static_cast<unsigned char>(0xA0 + i);
+        EXPECT_EQ(std::count(blocks[i], blocks[i] + sizes[i], pattern), static_cast<std::ptrdiff_t>(sizes[i]))
+            << "block of " << sizes[i] << " bytes";
+    }
+    for (unsigned char* block : blocks)
+        rkFree(block);
     rkFree(nullptr);
 }
 

@@ -180,7 +180,9 @@ protected:
         EXPECT_EQ(label.font, 0);
         EXPECT_EQ(label.width, 40.5f);
         EXPECT_EQ(label.height, 9.f);
-        EXPECT_EQ(label.word52 + label.word56 + label.word60, 52u + 56u + 60u);
+        EXPECT_EQ(label.word52, 52u);
+        EXPECT_EQ(label.word56, 56u);
+        EXPECT_EQ(label.word60, 60u);
         ASSERT_NE(loadAddress(label.text), nullptr);
         EXPECT_NE(loadAddress(label.text), characters);  // the vector's own copy
         EXPECT_STREQ(loadAddress(label.text), characters);
@@ -480,7 +482,17 @@ TEST(VectorModelLyingCountTest, CountsThatLieStayWithinTheStorage)
         }
         VectorHandle copy;
         vkInit(&copy);
-        vkCopy(&copy, &vector);
+        EXPECT_EQ(vkCopy(&copy, &vector), 1);
+        // A negative count holds nothing; any other holds at least the text stored first.
+        const auto* first = static_cast<const TextItem*>(vkGetItem(&copy.objects, 0));
+        if (lie < 0) {
+            EXPECT_EQ(first, nullptr);
+        } else if (first == nullptr) {
+            ADD_FAILURE() << "the copy lost the stored text";
+        } else {
+            EXPECT_EQ(first->header.type, OBJECT_TEXT);
+            EXPECT_STREQ(loadAddress(first->text), "abc");
+        }
         vkFree(&copy);
         vkFree(&vector);
     }

@@ -1,4 +1,4 @@
-// The exports: fltInfo, fltLoad as a vector, fltSave's refusal, DllMain.
+// The exports: fltInfo, fltLoad as a vector, fltSave of a file that cannot be written whole, DllMain.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -17,7 +17,11 @@ namespace {
 
 Bytes smallMetafile()
 {
-    return MetafileBuilder().standardHead(1000, 500).backgroundColour(0x11, 0x22, 0x33).standardTail().bytes();
+    return MetafileBuilder()
+        .standardHead(1000, 500)
+        .backgroundColour(0x11, 0x22, 0x33)
+        .standardTail()
+        .bytes();
 }
 
 class InfoTest : public ModuleTest {
@@ -156,17 +160,6 @@ TEST_F(LoadTest, FailuresCloseTheFile)
     EXPECT_EQ(kernelDouble().count(KernelOp::Close), 3);
 }
 
-TEST(SaveTest, NoVectorIsRefusedBeforeAnyFileIsTouched)
-{
-    resetKernelDouble();
-    SaveRequest request{};
-    const std::string path = writeTempFile("never.cgm", {}) + ".new";
-    request.fileName = path.c_str();
-    setSavedVector(request, nullptr);
-    EXPECT_EQ(fltSave(&request), FLT_ERR_NOVECTOR);
-    EXPECT_EQ(kernelDouble().count(KernelOp::Open), 0);
-}
-
 class SaveWriteTest : public LoadTest {
 protected:
     int32_t save(const std::string& path)
@@ -199,8 +192,7 @@ TEST_F(SaveWriteTest, FailedWritesAreReported)
 
 TEST_F(SaveWriteTest, FullDeviceIsReported)
 {
-    if (access("/dev/full", W_OK) != 0)
-        GTEST_SKIP() << "no /dev/full";
+    ASSERT_EQ(access("/dev/full", W_OK), 0) << "no writable /dev/full";
     ASSERT_EQ(load(writeTempFile("source.cgm", smallMetafile())), FLT_SUCCESS);
     EXPECT_EQ(save("/dev/full"), FLT_ERR_OPEN);
 }

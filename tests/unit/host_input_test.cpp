@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
@@ -127,6 +128,17 @@ TEST_F(HostInputTest, MissingAddressesAreRefusedBeforeAnythingIsDone)
          },
          FLT_ERR_NOVECTOR},
         {"fltSave without a request", [](HostInputTest&) { return fltSave(nullptr); }, FLT_ERR_NOVECTOR},
+        {"fltSave without a vector",
+         [](HostInputTest& t) {
+             const std::string never = t.path + ".never";
+             SaveRequest request{};
+             request.fileName = never.c_str();
+             setSavedVector(request, nullptr);
+             const int32_t result = fltSave(&request);
+             EXPECT_FALSE(std::filesystem::exists(never)) << "a file was created";
+             return result;
+         },
+         FLT_ERR_NOVECTOR},
         {"fltSave without a file name",
          [](HostInputTest& t) {
              SaveRequest request{};

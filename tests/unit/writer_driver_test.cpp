@@ -164,15 +164,4 @@ TEST_F(WriterTest, ExistingFileIsTruncatedAndRewritten)
     EXPECT_EQ(readFileBytes(path).size(), 50u);
 }
 
-TEST_F(WriterTest, NoVectorCreatesNoFile)
-{
-    path = writeTempFile("unused.cgm", {});
-    std::remove(path.c_str());
-    SaveRequest request{};
-    request.fileName = path.c_str();
-    setSavedVector(request, nullptr);
-    EXPECT_EQ(fltSave(&request), FLT_ERR_NOVECTOR);
-    EXPECT_EQ(kernelDouble().count(KernelOp::Open), 0);
-}
-
 }  // namespace
