@@ -8,8 +8,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 
-# A test skips only where the metafiles of ../shared/corpus are absent; with
-# them present, a skip is a failure.
+# A test skips only where the files of ../shared (the corpus, the conformance
+# suite) are absent; with ../shared present, a skip is a failure.
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 for preset in native asan x86; do
@@ -18,11 +18,11 @@ for preset in native asan x86; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs" --no-tests=error | tee "$log"
   skipped=$(grep -c '(Skipped)$' "$log" || true)
-  if [ -d ../shared/corpus ]; then
+  if [ -d ../shared ]; then
     echo "== $preset: $skipped test(s) skipped"
-    [ "$skipped" -eq 0 ] || { echo "test: tests skipped although ../shared/corpus is present" >&2; exit 1; }
+    [ "$skipped" -eq 0 ] || { echo "test: tests skipped although ../shared is present" >&2; exit 1; }
   else
-    echo "== $preset: $skipped test(s) skipped: ../shared/corpus is absent"
+    echo "== $preset: $skipped test(s) skipped: ../shared is absent"
   fi
 done
 
