@@ -634,8 +634,12 @@ TEST(RenderTest, EveryCorpusFileRendersOrFailsCleanly)
         ++failures;
     EXPECT_EQ(run.status, failures == 0 ? 0 : 1) << run.err;
     EXPECT_LT(failures, files / 4) << run.err;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    int pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         EXPECT_EQ(readPng(entry.path().string()).width, 200) << entry.path();
+        ++pictures;
+    }
+    EXPECT_EQ(pictures, files - failures) << "one picture for every file that rendered";
 }
 
 }  // namespace
