@@ -194,7 +194,7 @@ VK_API int32_t FLT_CALL vkAddPen(VectorHandle* vector, const PenDescriptor* pen)
     theDouble.sequence.push_back("pen");
     theDouble.pens.push_back(*pen);
     if (failing(KernelOp::AddPen))
-        return -1;
+        return faultResult(KernelOp::AddPen);
     return kernel::vkAddPen(vector, pen);
 }
 
@@ -203,7 +203,7 @@ VK_API int32_t FLT_CALL vkAddFont(VectorHandle* vector, const FontDescriptor* fo
     theDouble.sequence.push_back("font");
     theDouble.fonts.push_back(*font);
     if (failing(KernelOp::AddFont))
-        return -1;
+        return faultResult(KernelOp::AddFont);
     return kernel::vkAddFont(vector, font);
 }
 
@@ -212,7 +212,7 @@ VK_API int32_t FLT_CALL vkAddBrush(VectorHandle* vector, const BrushDescriptor* 
     theDouble.sequence.push_back("brush");
     theDouble.brushes.push_back(*brush);
     if (failing(KernelOp::AddBrush))
-        return -1;
+        return faultResult(KernelOp::AddBrush);
     return kernel::vkAddBrush(vector, brush);
 }
 

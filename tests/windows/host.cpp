@@ -436,14 +436,15 @@ int32_t FLT_CALL takeRow(uintptr_t context, BitmapHandle* bitmap, void* row, int
     return rowNumber == delivery.stopAtRow ? delivery.stopResult : FLT_SUCCESS;
 }
 
-// First row 7, last 11, every other 3; a single row 15.
-bool flagsInOrder(const std::vector<int32_t>& flags)
+// The flags of the rows delivered of a picture `rows` high: first row 7, last
+// 11, every other 3; a single row 15.
+bool flagsInOrder(const std::vector<int32_t>& flags, int32_t rows)
 {
     for (size_t i = 0; i < flags.size(); ++i) {
         int32_t want = ROW_ALWAYS;
         if (i == 0)
             want |= ROW_FIRST;
-        if (i + 1 == flags.size())
+        if (i + 1 == static_cast<size_t>(rows))
             want |= ROW_LAST;
         if (flags[i] != want)
             return false;
@@ -499,7 +500,7 @@ void runRaster(Report& report, const Api& api, const std::string& path, const st
     delivery.width = width;
     const int32_t result = loadRaster(api, path, SIDE, SIDE, FIT, delivery);
     const int32_t rows = static_cast<int32_t>(delivery.flags.size());
-    const bool inOrder = flagsInOrder(delivery.flags);
+    const bool inOrder = flagsInOrder(delivery.flags, height);
     report.line("raster: result=%d rows=%d flags=%s", result, rows, inOrder ? "in order" : "OUT OF ORDER");
     expectResult(result, vectorResult, "the raster load", path);
     if (delivery.contractBroken)
@@ -524,6 +525,9 @@ void runRasterRefused(Report& report, const Api& api, const std::string& path)
     expectResult(result, -5, "a raster load refused at row 9", path);
     if (delivery.flags.size() != 10)
         fault("a raster load refused at row 9 delivered %zu rows (%s)", delivery.flags.size(), path.c_str());
+    if (!flagsInOrder(delivery.flags, 48))
+        fault("the rows before the refusal came with their first and last flags out of order (%s)",
+              path.c_str());
     if (delivery.contractBroken)
         fault("a row callback got unexpected arguments or bitmap words (%s)", path.c_str());
 }
