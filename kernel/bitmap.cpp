@@ -10,12 +10,17 @@
 #include "kernel/bitmap_layout.h"
 #include "kernel/drawing_target.h"
 #include "kernel/raster_kernel.h"
+#include "kernel/render_threads.h"
 
 namespace kernel {
 
 namespace {
 
 std::atomic<int64_t> liveBlocks{0};
+
+// Pictures are converted between cairo's pixels and the storage on several
+// threads, in bands of at least this many rows.
+constexpr int32_t CONVERTED_ROWS = 256;
 
 struct RenderToken {
     uint32_t tag;
@@ -44,13 +49,15 @@ void loadSurface(const BitmapHandle* bitmap, unsigned char* storage, cairo_surfa
     unsigned char* pixels = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     const int32_t width = widthOf(bitmap), height = bitmap->height;
-    for (int32_t y = 0; y < height; ++y) {
-        const unsigned char* source = storageRow(bitmap, storage, height - 1 - y);
-        auto* target = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * stride);
-        for (int32_t x = 0; x < width; ++x, source += 3)
-            target[x] =
-                static_cast<uint32_t>(source[2]) << 16 | static_cast<uint32_t>(source[1]) << 8 | source[0];
-    }
+    forEachBand(height, CONVERTED_ROWS, [&](int32_t top, int32_t bottom) {
+        for (int32_t y = top; y < bottom; ++y) {
+            const unsigned char* source = storageRow(bitmap, storage, height - 1 - y);
+            auto* target = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * stride);
+            for (int32_t x = 0; x < width; ++x, source += 3)
+                target[x] = static_cast<uint32_t>(source[2]) << 16 | static_cast<uint32_t>(source[1]) << 8 |
+                            source[0];
+        }
+    });
     cairo_surface_mark_dirty(surface);
 }
 
@@ -60,15 +67,17 @@ void storeSurface(const BitmapHandle* bitmap, unsigned char* storage, cairo_surf
     const unsigned char* pixels = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     const int32_t width = widthOf(bitmap), height = bitmap->height;
-    for (int32_t y = 0; y < height; ++y) {
-        const auto* source = reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * stride);
-        unsigned char* target = storageRow(bitmap, storage, height - 1 - y);
-        for (int32_t x = 0; x < width; ++x, target += 3) {
-            target[0] = static_cast<unsigned char>(source[x]);
-            target[1] = static_cast<unsigned char>(source[x] >> 8);
-            target[2] = static_cast<unsigned char>(source[x] >> 16);
+    forEachBand(height, CONVERTED_ROWS, [&](int32_t top, int32_t bottom) {
+        for (int32_t y = top; y < bottom; ++y) {
+            const auto* source = reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * stride);
+            unsigned char* target = storageRow(bitmap, storage, height - 1 - y);
+            for (int32_t x = 0; x < width; ++x, target += 3) {
+                target[0] = static_cast<unsigned char>(source[x]);
+                target[1] = static_cast<unsigned char>(source[x] >> 8);
+                target[2] = static_cast<unsigned char>(source[x] >> 16);
+            }
         }
-    }
+    });
 }
 
 }  // namespace

@@ -55,7 +55,35 @@ void setColour(cairo_t* cr, const Colour& colour)
 
 struct Mapping : PictureMapping {
     bool pixelGrid;  // drawing onto an image rather than a vector surface
+    // What the target can show, in device units: an object wholly outside it
+    // draws nothing and is not handed to cairo (on several threads each band
+    // of the picture passes over most of the objects).
+    double clipLeft, clipTop, clipRight, clipBottom;
+
+    // Whether anything within `margin` of the box from (x1, y1) to (x2, y2) can show.
+    bool mayShow(double x1, double y1, double x2, double y2, double margin) const
+    {
+        return x2 + margin >= clipLeft && x1 - margin <= clipRight && y2 + margin >= clipTop &&
+               y1 - margin <= clipBottom;
+    }
+    bool mayShow(const std::vector<Point>& points, double margin) const
+    {
+        double x1 = points[0].x, y1 = points[0].y, x2 = x1, y2 = y1;
+        for (const Point& point : points) {
+            x1 = std::fmin(x1, point.x), x2 = std::fmax(x2, point.x);
+            y1 = std::fmin(y1, point.y), y2 = std::fmax(y2, point.y);
+        }
+        return mayShow(x1, y1, x2, y2, margin);
+    }
 };
+
+// How far a stroke of `width` reaches past its path: half the width with round
+// joins and caps, the miter limit's reach (10 half widths) with miter joins;
+// one unit more for anti-aliasing.
+double strokeReach(double width, cairo_line_join_t join)
+{
+    return (join == CAIRO_LINE_JOIN_MITER ? 5.0 : 0.5) * width + 1.0;
+}
 
 // ---- pens and brushes ----------------------------------------------------
 
@@ -154,15 +182,15 @@ void paintShape(cairo_t* cr, const BrushRule& fill, const PenRule& stroke, Path&
                 cairo_line_join_t join)
 {
     if (fill.style == BRUSH_SOLID) {
-        path();
+        path(cr);
         setColour(cr, colourOf(fill.colour));
         cairo_fill(cr);
     } else if (fill.style == BRUSH_HATCHED) {
-        path();
+        path(cr);
         hatchPath(cr, fill);
     }
     if (stroke.visible) {
-        path();
+        path(cr);
         applyStroke(cr, stroke);
         cairo_set_line_join(cr, join);
         cairo_stroke(cr);
@@ -179,7 +207,8 @@ void snapToPixels(std::vector<Point>& points, bool closed, double width, const M
     if (!mapping.pixelGrid || std::lround(width) % 2 == 0 || points.size() < 2)
         return;
     auto centre = [](double value) { return std::floor(value) + 0.5; };
-    const std::vector<Point> exact = points;
+    thread_local std::vector<Point> exact;
+    exact = points;
     const size_t segments = closed ? exact.size() : exact.size() - 1;
     for (size_t i = 0; i < segments; ++i) {
         const size_t j = (i + 1) % exact.size();
@@ -203,16 +232,20 @@ void tracePath(cairo_t* cr, const std::vector<Point>& points, bool closed)
 // A run of lines as one path, closed where it comes back to its start.
 void drawObject(cairo_t* cr, const VectorHandle& vector, const LineRun& run, const Mapping& mapping)
 {
-    std::vector<Point> points;
-    points.reserve(run.points.size());
+    const PenRule stroke = penAt(vector, run.pen, mapping);
+    if (!stroke.visible)
+        return;
+    thread_local std::vector<Point> points;
+    points.clear();
     for (const VectorPoint& point : run.points)
         points.push_back(mapping.apply(point));
+    if (!mapping.mayShow(points, strokeReach(stroke.width, CAIRO_LINE_JOIN_ROUND)))
+        return;
     const bool closed = points.size() > 3 && samePlace(run.points.front(), run.points.back());
     if (closed)
         points.pop_back();
 
-    const PenRule stroke = penAt(vector, run.pen, mapping);
-    if (stroke.visible) {
+    {
         snapToPixels(points, closed, stroke.width, mapping);
         tracePath(cr, points, closed);
         applyStroke(cr, stroke);
@@ -225,15 +258,43 @@ void drawObject(cairo_t* cr, const VectorHandle& vector, const PolygonItem& poly
     const auto corners = cornersOf(vector, polygon);
     if (!corners)
         return;
-    std::vector<Point> points;
+    thread_local std::vector<Point> points;
+    points.clear();
     for (const VectorPoint& corner : *corners)
         points.push_back(mapping.apply(corner));
     // The fill follows the outline onto the pixel grid, so that the two meet.
     const PenRule stroke = penAt(vector, polygon.pen, mapping);
+    if (!mapping.mayShow(points, stroke.visible ? strokeReach(stroke.width, CAIRO_LINE_JOIN_MITER) : 1.0))
+        return;
     if (stroke.visible)
         snapToPixels(points, true, stroke.width, mapping);
-    auto path = [&] { tracePath(cr, points, true); };
+    auto path = [&](cairo_t* target) { tracePath(target, points, true); };
     paintShape(cr, brushAt(vector, polygon.brush, mapping), stroke, path, CAIRO_LINE_JOIN_MITER);
+}
+
+// The pieces of a filled area as one path, filled once with the brush.
+void drawObject(cairo_t* cr, const VectorHandle& vector, const PieceRun& run, const Mapping& mapping)
+{
+    const BrushRule fill = brushAt(vector, run.brush, mapping);
+    if (fill.style != BRUSH_SOLID && fill.style != BRUSH_HATCHED)
+        return;
+    thread_local std::vector<Point> corners;
+    auto path = [&](cairo_t* target) {
+        cairo_new_path(target);
+        for (const auto& piece : run.pieces) {
+            corners.clear();
+            for (const VectorPoint& corner : piece)
+                corners.push_back(mapping.apply(corner));
+            if (!mapping.mayShow(corners, 1.0))
+                continue;
+            cairo_move_to(target, corners[0].x, corners[0].y);
+            for (size_t i = 1; i < corners.size(); ++i)
+                cairo_line_to(target, corners[i].x, corners[i].y);
+            cairo_close_path(target);
+        }
+    };
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    paintShape(cr, fill, PenRule{0, 1.0, PEN_SOLID, false}, path, CAIRO_LINE_JOIN_MITER);
 }
 
 // Whole ellipses are filled and outlined; arcs run counter-clockwise (in the
@@ -253,23 +314,29 @@ void drawObject(cairo_t* cr, const VectorHandle& vector, const EllipseItem& elli
         if (to <= from)
             to += 2 * PI;
     }
-    auto path = [&] {
-        cairo_new_path(cr);
-        cairo_save(cr);
-        cairo_translate(cr, mapping.originX, mapping.originY);
-        cairo_scale(cr, mapping.scaleX, mapping.scaleY);
-        cairo_translate(cr, shape->centre.x, shape->centre.y);
-        cairo_scale(cr, shape->radiusX, shape->radiusY);
-        cairo_arc(cr, 0, 0, 1, from, to);
-        cairo_restore(cr);
+    auto path = [&](cairo_t* target) {
+        cairo_new_path(target);
+        cairo_save(target);
+        cairo_translate(target, mapping.originX, mapping.originY);
+        cairo_scale(target, mapping.scaleX, mapping.scaleY);
+        cairo_translate(target, shape->centre.x, shape->centre.y);
+        cairo_scale(target, shape->radiusX, shape->radiusY);
+        cairo_arc(target, 0, 0, 1, from, to);
+        cairo_restore(target);
         if (whole)
-            cairo_close_path(cr);
+            cairo_close_path(target);
     };
     const PenRule stroke = penAt(vector, ellipse.pen, mapping);
+    const Point centre = mapping.apply(shape->centre);
+    const double reachX = std::fabs(shape->radiusX * mapping.scaleX),
+                 reachY = std::fabs(shape->radiusY * mapping.scaleY);
+    if (!mapping.mayShow(centre.x - reachX, centre.y - reachY, centre.x + reachX, centre.y + reachY,
+                         strokeReach(stroke.width, CAIRO_LINE_JOIN_ROUND)))
+        return;
     if (whole) {
         paintShape(cr, brushAt(vector, ellipse.brush, mapping), stroke, path, CAIRO_LINE_JOIN_ROUND);
     } else if (stroke.visible) {
-        path();
+        path(cr);
         applyStroke(cr, stroke);
         cairo_stroke(cr);
     }
@@ -378,10 +445,11 @@ void drawVector(cairo_t* cr, const VectorHandle& vector, const Rect& viewport)
     setColour(cr, colourOf(vector.background));
     cairo_paint(cr);
     if (const auto picture = mapExtent(vector, viewport)) {
-        const Mapping mapping{*picture, drawsOnPixels(cr)};
+        Mapping mapping{*picture, drawsOnPixels(cr), 0, 0, 0, 0};
         cairo_rectangle(cr, viewport.left, viewport.top, static_cast<double>(viewport.right) - viewport.left,
                         static_cast<double>(viewport.bottom) - viewport.top);
         cairo_clip(cr);
+        cairo_clip_extents(cr, &mapping.clipLeft, &mapping.clipTop, &mapping.clipRight, &mapping.clipBottom);
         walkObjects(vector, [&](const auto& object) { drawObject(cr, vector, object, mapping); });
     }
     cairo_restore(cr);

@@ -109,8 +109,7 @@ VK_API int32_t FLT_CALL vkFinalize(VectorHandle* vector)
     return kernel::vkFinalize(vector);
 }
 
-VK_API int32_t FLT_CALL vkAdjustSize(VectorHandle* vector, int32_t mode, int32_t* width,
-                                     int32_t* height)
+VK_API int32_t FLT_CALL vkAdjustSize(VectorHandle* vector, int32_t mode, int32_t* width, int32_t* height)
 {
     return kernel::vkAdjustSize(vector, mode, width, height);
 }

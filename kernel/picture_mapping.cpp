@@ -59,18 +59,19 @@ std::optional<PictureMapping> mapExtent(const VectorHandle& vector, const Rect& 
     return mapping;
 }
 
-LineRun lineRunAt(const VectorHandle& vector, int32_t index)
+void lineRunAt(const VectorHandle& vector, int32_t index, LineRun& run)
 {
-    LineRun run;
     run.next = index + 1;
+    run.points.clear();
     const LineItem line = copyItem<LineItem>(itemAt(vector.objects, index));
     const VectorPoint* a = pointAt(vector, line.a);
     const VectorPoint* b = pointAt(vector, line.b);
     if (a == nullptr || b == nullptr)
-        return run;
+        return;
     run.pen = line.pen;
     VectorPoint end = *b;
-    run.points = {*a, end};
+    run.points.push_back(*a);
+    run.points.push_back(end);
     for (; run.next < vector.objects.count; ++run.next) {
         if (objectType(vector, run.next) != OBJECT_LINE)
             break;
@@ -82,7 +83,53 @@ LineRun lineRunAt(const VectorHandle& vector, int32_t index)
         end = *moreB;
         run.points.push_back(end);
     }
-    return run;
+}
+
+bool hasInvisiblePen(const VectorHandle& vector, int32_t pen)
+{
+    const void* item = itemAt(vector.pens, pen);
+    return item != nullptr && copyItem<PenDescriptor>(item).pen.style == PEN_NULL;
+}
+
+namespace {
+
+// Twice the signed area of a piece in vector coordinates.
+double signedArea(const std::array<VectorPoint, 4>& corners)
+{
+    double area = 0;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const VectorPoint& a = corners[i];
+        const VectorPoint& b = corners[(i + 1) % corners.size()];
+        area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    }
+    return area;
+}
+
+}  // namespace
+
+void pieceRunAt(const VectorHandle& vector, int32_t index, PieceRun& run)
+{
+    run.pieces.clear();
+    run.next = index;
+    const PolygonItem first = copyItem<PolygonItem>(itemAt(vector.objects, index));
+    run.brush = first.brush;
+    for (; run.next < vector.objects.count; ++run.next) {
+        if (objectType(vector, run.next) != OBJECT_POLYGON)
+            break;
+        const PolygonItem piece = copyItem<PolygonItem>(itemAt(vector.objects, run.next));
+        if (piece.brush != first.brush || !hasInvisiblePen(vector, piece.pen))
+            break;
+        auto corners = cornersOf(vector, piece);
+        if (!corners)
+            break;
+        // All pieces turn the same way, so that where two overlap the nonzero
+        // winding rule fills the overlap.
+        if (signedArea(*corners) < 0)
+            std::swap((*corners)[1], (*corners)[3]);
+        run.pieces.push_back(*corners);
+    }
+    if (run.pieces.empty())
+        run.next = index + 1;
 }
 
 std::optional<std::array<VectorPoint, 4>> cornersOf(const VectorHandle& vector, const PolygonItem& polygon)

@@ -87,15 +87,36 @@ struct LineRun {
     int32_t next = 0;                 // the first object after the run
 };
 
-// The run that starts with the line at `index`.
-LineRun lineRunAt(const VectorHandle& vector, int32_t index);
+// Fills `run` with the run that starts with the line at `index` (its buffer is
+// reused from one run to the next).
+void lineRunAt(const VectorHandle& vector, int32_t index, LineRun& run);
 
-// Hands every object to `draw` in index order: a LineRun for lines, the
-// TextItem, PolygonItem or EllipseItem for the others. Missing objects and
-// objects of other types are passed over.
+// Polygons that fill without an outline (the invisible pen) and follow each
+// other with the same brush: the pieces of one filled area, drawn as one path
+// so that no seam shows between them. The pieces all turn the same way (their
+// corners are reordered where needed), so that filled with the nonzero winding
+// rule, pieces that overlap fill their overlap too.
+struct PieceRun {
+    int32_t brush = -1;
+    std::vector<std::array<VectorPoint, 4>> pieces;
+    int32_t next = 0;  // the first object after the run
+};
+
+// Fills `run` with the fill-only polygon at `index` (it has the invisible
+// pen) and the ones that continue it.
+void pieceRunAt(const VectorHandle& vector, int32_t index, PieceRun& run);
+
+bool hasInvisiblePen(const VectorHandle& vector, int32_t pen);
+
+// Hands every object to `draw` in index order: a LineRun for lines, a PieceRun
+// for two or more fill-only polygons in a row, the TextItem, PolygonItem or
+// EllipseItem for the others. Missing objects and objects of other types are
+// passed over.
 template <typename Draw>
 void walkObjects(const VectorHandle& vector, Draw&& draw)
 {
+    LineRun lines;
+    PieceRun pieces;
     for (int32_t index = 0; index < vector.objects.count;) {
         const void* object = itemAt(vector.objects, index);
         if (object == nullptr) {
@@ -103,19 +124,28 @@ void walkObjects(const VectorHandle& vector, Draw&& draw)
             continue;
         }
         switch (copyItem<ObjectHeader>(object).type) {
-            case OBJECT_LINE: {
-                const LineRun run = lineRunAt(vector, index);
-                if (!run.points.empty())
-                    draw(run);
-                index = run.next;
+            case OBJECT_LINE:
+                lineRunAt(vector, index, lines);
+                if (!lines.points.empty())
+                    draw(static_cast<const LineRun&>(lines));
+                index = lines.next;
                 continue;
-            }
             case OBJECT_TEXT:
                 draw(copyItem<TextItem>(object));
                 break;
-            case OBJECT_POLYGON:
-                draw(copyItem<PolygonItem>(object));
+            case OBJECT_POLYGON: {
+                const PolygonItem polygon = copyItem<PolygonItem>(object);
+                if (hasInvisiblePen(vector, polygon.pen)) {
+                    pieceRunAt(vector, index, pieces);
+                    if (pieces.pieces.size() > 1) {
+                        draw(static_cast<const PieceRun&>(pieces));
+                        index = pieces.next;
+                        continue;
+                    }
+                }
+                draw(polygon);
                 break;
+            }
             case OBJECT_ELLIPSE:
                 draw(copyItem<EllipseItem>(object));
                 break;

@@ -1,27 +1,125 @@
 #include "tools/png_writer.h"
 
-#include <png.h>
+#include "kernel/render_threads.h"
 
-#include <csetjmp>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
 
 namespace cgmtool {
 
-// zlib's level 3 rather than libpng's default 6: about a third less time in the
-// encoder, which otherwise takes longer than the render, for files about a third
-// larger. The row filters stay libpng's choice.
-constexpr int COMPRESSION_LEVEL = 3;
+namespace {
 
-// libpng reports an error by calling onError, which must not return: it keeps
-// the message and jumps back to the setjmp of the call under way. The functions
-// that call into libpng therefore hold no objects with destructors.
-void PngWriter::onError(png_struct_def* png, const char* message)
+// zlib's level 3: about a third less time in the encoder than the usual 6, for
+// files somewhat larger.
+constexpr int COMPRESSION_LEVEL = 3;
+constexpr size_t STRIP_BYTES = 256 * 1024;  // of filtered rows per strip
+constexpr uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr uint8_t ZLIB_HEADER[2] = {0x78, 0x5E};  // deflate, 32 KiB window, a fast level
+
+void putWord(uint8_t* at, uint32_t value)
 {
-    auto* writer = static_cast<PngWriter*>(png_get_error_ptr(png));
-    writer->error_ = message != nullptr ? message : "libpng failed";
-    png_longjmp(png, 1);
+    at[0] = static_cast<uint8_t>(value >> 24);
+    at[1] = static_cast<uint8_t>(value >> 16);
+    at[2] = static_cast<uint8_t>(value >> 8);
+    at[3] = static_cast<uint8_t>(value);
 }
 
-void PngWriter::onWarning(png_struct_def*, const char*) {}
+int paeth(int left, int up, int upLeft)
+{
+    const int estimate = left + up - upLeft;
+    const int toLeft = std::abs(estimate - left), toUp = std::abs(estimate - up),
+              toUpLeft = std::abs(estimate - upLeft);
+    if (toLeft <= toUp && toLeft <= toUpLeft)
+        return left;
+    return toUp <= toUpLeft ? up : upLeft;
+}
+
+uint8_t predicted(int filter, int left, int up, int upLeft)
+{
+    switch (filter) {
+        case 1:
+            return static_cast<uint8_t>(left);
+        case 2:
+            return static_cast<uint8_t>(up);
+        case 3:
+            return static_cast<uint8_t>((left + up) / 2);
+        case 4:
+            return static_cast<uint8_t>(paeth(left, up, upLeft));
+        default:
+            return 0;
+    }
+}
+
+// The cost of a filtered byte: its value read as signed, made positive.
+unsigned costOf(uint8_t value)
+{
+    return value < 128 ? value : 256u - value;
+}
+
+// Filters one row of `bytes` bytes (3 per pixel) with the PNG filter whose
+// bytes, read as signed, sum to the least (the usual heuristic, over all five
+// filters); the filter byte first.
+void filterRow(const uint8_t* row, const uint8_t* above, size_t bytes, uint8_t* out)
+{
+    uint64_t cost[5] = {};
+    for (size_t i = 0; i < bytes; ++i) {
+        const int left = i >= 3 ? row[i - 3] : 0, up = above[i], upLeft = i >= 3 ? above[i - 3] : 0;
+        const uint8_t value = row[i];
+        cost[0] += costOf(value);
+        cost[1] += costOf(static_cast<uint8_t>(value - left));
+        cost[2] += costOf(static_cast<uint8_t>(value - up));
+        cost[3] += costOf(static_cast<uint8_t>(value - (left + up) / 2));
+        cost[4] += costOf(static_cast<uint8_t>(value - paeth(left, up, upLeft)));
+    }
+    const int filter = static_cast<int>(std::min_element(cost, cost + 5) - cost);
+    out[0] = static_cast<uint8_t>(filter);
+    for (size_t i = 0; i < bytes; ++i) {
+        const int left = i >= 3 ? row[i - 3] : 0, up = above[i], upLeft = i >= 3 ? above[i - 3] : 0;
+        out[i + 1] = static_cast<uint8_t>(row[i] - predicted(filter, left, up, upLeft));
+    }
+}
+
+// Filters and deflates a strip of rows into raw deflate data that ends at a
+// flush point (or, for the last strip, ends the stream).
+PngWriter::Piece encodeStrip(std::vector<uint8_t> above, std::vector<uint8_t> rows, size_t rowBytes,
+                             bool last)
+{
+    PngWriter::Piece piece;
+    const size_t count = rows.size() / rowBytes;
+    std::vector<uint8_t> filtered(count * (rowBytes + 1));
+    for (size_t row = 0; row < count; ++row) {
+        const uint8_t* previous = row == 0 ? above.data() : rows.data() + (row - 1) * rowBytes;
+        filterRow(rows.data() + row * rowBytes, previous, rowBytes, filtered.data() + row * (rowBytes + 1));
+    }
+    piece.length = filtered.size();
+    piece.adler = static_cast<uint32_t>(adler32(1, filtered.data(), static_cast<uInt>(filtered.size())));
+
+    z_stream zs{};
+    if (deflateInit2(&zs, COMPRESSION_LEVEL, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return piece;
+    piece.bytes.resize(deflateBound(&zs, static_cast<uLong>(filtered.size())) + 16);
+    zs.next_in = filtered.data();
+    zs.avail_in = static_cast<uInt>(filtered.size());
+    zs.next_out = piece.bytes.data();
+    zs.avail_out = static_cast<uInt>(piece.bytes.size());
+    const int result = deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH);
+    piece.ok = last ? result == Z_STREAM_END : result == Z_OK && zs.avail_in == 0;
+    piece.bytes.resize(zs.total_out);
+    deflateEnd(&zs);
+    return piece;
+}
+
+}  // namespace
+
+PngWriter::~PngWriter()
+{
+    for (auto& piece : pending_)
+        piece.wait();
+}
 
 bool PngWriter::fail(const std::string& message)
 {
@@ -31,56 +129,117 @@ bool PngWriter::fail(const std::string& message)
     return false;
 }
 
-PngWriter::~PngWriter()
+bool PngWriter::writeChunk(const char* type, const uint8_t* data, size_t length)
 {
-    if (png_ != nullptr)
-        png_destroy_write_struct(&png_, &info_);
+    uint8_t head[8];
+    putWord(head, static_cast<uint32_t>(length));
+    std::memcpy(head + 4, type, 4);
+    uLong crc = crc32(0, head + 4, 4);
+    if (length > 0)
+        crc = crc32(crc, data, static_cast<uInt>(length));
+    uint8_t tail[4];
+    putWord(tail, static_cast<uint32_t>(crc));
+    const bool written = std::fwrite(head, 1, 8, file_) == 8 &&
+                         (length == 0 || std::fwrite(data, 1, length, file_) == length) &&
+                         std::fwrite(tail, 1, 4, file_) == 4;
+    return written || fail("the PNG file could not be written");
 }
 
-bool PngWriter::start(std::FILE* file, int width, int height)
+bool PngWriter::start(std::FILE* file, int width, int height, int threads)
 {
-    if (png_ != nullptr || width < 1 || height < 1)
+    if (started_ || file == nullptr || width < 1 || height < 1)
         return fail("the image cannot be started");
-    png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, onError, onWarning);
-    if (png_ == nullptr)
-        return fail("out of memory for the PNG encoder");
-    info_ = png_create_info_struct(png_);
-    if (info_ == nullptr)
-        return fail("out of memory for the PNG encoder");
-    if (setjmp(png_jmpbuf(png_)))
-        return fail("PNG encoder failed");
-    png_init_io(png_, file);
-    png_set_compression_level(png_, COMPRESSION_LEVEL);
-    png_set_IHDR(png_, info_, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png_, info_);
-    png_set_bgr(png_);
+    started_ = true;
+    file_ = file;
+    width_ = width;
     height_ = height;
-    return true;
+    const size_t rowBytes = static_cast<size_t>(width) * 3;
+    stripRows_ =
+        static_cast<int>(std::clamp<size_t>(STRIP_BYTES / (rowBytes + 1), 1, static_cast<size_t>(height)));
+    const int workers = threads > 0 ? threads : kernel::coresAvailable();
+    window_ = static_cast<size_t>(std::max(1, workers));
+    above_.assign(rowBytes, 0);
+    strip_.reserve(rowBytes * static_cast<size_t>(stripRows_));
+
+    uint8_t header[13];
+    putWord(header, static_cast<uint32_t>(width));
+    putWord(header + 4, static_cast<uint32_t>(height));
+    header[8] = 8;   // bits per sample
+    header[9] = 2;   // RGB
+    header[10] = 0;  // deflate
+    header[11] = 0;  // adaptive filtering
+    header[12] = 0;  // not interlaced
+    if (std::fwrite(SIGNATURE, 1, sizeof SIGNATURE, file_) != sizeof SIGNATURE)
+        return fail("the PNG file could not be written");
+    return writeChunk("IHDR", header, sizeof header) && writeChunk("IDAT", ZLIB_HEADER, sizeof ZLIB_HEADER);
+}
+
+// Hands the gathered strip to a thread (or encodes it here when one thread is all).
+void PngWriter::sendStrip(bool last)
+{
+    const size_t rowBytes = static_cast<size_t>(width_) * 3;
+    std::vector<uint8_t> above = above_;
+    above_.assign(strip_.end() - static_cast<std::ptrdiff_t>(rowBytes), strip_.end());
+    std::vector<uint8_t> rows;
+    rows.swap(strip_);
+    strip_.reserve(rowBytes * static_cast<size_t>(stripRows_));
+    stripFilled_ = 0;
+    if (window_ > 1) {
+        try {
+            pending_.push_back(std::async(std::launch::async, encodeStrip, above, rows, rowBytes, last));
+            return;
+        } catch (const std::system_error&) {
+            // no thread to be had: encoded here, when its turn comes
+        }
+    }
+    pending_.push_back(
+        std::async(std::launch::deferred, encodeStrip, std::move(above), std::move(rows), rowBytes, last));
+}
+
+bool PngWriter::writeOldestPiece()
+{
+    Piece piece = pending_.front().get();
+    pending_.pop_front();
+    if (!piece.ok)
+        return fail("PNG encoder failed");
+    adler_ = static_cast<uint32_t>(adler32_combine(adler_, piece.adler, static_cast<z_off_t>(piece.length)));
+    return piece.bytes.empty() || writeChunk("IDAT", piece.bytes.data(), piece.bytes.size());
 }
 
 bool PngWriter::writeBgrRow(const uint8_t* row)
 {
-    if (png_ == nullptr || failed_ || rowsWritten_ >= height_)
+    if (!started_ || failed_ || rowsWritten_ >= height_)
         return fail("a row does not fit the image");
-    if (setjmp(png_jmpbuf(png_)))
-        return fail("PNG encoder failed");
-    png_write_row(png_, row);
+    for (int x = 0; x < width_; ++x, row += 3) {
+        strip_.push_back(row[2]);
+        strip_.push_back(row[1]);
+        strip_.push_back(row[0]);
+    }
     ++rowsWritten_;
+    if (++stripFilled_ < stripRows_ && rowsWritten_ < height_)
+        return true;
+    sendStrip(rowsWritten_ == height_);
+    while (pending_.size() >= window_ || (!pending_.empty() && pending_.front().wait_for(std::chrono::seconds(
+                                                                   0)) == std::future_status::ready)) {
+        if (!writeOldestPiece())
+            return false;
+    }
     return true;
 }
 
 bool PngWriter::finish()
 {
-    if (png_ == nullptr || failed_)
+    if (!started_ || failed_)
         return fail("the image was not written");
     if (rowsWritten_ != height_)
         return fail("the image lacks " + std::to_string(height_ - rowsWritten_) + " rows");
-    if (setjmp(png_jmpbuf(png_)))
-        return fail("PNG encoder failed");
-    png_write_end(png_, info_);
-    return true;
+    while (!pending_.empty()) {
+        if (!writeOldestPiece())
+            return false;
+    }
+    uint8_t trailer[4];
+    putWord(trailer, adler_);
+    return writeChunk("IDAT", trailer, sizeof trailer) && writeChunk("IEND", nullptr, 0);
 }
 
 }  // namespace cgmtool

@@ -27,6 +27,7 @@
 #include "host/raster_kernel.h"
 #include "host/vector_kernel.h"
 #include "kernel/drawing.h"
+#include "kernel/render_threads.h"
 #include "tools/arguments.h"
 #include "tools/commands.h"
 #include "tools/output_file.h"
@@ -40,6 +41,7 @@ namespace {
 constexpr int DEFAULT_SIDE = 800;
 constexpr int MAX_SIDE = 32767;
 constexpr int MAX_JOBS = 256;
+constexpr int MAX_THREADS = 64;
 constexpr int32_t MODE_KEEP = 1, MODE_FIT = 2, MODE_KEEP_WIDTH = 3, MODE_KEEP_HEIGHT = 4;
 constexpr int64_t PROGRESS_PIXELS = 4'000'000;  // images from this size on show a progress bar
 
@@ -65,6 +67,8 @@ constexpr const char* RENDER_HELP =
     "                  4 the height given, the width from the aspect ratio\n"
     "                with only --width given the default mode is 3, with only --height 4\n"
     "  -j N          render N files at a time (default 1)\n"
+    "  --threads N   draw and encode each PNG on N threads, 1 to 64 (default: the\n"
+    "                machine's cores, shared among the files rendered at a time)\n"
     "  -h, --help    show this help\n";
 
 enum class OutputKind { Png, Svg, Pdf };
@@ -179,6 +183,9 @@ std::optional<Sizing> pictureSize(const Job& job, const Sizing& request, std::st
     return Sizing{info.width, info.height, MODE_KEEP};
 }
 
+// Threads for each PNG: what the command line asks, or the machine's share of each file.
+int pngThreads = 1;
+
 std::string renderPng(const Job& job, const Sizing& request, bool interactive)
 {
     std::string error;
@@ -192,7 +199,7 @@ std::string renderPng(const Job& job, const Sizing& request, bool interactive)
 
     RowSink sink;
     sink.height = size->height;
-    if (!sink.png.start(stream, size->width, size->height))
+    if (!sink.png.start(stream, size->width, size->height, pngThreads))
         return job.output + ": " + sink.png.error();
     ProgressBar progress(interactive && int64_t{size->width} * size->height >= PROGRESS_PIXELS,
                          "cgmtool: rendering " + job.output);
@@ -425,7 +432,8 @@ std::optional<Sizing> requestedSizing(const Arguments& arguments, std::string& e
 
 int runRender(int argc, char** argv)
 {
-    const ArgumentSpec spec{{"-o", "--outdir", "--format", "--width", "--height", "--mode", "-j"}, {}};
+    const ArgumentSpec spec{
+        {"-o", "--outdir", "--format", "--width", "--height", "--mode", "-j", "--threads"}, {}};
     std::string error;
     const auto arguments = parseArguments(argc, argv, 2, spec, error);
     if (!arguments)
@@ -440,9 +448,16 @@ int runRender(int argc, char** argv)
     const auto workers = integerOption(*arguments, "-j", 1, 1, MAX_JOBS, error);
     if (!workers)
         return usageError("render", error);
+    const auto threads = integerOption(*arguments, "--threads", 0, 1, MAX_THREADS, error);
+    if (!threads)
+        return usageError("render", error);
     const auto jobs = plannedJobs(*arguments, error);
     if (!jobs)
         return usageError("render", error);
+    const int cores = kernel::coresAvailable();
+    const int filesAtATime = std::max(1, std::min(*workers, static_cast<int>(jobs->size())));
+    pngThreads = *threads > 0 ? *threads : std::clamp(cores / filesAtATime, 1, MAX_THREADS);
+    kernel::setRenderThreads(pngThreads);
 
     if (const auto folder = arguments->value("--outdir")) {
         std::error_code problem;

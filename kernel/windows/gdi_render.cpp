@@ -278,6 +278,29 @@ void drawObject(HDC dc, Painter& painter, const VectorHandle& vector, const Poly
     Polygon(dc, points, 4);
 }
 
+// The pieces of a filled area as one polygon set, filled once with the brush
+// under the winding rule; nothing where a corner lies too far away.
+void drawObject(HDC dc, Painter& painter, const VectorHandle&, const PieceRun& run,
+                const PictureMapping& mapping)
+{
+    std::vector<POINT> points;
+    points.reserve(run.pieces.size() * 4);
+    for (const auto& piece : run.pieces) {
+        for (const VectorPoint& corner : piece) {
+            const auto device = devicePoint(mapping.apply(corner));
+            if (!device)
+                return;
+            points.push_back(*device);
+        }
+    }
+    const std::vector<INT> corners(run.pieces.size(), 4);
+    painter.selectBrush(run.brush);
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    SetPolyFillMode(dc, WINDING);
+    PolyPolygon(dc, points.data(), corners.data(), static_cast<int>(corners.size()));
+    SetPolyFillMode(dc, ALTERNATE);
+}
+
 // Whole ellipses are filled and outlined; arcs run counter-clockwise (in the
 // vector's own orientation) from the start direction to the end direction.
 void drawObject(HDC dc, Painter& painter, const VectorHandle& vector, const EllipseItem& ellipse,

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 
 #include "filter/cgmfilter.h"
 #include "host/raster_kernel.h"
+#include "kernel/render_threads.h"
 #include "tests/fixtures/metafile_builder.h"
 #include "tests/fixtures/run_tool.h"
 #include "tests/fixtures/test_vector.h"
@@ -581,6 +583,61 @@ TEST(RenderTest, ManyFilesRenderIntoAFolderOnSeveralThreads)
     EXPECT_FALSE(std::filesystem::exists(folder / "broken.png"));
 }
 
+// The bytes a PNG's image data inflates to, read chunk by chunk with every CRC
+// checked and the zlib stream inflated to its end (its Adler-32 sum checked);
+// empty when anything is wrong.
+Bytes inflatedImageData(const Bytes& png)
+{
+    const auto word = [&](size_t at) {
+        return static_cast<uint32_t>(png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]);
+    };
+    Bytes compressed;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint32_t length = word(at);
+        if (at + 12 + length > png.size() ||
+            crc32(0, png.data() + at + 4, length + 4) != word(at + 8 + length))
+            return {};
+        if (std::equal(png.begin() + at + 4, png.begin() + at + 8, "IDAT"))
+            compressed.insert(compressed.end(), png.begin() + at + 8, png.begin() + at + 8 + length);
+        at += 12 + length;
+    }
+    Bytes inflated(64 * 1024 * 1024);
+    uLongf size = inflated.size();
+    if (uncompress(inflated.data(), &size, compressed.data(), compressed.size()) != Z_OK)
+        return {};
+    inflated.resize(size);
+    return inflated;
+}
+
+// A tall picture, encoded in many strips: on any number of threads the PNG
+// holds the picture that the filter delivers when drawing on one thread, the
+// same on one thread and to within one level per channel on several.
+TEST(RenderTest, APngHoldsThePictureOfOneThreadOnAnyNumberOfThreads)
+{
+    Drawing d = drawing(0, 0, 300, 2000);
+    d.interior(3).hatch(4).fillColour(BLUE).lineWidth(3);
+    for (int32_t i = 0; i < 40; ++i) {
+        d.lineColour({6 * i, 255 - 6 * i, 100}).rectangle(10 + 5 * i, 50 * i, 120 + 4 * i, 50 * i + 70);
+        d.add(4, 1, Params().point(0, 50 * i).point(300, 50 * i + 37).point(150, 50 * i + 90));  // POLYLINE
+    }
+    const Bytes bytes = d.bytes();
+    kernel::setRenderThreads(1);
+    const Picture alone = renderRows(bytes, 300, 2000);
+    kernel::setRenderThreads(0);
+    EXPECT_GT(alone.inkIn(0, 0, 300, 2000), 30000) << "the picture is drawn";
+    for (const int threads : {1, 2, 5, 64}) {
+        const Picture png =
+            renderPng(bytes, "--width 300 --height 2000 --mode 1 --threads " + std::to_string(threads));
+        ASSERT_EQ(png.rgb.size(), alone.rgb.size()) << threads;
+        EXPECT_EQ(inflatedImageData(readFileBytes(tempPath("tool.png"))).size(), 2000u * (3 * 300 + 1))
+            << threads << " threads: the image data is one valid zlib stream of every row";
+        int unlike = 0;
+        for (size_t i = 0; i < alone.rgb.size(); ++i)
+            unlike += std::abs(alone.rgb[i] - png.rgb[i]) > (threads == 1 ? 0 : 1);
+        EXPECT_EQ(unlike, 0) << threads << " threads";
+    }
+}
+
 TEST(RenderTest, UsageErrorsExitWithTwo)
 {
     const std::string a = writeTempFile("a.cgm", redUpperLeft(0, 0, 1000, 1000));
@@ -600,6 +657,9 @@ TEST(RenderTest, UsageErrorsExitWithTwo)
         "render " + a + " -o x.png --width 0",
         "render " + a + " -o x.png --width 40000",
         "render " + a + " -o x.png -j 0",
+        "render " + a + " -o x.png --threads 0",
+        "render " + a + " -o x.png --threads 65",
+        "render " + a + " -o x.png --threads two",
     };
     for (const std::string& arguments : commands) {
         const ToolRun run = runTool(arguments);

@@ -2,6 +2,8 @@
 // the exported entry points.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "host/results.h"
 #include "host/vector_kernel.h"
 #include "kernel/raster_kernel.h"
+#include "kernel/render_threads.h"
 
 namespace {
 
@@ -182,6 +185,146 @@ TEST_F(BitmapTest, APenOrBrushWithoutItemDrawsBlackOnePixelAndFillsNothing)
     EXPECT_LT(middle[3 * 2], 160) << "the left edge at x 2: inked";
     EXPECT_EQ(middle[3 * 0], 255) << "outside: one pixel wide";
     EXPECT_EQ(middle[3 * 2], middle[3 * 2 + 2]) << "black, not coloured";
+}
+
+// Every row of `vector` rendered into a fresh width x height bitmap, bottom row first.
+std::vector<uint8_t> renderedPicture(VectorHandle* vector, int32_t width, int32_t height)
+{
+    std::vector<uint8_t> picture;
+    BitmapHandle bitmap = garbage();
+    rkInitBitmap(&bitmap, width, height, 24);
+    EXPECT_EQ(rkAllocBitmap(&bitmap, 1), FLT_SUCCESS);
+    renderInto(&bitmap, vector);
+    for (int32_t row = 0; row < height; ++row) {
+        const std::vector<uint8_t> bytes = rowOf(&bitmap, row);
+        picture.insert(picture.end(), bytes.begin(), bytes.end());
+    }
+    rkFreeBitmap(&bitmap);
+    return picture;
+}
+
+// Adds a pen (style, width in extent units, colour) and a brush; the pen's index.
+int32_t addPen(VectorHandle* vector, uint32_t style, int32_t width, PackedRgb colour)
+{
+    const PenDescriptor pen{24, 1, {style, width, width, colour}};
+    return vkAddPen(vector, &pen);
+}
+
+int32_t addBrush(VectorHandle* vector, uint32_t style, PackedRgb colour, int32_t hatch)
+{
+    const BrushDescriptor brush{20, 1, {style, colour, hatch}};
+    return vkAddBrush(vector, &brush);
+}
+
+void addPolygon(VectorHandle* vector, const std::vector<std::pair<float, float>>& corners, int32_t pen,
+                int32_t brush)
+{
+    PolygonObject polygon{{88, OBJECT_POLYGON, 0, 0}, {}, pen, brush};
+    for (size_t i = 0; i < 4; ++i)
+        polygon.corners[i] = {corners[i].first, corners[i].second, 0, 0};
+    ASSERT_EQ(vkAddPolygon(vector, &polygon), FLT_SUCCESS);
+}
+
+// A picture with something of every kind crossing rows all over: slanted and
+// dashed lines of several widths, hatched and solid polygons, filled and
+// outlined ellipses, arcs and texts.
+void fillWithEverything(VectorHandle* vector)
+{
+    for (int i = 0; i < 12; ++i) {
+        const auto f = static_cast<float>(i);
+        const int32_t pen =
+            addPen(vector, static_cast<uint32_t>(i % 5), 1 + i % 4,
+                   packRgb(static_cast<uint8_t>(20 * i), 90, static_cast<uint8_t>(200 - 15 * i)));
+        const int32_t brush = addBrush(vector,
+                                       i % 3 == 1   ? BRUSH_HOLLOW
+                                       : i % 3 == 2 ? BRUSH_HATCHED
+                                                    : BRUSH_SOLID,
+                                       packRgb(200, static_cast<uint8_t>(20 * i), 40), i % 6);
+        for (int j = 0; j < 6; ++j) {
+            const LineObject line{{sizeof(LineObject), OBJECT_LINE, 0, 0},
+                                  {3 + 8 * f, 2 + 16.3f * static_cast<float>(j), 0, 0},
+                                  {5 + 8 * f, 18 + 16.3f * static_cast<float>(j), 0, 0},
+                                  pen};
+            ASSERT_EQ(vkAddLine(vector, &line), FLT_SUCCESS);
+        }
+        addPolygon(
+            vector,
+            {{8 * f, 7 * f}, {8 * f + 11, 7 * f + 3}, {8 * f + 9, 7 * f + 15}, {8 * f - 2, 7 * f + 12}}, pen,
+            brush);
+        EllipseObject ellipse{};
+        ellipse.header = {sizeof(EllipseObject), OBJECT_ELLIPSE, 0, 0};
+        ellipse.centre = {100 - 7 * f, 9 * f, 0, 0};
+        ellipse.start = {110 - 7 * f, 9 * f, 0, 0};
+        ellipse.end = {100 - 7 * f, 9 * f + 10, 0, 0};
+        ellipse.fullFigure = i % 4 == 3 ? 0 : 1;
+        ellipse.radiusX = 4 + f;
+        ellipse.radiusY = 3 + f / 2;
+        ellipse.pen = pen;
+        ellipse.brush = brush;
+        ASSERT_EQ(vkAddEllipse(vector, &ellipse), FLT_SUCCESS);
+        TextObject text{};
+        text.header = {sizeof(TextObject), OBJECT_TEXT, 0, 0};
+        text.position = {10 + 5 * f, 95 - 8 * f, 0, 0};
+        text.height = 3 + f / 3;
+        text.colour = packRgb(0, 0, static_cast<uint8_t>(20 * i));
+        storeAddress(text.text, "Bands");
+        ASSERT_EQ(vkAddText(vector, &text), FLT_SUCCESS);
+    }
+}
+
+// Drawn in bands on several threads, a picture differs from the one drawn on
+// one thread by at most one level in any channel of any pixel.
+TEST_F(BitmapTest, BandsOnSeveralThreadsDrawThePictureOfOneThread)
+{
+    Backdrop backdrop(packRgb(250, 248, 240), 300, 257);
+    fillWithEverything(&backdrop.vector);
+    kernel::setRenderThreads(1);
+    const std::vector<uint8_t> alone = renderedPicture(&backdrop.vector, 300, 257);
+    for (int threads : {2, 3, 7, 16}) {
+        kernel::setRenderThreads(threads);
+        const std::vector<uint8_t> banded = renderedPicture(&backdrop.vector, 300, 257);
+        ASSERT_EQ(banded.size(), alone.size());
+        int unlike = 0, largest = 0;
+        for (size_t i = 0; i < alone.size(); ++i) {
+            const int difference = std::abs(alone[i] - banded[i]);
+            unlike += difference > 1;
+            largest = std::max(largest, difference);
+        }
+        EXPECT_EQ(unlike, 0) << threads << " threads: bytes more than one level off, up to " << largest;
+    }
+    kernel::setRenderThreads(0);
+}
+
+// Fill-only pieces of one brush in a row are one area: no seam shows where
+// they meet, and where two overlap, turning either way, the overlap is filled.
+TEST_F(BitmapTest, FillOnlyPiecesOfOneBrushFillAsOneArea)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<float, float>> first, second;
+    };
+    const Case cases[] = {
+        // A square cut along its diagonal into two triangles (each with a corner twice).
+        {"meeting on a slant",
+         {{10, 10}, {90, 10}, {90, 90}, {90, 90}},
+         {{10, 10}, {90, 90}, {10, 90}, {10, 90}}},
+        // Two rectangles over each other, the second turning the other way.
+        {"overlapping", {{10, 10}, {70, 10}, {70, 90}, {10, 90}}, {{30, 10}, {30, 90}, {90, 90}, {90, 10}}},
+    };
+    for (const Case& c : cases) {
+        Backdrop backdrop(packRgb(255, 255, 255), 100, 100);
+        const int32_t invisible = addPen(&backdrop.vector, 5, 1, 0);
+        const int32_t red = addBrush(&backdrop.vector, BRUSH_SOLID, packRgb(255, 0, 0), 0);
+        addPolygon(&backdrop.vector, c.first, invisible, red);
+        addPolygon(&backdrop.vector, c.second, invisible, red);
+        const std::vector<uint8_t> picture = renderedPicture(&backdrop.vector, 100, 100);
+        const size_t rowBytes = picture.size() / 100;
+        int notRed = 0;
+        for (size_t y = 15; y < 85; ++y)
+            for (size_t x = 15; x < 85; ++x)
+                notRed += picture[y * rowBytes + 3 * x] != 0 || picture[y * rowBytes + 3 * x + 1] != 0;
+        EXPECT_EQ(notRed, 0) << c.name << ": pixels inside the area not wholly red";
+    }
 }
 
 TEST_F(BitmapTest, EachThreadDrawsIntoItsOwnRender)
