@@ -1,5 +1,8 @@
-// Rendering a busy drawing at 4000 x 4000 pixels through fltLoad with a
-// bitmap, beside filling a bitmap of that size and writing its PNG.
+// Rendering through fltLoad with a bitmap: a busy drawing at 4000 x 4000
+// pixels, and a colourful plot of 1 MB into a 1000 x 1000 PNG as cgmtool
+// render makes it, end to end; beside filling a bitmap of that size and
+// writing its PNG. Each on one thread (threads:1) and on every core the
+// process may use (threads:0).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include "filter/cgmfilter.h"
 #include "host/host_records.h"
 #include "host/results.h"
+#include "kernel/render_threads.h"
 #include "tools/png_writer.h"
 
 namespace bench {
@@ -40,18 +44,56 @@ const std::string& drawingPath()
     return path;
 }
 
-int32_t renderInto(Image& image)
+const std::string& plotPath()
+{
+    static const std::string path = writeScratchFile("plot.cgm", colourfulPlot());
+    return path;
+}
+
+int32_t load(const std::string& path, int32_t side, LoadRowCallback callback, void* context)
 {
     BitmapHandle hostBitmap{};
     LoadRequest request{};
-    request.fileName = drawingPath().c_str();
+    request.fileName = path.c_str();
     request.bitmap = &hostBitmap;
-    request.callback = keepRow;
-    request.callbackContext = reinterpret_cast<uintptr_t>(&image);
-    request.width = SIDE;
-    request.height = SIDE;
+    request.callback = callback;
+    request.callbackContext = reinterpret_cast<uintptr_t>(context);
+    request.width = side;
+    request.height = side;
     request.sizingMode = 1;  // keep the requested size
     return fltLoad(&request);
+}
+
+int32_t renderInto(Image& image)
+{
+    return load(drawingPath(), SIDE, keepRow, &image);
+}
+
+int32_t FLT_CALL encodeRow(uintptr_t context, BitmapHandle*, void* row, int32_t, int32_t, int32_t, uintptr_t)
+{
+    auto* png = reinterpret_cast<cgmtool::PngWriter*>(context);
+    return png->writeBgrRow(static_cast<const uint8_t*>(row)) ? FLT_SUCCESS : FLT_ERR_FORMAT;
+}
+
+// A metafile rendered into a PNG file of side x side pixels, the rows encoded as they come.
+bool renderPng(const std::string& input, int32_t side, const std::string& output, int threads)
+{
+    std::FILE* file = std::fopen(output.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    cgmtool::PngWriter png;
+    bool written = png.start(file, side, side, threads) && load(input, side, encodeRow, &png) == FLT_SUCCESS;
+    written = written && png.finish();
+    return std::fclose(file) == 0 && written;
+}
+
+// The thread count of a benchmark's argument, for the kernel's drawing.
+int useThreads(benchmark::State& state)
+{
+    const int threads = static_cast<int>(state.range(0));
+    kernel::setRenderThreads(threads);
+    state.counters["threads"] = threads > 0 ? threads : kernel::coresAvailable();
+    return threads;
 }
 
 const Image& renderedImage()
@@ -66,27 +108,28 @@ const Image& renderedImage()
 
 // Writes the image as cgmtool render writes a PNG: row by row, through its
 // PNG writer.
-bool writePng(const Image& image, const std::string& path)
+bool writePng(const Image& image, const std::string& path, int threads)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
         return false;
     cgmtool::PngWriter png;
-    bool written = png.start(file, SIDE, SIDE);
+    bool written = png.start(file, SIDE, SIDE, threads);
     for (int32_t row = 0; written && row < SIDE; ++row)
         written = png.writeBgrRow(image.pixels.data() + static_cast<size_t>(row) * ROW_BYTES);
     written = written && png.finish();
     return std::fclose(file) == 0 && written;
 }
 
-void reportPixels(benchmark::State& state)
+void reportPixels(benchmark::State& state, double megapixels = MEGAPIXELS)
 {
     state.counters["Mpixels/s"] =
-        benchmark::Counter(MEGAPIXELS * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        benchmark::Counter(megapixels * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void renderDrawing(benchmark::State& state)
 {
+    useThreads(state);
     Image image;
     for (auto _ : state) {
         if (renderInto(image) != FLT_SUCCESS) {
@@ -112,10 +155,11 @@ void fillBitmap(benchmark::State& state)
 
 void writeImagePng(benchmark::State& state)
 {
+    const int threads = useThreads(state);
     const Image& image = renderedImage();
     const std::string path = scratchPath("busy.png");
     for (auto _ : state) {
-        if (!writePng(image, path)) {
+        if (!writePng(image, path, threads)) {
             state.SkipWithError("PNG not written");
             break;
         }
@@ -124,15 +168,63 @@ void writeImagePng(benchmark::State& state)
     state.counters["png_bytes"] = static_cast<double>(fileSize(path));
 }
 
-// The slow ones run for at least 2 s, so that they take more than a couple of iterations.
+// The busy drawing or the plot rendered and written as a PNG, as cgmtool render does.
+void renderToPng(benchmark::State& state, const std::string& input, int32_t side, const char* name)
+{
+    const int threads = useThreads(state);
+    const std::string output = scratchPath(name);
+    for (auto _ : state) {
+        if (!renderPng(input, side, output, threads)) {
+            state.SkipWithError("the PNG was not rendered");
+            break;
+        }
+    }
+    reportPixels(state, side * static_cast<double>(side) / 1e6);
+    state.counters["png_bytes"] = static_cast<double>(fileSize(output));
+}
+
+void drawingToPng(benchmark::State& state)
+{
+    renderToPng(state, drawingPath(), SIDE, "busy-end-to-end.png");
+}
+
+void plotToPng(benchmark::State& state)
+{
+    renderToPng(state, plotPath(), 1000, "plot.png");
+}
+
+// The slow ones run for at least 2 s, so that they take more than a couple of
+// iterations; each on one thread and on all cores.
 BENCHMARK(renderDrawing)
     ->Name("Render/fltLoad_bitmap_4000x4000")
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
+BENCHMARK(drawingToPng)
+    ->Name("Render/to_png_4000x4000")
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
+BENCHMARK(plotToPng)
+    ->Name("Render/plot_1MB_to_png_1000x1000")
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2);
 BENCHMARK(fillBitmap)->Name("Render/base_memset_4000x4000x3")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(writeImagePng)
     ->Name("Render/base_write_png_4000x4000")
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2);
