@@ -25,25 +25,6 @@ bool hasIndexLength(const CgmReader* reader)
     return hasLength(reader, cgmNumberBytes(reader->precisions.index));
 }
 
-// The colour the element carries, in the current selection mode.
-bool colourParameter(const CgmReader* reader, PackedRgb* colour)
-{
-    CgmCursor cursor = parameters(reader);
-    return readColourParameter(reader, &cursor, colour);
-}
-
-constexpr const char* NO_COLOUR = "not a whole colour";
-
-// The colour the element carries into `target`, which no descriptor holds.
-int32_t storeColour(CgmReader* reader, PackedRgb* target)
-{
-    PackedRgb colour;
-    if (!colourParameter(reader, &colour))
-        return ignoreElement(reader, NO_COLOUR);
-    *target = colour;
-    return FLT_SUCCESS;
-}
-
 uint32_t penStyleOf(int32_t lineType)
 {
     switch (lineType) {
@@ -90,16 +71,6 @@ int32_t hatchOf(int32_t hatchIndex)
     }
 }
 
-// Stores `value` into `field` and raises `dirty` when it differs.
-template <typename T>
-void change(T& field, T value, int32_t& dirty)
-{
-    if (field == value)
-        return;
-    field = value;
-    dirty = 1;
-}
-
 VectorPoint cornerOf(const CgmPoint& corner)
 {
     VectorPoint point = {};
@@ -128,6 +99,7 @@ int32_t readColourSelectionMode(CgmReader* reader)
     if (!hasLength(reader, ENUM_BYTES))
         return ignoreElement(reader, "not one enumeration");
     reader->directColour = firstEnum(reader) != 0 ? 1 : 0;
+    applyColours(reader);
     return FLT_SUCCESS;
 }
 
@@ -152,6 +124,7 @@ int32_t readBackgroundColour(CgmReader* reader)
     CgmCursor cursor = parameters(reader);
     reader->vector.background = directColourRgb(reader, cgmReadDirectColour(&cursor));
     reader->colourTable[0] = reader->vector.background;  // colour index 0 is the background
+    applyColours(reader);
     return FLT_SUCCESS;
 }
 
@@ -161,30 +134,6 @@ int32_t readLineType(CgmReader* reader)
         return ignoreElement(reader, "not one index");
     change(reader->pen.pen.style, penStyleOf(firstIndex(reader)), reader->penDirty);
     return FLT_SUCCESS;
-}
-
-int32_t readLineColour(CgmReader* reader)
-{
-    PackedRgb colour;
-    if (!colourParameter(reader, &colour))
-        return ignoreElement(reader, NO_COLOUR);
-    change(reader->pen.pen.colour, colour, reader->penDirty);
-    return FLT_SUCCESS;
-}
-
-int32_t readTextColour(CgmReader* reader)
-{
-    return storeColour(reader, &reader->textColour);
-}
-
-int32_t readEdgeColour(CgmReader* reader)
-{
-    return storeColour(reader, &reader->edgeColour);
-}
-
-int32_t readMarkerColour(CgmReader* reader)
-{
-    return storeColour(reader, &reader->markerColour);
 }
 
 int32_t readEdgeType(CgmReader* reader)
@@ -225,15 +174,6 @@ int32_t readInteriorStyle(CgmReader* reader)
     if (!hasLength(reader, ENUM_BYTES))
         return ignoreElement(reader, "not one enumeration");
     change(reader->brush.brush.style, brushStyleOf(firstEnum(reader)), reader->brushDirty);
-    return FLT_SUCCESS;
-}
-
-int32_t readFillColour(CgmReader* reader)
-{
-    PackedRgb colour;
-    if (!colourParameter(reader, &colour))
-        return ignoreElement(reader, NO_COLOUR);
-    change(reader->brush.brush.colour, colour, reader->brushDirty);
     return FLT_SUCCESS;
 }
 

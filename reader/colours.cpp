@@ -6,6 +6,12 @@
 // higher index repeats 1 to 7 in turn (8 black, 9 red, ...). Indices from 256
 // on, which the table does not hold, take the same palette colour. COLOUR
 // TABLE entries beyond MAXIMUM COLOUR INDEX or past the table are dropped.
+//
+// Each colour attribute keeps its last direct colour and its last index, and
+// draws with the one the current COLOUR SELECTION MODE selects; a COLOUR TABLE
+// changes the colour of what is drawn after it. BACKGROUND COLOUR sets index
+// 0, and a COLOUR TABLE that sets index 0 before BEGIN PICTURE BODY sets the
+// background.
 #include <cmath>
 
 #include "reader/handlers.h"
@@ -37,8 +43,14 @@ void resetColours(CgmReader* reader)
 {
     for (uint32_t index = 0; index < CGM_COLOUR_TABLE_SIZE; ++index)
         reader->colourTable[index] = defaultPaletteColour(index);
+    CgmColourSetting* const settings[] = {&reader->lineColour, &reader->fillColour,
+                                          &reader->textColourSetting, &reader->edgeColourSetting,
+                                          &reader->markerColourSetting};
+    for (CgmColourSetting* setting : settings)
+        *setting = CgmColourSetting{0, 1, false, false};
     reader->edgeColour = 0;
     reader->markerColour = 0;
+    reader->inPictureBody = 0;
 }
 
 PackedRgb directColourRgb(const CgmReader* reader, const CgmColour& colour)
@@ -66,6 +78,88 @@ bool readColourParameter(const CgmReader* reader, CgmCursor* cursor, PackedRgb* 
     return true;
 }
 
+namespace {
+
+// The colour `setting` draws with now, or `current` where the selected mode has none given.
+PackedRgb settingColour(const CgmReader* reader, const CgmColourSetting& setting, PackedRgb current)
+{
+    if (reader->directColour != 0)
+        return setting.directGiven ? setting.direct : current;
+    if (!setting.indexGiven)
+        return current;
+    return setting.index < CGM_COLOUR_TABLE_SIZE ? reader->colourTable[setting.index]
+                                                 : defaultPaletteColour(setting.index);
+}
+
+// Reads the element's colour into `setting`, in the current selection mode.
+int32_t readColourSetting(CgmReader* reader, CgmColourSetting* setting)
+{
+    CgmCursor cursor = parameters(reader);
+    const bool direct = reader->directColour != 0;
+    if (!cgmCursorFits(cursor, cgmColourBytes(reader->precisions, direct)))
+        return ignoreElement(reader, "not a whole colour");
+    const CgmColour colour = cgmReadColour(&cursor, direct);
+    if (direct) {
+        setting->direct = directColourRgb(reader, colour);
+        setting->directGiven = true;
+    } else {
+        setting->index = colour.index;
+        setting->indexGiven = true;
+    }
+    applyColours(reader);
+    return FLT_SUCCESS;
+}
+
+}  // namespace
+
+void applyColours(CgmReader* reader)
+{
+    change(reader->pen.pen.colour, settingColour(reader, reader->lineColour, reader->pen.pen.colour),
+           reader->penDirty);
+    change(reader->brush.brush.colour, settingColour(reader, reader->fillColour, reader->brush.brush.colour),
+           reader->brushDirty);
+    reader->textColour = settingColour(reader, reader->textColourSetting, reader->textColour);
+    reader->edgeColour = settingColour(reader, reader->edgeColourSetting, reader->edgeColour);
+    reader->markerColour = settingColour(reader, reader->markerColourSetting, reader->markerColour);
+}
+
+int32_t readLineColour(CgmReader* reader)
+{
+    return readColourSetting(reader, &reader->lineColour);
+}
+
+int32_t readFillColour(CgmReader* reader)
+{
+    return readColourSetting(reader, &reader->fillColour);
+}
+
+int32_t readTextColour(CgmReader* reader)
+{
+    return readColourSetting(reader, &reader->textColourSetting);
+}
+
+int32_t readEdgeColour(CgmReader* reader)
+{
+    return readColourSetting(reader, &reader->edgeColourSetting);
+}
+
+int32_t readMarkerColour(CgmReader* reader)
+{
+    return readColourSetting(reader, &reader->markerColourSetting);
+}
+
+int32_t readBeginPicture(CgmReader* reader)
+{
+    reader->inPictureBody = 0;
+    return ignoreElement(reader, "the pictures of a metafile are drawn into one");
+}
+
+int32_t readBeginPictureBody(CgmReader* reader)
+{
+    reader->inPictureBody = 1;
+    return FLT_SUCCESS;
+}
+
 int32_t readColourTable(CgmReader* reader)
 {
     CgmCursor cursor = parameters(reader);
@@ -79,5 +173,8 @@ int32_t readColourTable(CgmReader* reader)
         if (index <= last && index < CGM_COLOUR_TABLE_SIZE)
             reader->colourTable[index] = colour;
     }
+    if (first == 0 && reader->inPictureBody == 0)
+        reader->vector.background = reader->colourTable[0];
+    applyColours(reader);
     return FLT_SUCCESS;
 }

@@ -27,6 +27,8 @@ int32_t readRestrictedText(CgmReader* r) { return readText(r, 5); }
 int32_t readAppendText(CgmReader* r) { return readText(r, 6); }
 
 constexpr DispatchRow DISPATCH[] = {
+    {0, 3, readBeginPicture},
+    {0, 4, readBeginPictureBody},
     {1, 3, readVdcType},
     {1, 4, readIntegerPrecision},
     {1, 5, readRealPrecision},

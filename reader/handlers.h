@@ -22,6 +22,16 @@ inline bool hasLength(const CgmReader* reader, int32_t length)
     return reader->stream.length == length;
 }
 
+// Stores `value` into `field` and raises `dirty` when it differs.
+template <typename T>
+void change(T& field, T value, int32_t& dirty)
+{
+    if (field == value)
+        return;
+    field = value;
+    dirty = 1;
+}
+
 // Ends a handler that leaves its element without effect, saying why (a
 // string literal: "fewer than two points").
 inline int32_t ignoreElement(CgmReader* reader, const char* why)
@@ -52,6 +62,10 @@ PackedRgb resolveColour(const CgmReader* reader, const CgmColour& colour);
 // nothing, when the parameters do not hold a whole one.
 bool readColourParameter(const CgmReader* reader, CgmCursor* cursor, PackedRgb* colour);
 int32_t readColourTable(CgmReader* reader);
+// Resolves the pen, brush, text, edge and marker colours from their settings.
+void applyColours(CgmReader* reader);
+int32_t readBeginPicture(CgmReader* reader);
+int32_t readBeginPictureBody(CgmReader* reader);
 
 // Sizes (reader/sizes.cpp).
 // The size in VDC units by its specification mode: absolute as given,

@@ -12,6 +12,16 @@ constexpr int32_t CGM_COLOUR_TABLE_SIZE = 256;  // colour indices 0 to 255 have 
 // The width modes of LINE, EDGE WIDTH and MARKER SIZE SPECIFICATION MODE.
 constexpr int32_t CGM_WIDTH_ABSOLUTE = 0, CGM_WIDTH_SCALED = 1, CGM_WIDTH_FRACTIONAL = 2, CGM_WIDTH_METRIC = 3;
 
+// A colour attribute as the file gave it: its last direct colour and its last
+// colour index, each kept while the other mode is selected. Until one is given,
+// the attribute keeps the colour of the reset.
+struct CgmColourSetting {
+    PackedRgb direct;
+    uint32_t index;
+    bool directGiven;
+    bool indexGiven;
+};
+
 // A line, edge or marker size as the file gave it, with the specification
 // mode it was given in.
 struct CgmSize {
@@ -39,10 +49,14 @@ struct CgmReader {
     PackedRgb textColour;
     const char* note;          // why the current element was ignored or refused; null when applied
 
-    // Colours, resolved to PackedRgb where they are read (resolveColour).
+    // Colours. The pen, brush and text colour, edgeColour and markerColour are
+    // resolved from their settings whenever the selection mode, the colour
+    // table or the setting changes.
     PackedRgb colourTable[CGM_COLOUR_TABLE_SIZE];  // COLOUR TABLE over the default palette
-    PackedRgb edgeColour;      // EDGE COLOUR
-    PackedRgb markerColour;    // MARKER COLOUR
+    CgmColourSetting lineColour, fillColour, textColourSetting, edgeColourSetting, markerColourSetting;
+    PackedRgb edgeColour;      // EDGE COLOUR, resolved
+    PackedRgb markerColour;    // MARKER COLOUR, resolved
+    int32_t inPictureBody;     // 1 from BEGIN PICTURE BODY to the next BEGIN PICTURE
 
     // Sizes by their specification modes; resolveSize turns one into VDC.
     CgmSize lineWidth;         // LINE WIDTH; the pen carries it rounded to whole VDC

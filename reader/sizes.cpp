@@ -2,7 +2,7 @@
 // (absolute, scaled, fractional, metric), and SCALING MODE.
 //
 // Nominal sizes, which a scaled size multiplies and which a size takes until
-// the file gives one: a line or edge width of 1/1000, and a marker size of
+// the file gives one: a line or edge width of 1/500, and a marker size of
 // 1/100, of the longer side of the VDC extent (of 0..32767 for integer VDC
 // and 0..1 for real VDC while the file gives no extent). Metric sizes go
 // through SCALING MODE's millimetres per VDC unit; where the scaling is
@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr double NOMINAL_LINE_SHARE = 1.0 / 1000.0;
+constexpr double NOMINAL_LINE_SHARE = 1.0 / 500.0;
 constexpr double NOMINAL_MARKER_SHARE = 1.0 / 100.0;
 constexpr double ABSTRACT_LONGER_SIDE_MM = 200.0;
 constexpr int32_t LEGACY_WIDTH_BYTES = 2;

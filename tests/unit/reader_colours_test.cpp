@@ -1,0 +1,215 @@
+// Colour tables, indexed colours and the selection mode, and the sizes of
+// lines, edges and markers by their specification modes.
+#include "reader/handlers.h"
+#include "tests/unit/reader_fixture.h"
+
+namespace {
+
+using ColourTest = ReaderTest;
+
+constexpr Code MAXIMUM_COLOUR_INDEX{1, 9}, COLOUR_PRECISION{1, 7}, COLOUR_INDEX_PRECISION{1, 8};
+constexpr Code COLOUR_VALUE_EXTENT{1, 10}, VDC_TYPE{1, 3}, BEGIN_PICTURE_BODY{0, 4};
+constexpr Code SCALING_MODE{2, 1}, LINE_WIDTH_MODE{2, 3}, MARKER_SIZE_MODE{2, 4}, EDGE_WIDTH_MODE{2, 5};
+constexpr Code MARKER_TYPE{5, 6}, MARKER_SIZE{5, 7}, MARKER_COLOUR{5, 8}, EDGE_TYPE{5, 27}, EDGE_WIDTH{5, 28};
+constexpr Code EDGE_COLOUR{5, 29}, EDGE_VISIBILITY{5, 30}, COLOUR_TABLE{5, 34};
+
+constexpr PackedRgb RED = 0x0000FF, GREEN = 0x00FF00, BLUE = 0xFF0000, WHITE = 0xFFFFFF;
+
+Params realValue(float value)
+{
+    return Params().real32(value);
+}
+
+// Colours are indexed unless told otherwise; REAL PRECISION floating point, as most files declare it.
+Bytes indexedMetafile(const std::vector<Element>& elements)
+{
+    std::vector<Element> all = {{{1, 5}, words({0, 9, 23})}};
+    all.insert(all.end(), elements.begin(), elements.end());
+    return metafileOf(all, false);
+}
+
+TEST_F(ColourTest, IndicesResolveThroughTheTableAndTheDefaultPalette)
+{
+    ASSERT_EQ(
+        parse(indexedMetafile({{COLOUR_TABLE, bytes({2}).raw(rgb(1, 2, 3).bytes).raw(rgb(4, 5, 6).bytes)},
+                               {LINE_COLOUR, bytes({2})},
+                               {FILL_COLOUR, bytes({3})},
+                               {TEXT_COLOUR, bytes({4})},
+                               {EDGE_COLOUR, bytes({9})},
+                               {MARKER_COLOUR, bytes({7})}})),
+        FLT_SUCCESS);
+    EXPECT_EQ(reader.pen.pen.colour, 0x030201u);
+    EXPECT_EQ(reader.brush.brush.colour, 0x060504u);
+    EXPECT_EQ(reader.textColour, BLUE) << "4: blue in the default palette";
+    EXPECT_EQ(reader.edgeColour, RED) << "9 repeats the palette from 1 on: red";
+    EXPECT_EQ(reader.markerColour, 0xFF00FFu) << "7: magenta";
+
+    // Wider indices and colours, past the table's 256 entries.
+    ASSERT_EQ(parse(indexedMetafile({{COLOUR_PRECISION, words({16})},
+                                     {COLOUR_INDEX_PRECISION, words({16})},
+                                     {MAXIMUM_COLOUR_INDEX, words({300})},
+                                     {COLOUR_VALUE_EXTENT, words({0, 0, 0, 1000, 1000, 1000})},
+                                     {COLOUR_TABLE, words({255, 1000, 0, 500, 1000, 1000, 1000})},
+                                     {LINE_COLOUR, words({255})},
+                                     {FILL_COLOUR, words({256})},
+                                     {TEXT_COLOUR, words({258})}})),
+              FLT_SUCCESS);
+    EXPECT_EQ(reader.pen.pen.colour, 0x8000FFu);
+    EXPECT_EQ(reader.brush.brush.colour, BLUE) << "256 is past the table: the palette, (256 - 1) % 7 + 1 = 4";
+    EXPECT_EQ(reader.textColour, 0xFFFF00u) << "258: the palette's 6, cyan";
+}
+
+TEST_F(ColourTest, TableEntriesBeyondTheMaximumColourIndexAreDropped)
+{
+    ASSERT_EQ(parse(indexedMetafile(
+                  {{MAXIMUM_COLOUR_INDEX, bytes({3})},
+                   {COLOUR_TABLE,
+                    bytes({2}).raw(rgb(1, 1, 1).bytes).raw(rgb(2, 2, 2).bytes).raw(rgb(3, 3, 3).bytes)},
+                   {LINE_COLOUR, bytes({3})},
+                   {FILL_COLOUR, bytes({4})},
+                   {COLOUR_TABLE, bytes({0, 0, 0})},  // no whole colour: ignored
+                   {TEXT_COLOUR, bytes({0})}})),
+              FLT_SUCCESS);
+    EXPECT_EQ(reader.pen.pen.colour, 0x020202u);
+    EXPECT_EQ(reader.brush.brush.colour, BLUE) << "index 4 keeps its palette colour";
+    EXPECT_EQ(reader.textColour, WHITE);
+}
+
+// Each colour keeps its direct value and its index; the selection mode at the
+// time of drawing chooses, and a later COLOUR TABLE recolours what follows.
+TEST_F(ColourTest, SelectionModeChoosesBetweenTheDirectColourAndTheIndex)
+{
+    const Element line{POLYLINE, points({{0, 0}, {10, 10}})};
+    ASSERT_EQ(parse(indexedMetafile({{COLOUR_SELECTION_MODE, words({1})},
+                                     {LINE_COLOUR, rgb(255, 0, 0)},
+                                     {COLOUR_SELECTION_MODE, words({0})},
+                                     {COLOUR_TABLE, bytes({7, 0, 255, 0})},
+                                     {LINE_COLOUR, bytes({7})},
+                                     {COLOUR_SELECTION_MODE, words({1})},
+                                     line,
+                                     {COLOUR_SELECTION_MODE, words({0})},
+                                     line,
+                                     {COLOUR_TABLE, bytes({7, 0, 0, 255})},
+                                     line,
+                                     line})),
+              FLT_SUCCESS);
+    ASSERT_EQ(kernelDouble().pens.size(), 3u);
+    EXPECT_EQ(kernelDouble().pens[0].pen.colour, RED);
+    EXPECT_EQ(kernelDouble().pens[1].pen.colour, GREEN);
+    EXPECT_EQ(kernelDouble().pens[2].pen.colour, BLUE);
+    ASSERT_EQ(kernelDouble().lines.size(), 4u);
+    EXPECT_EQ(kernelDouble().lines[3].pen, kernelDouble().lines[2].pen);
+}
+
+TEST_F(ColourTest, ColourIndexZeroIsTheBackground)
+{
+    // Before the picture body, setting index 0 sets the background; after it, only the index.
+    ASSERT_EQ(parse(indexedMetafile({{BACKGROUND_COLOUR, rgb(0, 0, 0)},
+                                     {COLOUR_TABLE, bytes({0, 255, 255, 0})},
+                                     {BEGIN_PICTURE_BODY, Params()},
+                                     {COLOUR_TABLE, bytes({0, 0, 0, 255})},
+                                     {LINE_COLOUR, bytes({0})}})),
+              FLT_SUCCESS);
+    EXPECT_EQ(reader.vector.background, 0x00FFFFu);
+    EXPECT_EQ(reader.pen.pen.colour, BLUE);
+
+    ASSERT_EQ(parse(indexedMetafile({{BACKGROUND_COLOUR, rgb(9, 8, 7)}, {FILL_COLOUR, bytes({0})}})),
+              FLT_SUCCESS);
+    EXPECT_EQ(reader.brush.brush.colour, 0x070809u);
+}
+
+TEST_F(ColourTest, ColourElementsWithoutAWholeColourChangeNothing)
+{
+    ASSERT_EQ(parse(indexedMetafile({{COLOUR_INDEX_PRECISION, words({16})},
+                                     {LINE_COLOUR, bytes({2}), true},
+                                     {EDGE_COLOUR, Params(), true},
+                                     {COLOUR_SELECTION_MODE, words({1})},
+                                     {COLOUR_PRECISION, words({16})},
+                                     {FILL_COLOUR, words({255, 255}), true},
+                                     {MARKER_COLOUR, bytes({1, 2, 3}), true}})),
+              FLT_SUCCESS);
+    EXPECT_EQ(reader.pen.pen.colour, 0u);
+    EXPECT_EQ(reader.brush.brush.colour, WHITE);
+    EXPECT_EQ(reader.edgeColour, 0u);
+    EXPECT_EQ(reader.markerColour, 0u);
+}
+
+using SizeTest = ReaderTest;
+
+TEST_F(SizeTest, LineWidthsByTheirSpecificationModes)
+{
+    const struct {
+        const char* name;
+        std::vector<Element> declarations;
+        Params width;
+        int32_t penWidth;
+    } cases[] = {
+        {"absolute", {{LINE_WIDTH_MODE, words({0})}}, words({12}), 12},
+        {"scaled: a factor of 1/500 of the extent", {}, realValue(2.5f), 5},
+        {"fractional: a share of the extent's width", {{LINE_WIDTH_MODE, words({2})}}, realValue(0.03f), 30},
+        {"metric through SCALING MODE",
+         {{SCALING_MODE, words({1}).real32(0.25f)}, {LINE_WIDTH_MODE, words({3})}},
+         realValue(2.0f),
+         8},
+        {"metric, abstract scaling: the longer side 200 mm",
+         {{LINE_WIDTH_MODE, words({3})}},
+         realValue(2.0f),
+         10},
+        {"two bytes in scaled mode: a 16-bit width", {}, words({-3}), -3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Element> elements = c.declarations;
+        elements.push_back({VDC_EXTENT, words({0, 0, 1000, 500})});
+        elements.push_back({LINE_WIDTH, c.width});
+        ASSERT_EQ(parse(indexedMetafile(elements)), FLT_SUCCESS);
+        EXPECT_EQ(reader.pen.pen.width, c.penWidth);
+        EXPECT_EQ(reader.pen.pen.widthY, 1);
+        nextCase();
+    }
+}
+
+TEST_F(SizeTest, ScaledWidthsFollowTheExtentAndRealVdcStartsAtTheNominalWidth)
+{
+    // A width given before the extent is resolved again when the extent comes.
+    ASSERT_EQ(
+        parse(indexedMetafile({{LINE_WIDTH, realValue(2.0f)}, {VDC_EXTENT, words({0, 0, 5000, 5000})}})),
+        FLT_SUCCESS);
+    EXPECT_EQ(reader.pen.pen.width, 20);
+
+    // Integer VDC keeps the one-unit pen until a width is given; real VDC starts nominal.
+    ASSERT_EQ(parse(indexedMetafile({{VDC_EXTENT, words({0, 0, 30000, 1000})}})), FLT_SUCCESS);
+    EXPECT_EQ(reader.pen.pen.width, 1);
+    ASSERT_EQ(
+        parse(indexedMetafile({{VDC_TYPE, words({1})}, {VDC_EXTENT, words({0, 0, 3000, 0, 1000, 0, 0, 0})}})),
+        FLT_SUCCESS);
+    EXPECT_EQ(reader.pen.pen.width, 6);
+}
+
+TEST_F(SizeTest, EdgeAndMarkerAttributesAreKeptForTheirPrimitives)
+{
+    ASSERT_EQ(parse(indexedMetafile({{VDC_EXTENT, words({0, 0, 1000, 1000})},
+                                     {EDGE_WIDTH, realValue(3.0f)},
+                                     {MARKER_SIZE_MODE, words({0})},
+                                     {MARKER_SIZE, words({25})},
+                                     {EDGE_WIDTH_MODE, words({5})},  // not a mode: ignored
+                                     {EDGE_TYPE, words({2})},
+                                     {EDGE_VISIBILITY, words({1})},
+                                     {MARKER_TYPE, words({4})}})),
+              FLT_SUCCESS);
+    EXPECT_DOUBLE_EQ(resolveSize(&reader, reader.edgeWidth, nominalLineWidth(&reader)), 6.0);
+    EXPECT_DOUBLE_EQ(resolveSize(&reader, reader.markerSize, nominalMarkerSize(&reader)), 25.0);
+    EXPECT_EQ(reader.edgeWidthMode, CGM_WIDTH_SCALED);
+    EXPECT_EQ(reader.edgeType, 2);
+    EXPECT_EQ(reader.edgeVisible, 1);
+    EXPECT_EQ(reader.markerType, 4);
+    EXPECT_EQ(kernelDouble().sequence.size(), 0u) << "attributes alone add nothing";
+
+    ASSERT_EQ(parse(indexedMetafile({{VDC_EXTENT, words({0, 0, 1000, 1000})}})), FLT_SUCCESS);
+    EXPECT_DOUBLE_EQ(resolveSize(&reader, reader.edgeWidth, nominalLineWidth(&reader)), 2.0) << "nominal";
+    EXPECT_DOUBLE_EQ(resolveSize(&reader, reader.markerSize, nominalMarkerSize(&reader)), 10.0) << "nominal";
+    EXPECT_EQ(reader.edgeVisible, 0);
+    EXPECT_EQ(reader.markerType, 3);
+}
+
+}  // namespace
