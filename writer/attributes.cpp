@@ -108,6 +108,12 @@ const LogBrush* brushOf(const CgmWriter* writer, int32_t brushIndex)
     return item != nullptr ? &item->brush : nullptr;
 }
 
+const LogFont* fontOf(const CgmWriter* writer, int32_t fontIndex)
+{
+    const auto* item = static_cast<const FontDescriptor*>(vkGetItem(&writer->vector->fonts, fontIndex));
+    return item != nullptr ? &item->font : nullptr;
+}
+
 int32_t writeLineAttributes(CgmWriter* writer, int32_t penIndex)
 {
     const LogPen* pen = penOf(writer, penIndex);

@@ -38,15 +38,19 @@ bool isPositive(float dimension)
     return dimension > 0.0f;
 }
 
-// VDC units per vector unit: the larger side of the extent maps to 32000.
+// VDC units per vector unit: the larger side of the extent maps to 32000. An
+// extent whose second corner lies left of or below its first (a picture whose
+// y runs downward) keeps that direction: its VDC extent runs from (0, 0) to
+// negative values, so the picture is neither collapsed nor turned over.
 void setUpScale(CgmWriter* writer)
 {
     const VectorHandle& vector = *writer->vector;
     const float width = storedFloat(static_cast<double>(vector.extentMax.x) - vector.extentMin.x);
     const float height = storedFloat(static_cast<double>(vector.extentMax.y) - vector.extentMin.y);
+    const float spanX = std::fabs(width), spanY = std::fabs(height);
     writer->scale = 0.0f;
-    if (isPositive(width) && isPositive(height))
-        writer->scale = storedFloat(VDC_SIDE / (height >= width ? height : width));
+    if (isPositive(spanX) && isPositive(spanY))
+        writer->scale = storedFloat(VDC_SIDE / (spanY >= spanX ? spanY : spanX));
     writer->vdcWidth = toVdc(writer, width, 0.0f);
     writer->vdcHeight = toVdc(writer, height, 0.0f);
 }
@@ -70,6 +74,9 @@ void resetAttributeState(CgmWriter* writer)
     writer->lastCharHeight = 0.0f;
     writer->lastTextColour = 0;
     writer->forceText = 1;
+    // The file's own orientation: upright text along the x axis.
+    writer->lastEscapement = 0;
+    writer->lastOrientation = 0;
 }
 
 int32_t writeEmptyElement(CgmWriter* writer, int32_t elementClass, int32_t elementId)

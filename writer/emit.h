@@ -19,6 +19,7 @@ constexpr int32_t COLOUR_SELECTION_MODE = 2, LINE_WIDTH_MODE = 3, EDGE_WIDTH_MOD
 constexpr int32_t POLYLINE = 1, TEXT = 4, APPEND_TEXT = 6, POLYGON = 7, RECTANGLE = 11, CIRCLE = 12,
                   ARC_CENTRE = 15, ELLIPSE = 17;
 constexpr int32_t LINE_TYPE = 2, LINE_WIDTH = 3, LINE_COLOUR = 4, TEXT_COLOUR = 14, CHARACTER_HEIGHT = 15,
+                  CHARACTER_ORIENTATION = 16,
                   INTERIOR_STYLE = 22, FILL_COLOUR = 23, HATCH_INDEX = 24, EDGE_TYPE = 27, EDGE_WIDTH = 28,
                   EDGE_COLOUR = 29, EDGE_VISIBILITY = 30;
 }  // namespace cgm_element
@@ -38,9 +39,10 @@ int32_t writeColourElement(CgmWriter* writer, int32_t elementClass, int32_t elem
 int32_t writeStringElement(CgmWriter* writer, int32_t elementClass, int32_t elementId,
                            std::initializer_list<int16_t> words, const char* characters, size_t count);
 
-// The vector's pen or brush at `index`, or null.
+// The vector's pen, brush or font at `index`, or null.
 const LogPen* penOf(const CgmWriter* writer, int32_t penIndex);
 const LogBrush* brushOf(const CgmWriter* writer, int32_t brushIndex);
+const LogFont* fontOf(const CgmWriter* writer, int32_t fontIndex);
 // The vector's point at `index`, or null.
 const VectorPoint* pointAt(const CgmWriter* writer, uint32_t index);
 // A point of the vector in VDC: offset by the extent's minimum, scaled.

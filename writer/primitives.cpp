@@ -3,6 +3,7 @@
 // five-point POLYLINE; an ellipse item as CIRCLE, ELLIPSE or CIRCULAR ARC
 // CENTRE; a text item as TEXT after its changed text attributes.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "host/results.h"
@@ -16,6 +17,9 @@ namespace {
 
 constexpr size_t SHORT_STRING_MAX = 254;  // a count byte of 255 announces the long form
 constexpr int16_t NOT_FINAL = 0, FINAL = 1;
+constexpr double PI = 3.14159265358979323846;
+constexpr double ORIENTATION_LENGTH = 10000;  // VDC units of the orientation vectors
+constexpr int32_t RIGHT_ANGLE = 900;          // tenths of a degree
 
 // Equal as 32-bit floats, where a comparison with not-a-number counts as equal.
 bool sameFloat(float a, float b)
@@ -71,7 +75,35 @@ int32_t writeArc(CgmWriter* writer, const EllipseItem* item, VdcPoint centre)
         {centre.x, centre.y, toStart.x, toStart.y, toEnd.x, toEnd.y, toVdc(writer, item->radiusX, 0.0f)});
 }
 
-// CHARACTER HEIGHT and TEXT COLOUR where they changed, both for the first text.
+// The direction at `tenths` of a degree counter-clockwise from the x axis,
+// ORIENTATION_LENGTH long: VDC y grows the way the vector's y does.
+VdcPoint directionAt(int32_t tenths)
+{
+    const double angle = tenths * PI / 1800.0;
+    return {static_cast<int16_t>(std::lround(ORIENTATION_LENGTH * std::cos(angle))),
+            static_cast<int16_t>(std::lround(ORIENTATION_LENGTH * std::sin(angle)))};
+}
+
+// CHARACTER ORIENTATION where the text's font turns it otherwise than the last
+// text: its base vector along the escapement, its up vector a right angle
+// beyond the orientation, both of one length (a longer base would widen the
+// characters). Upright text writes nothing until a turned one came before it.
+int32_t writeTextOrientation(CgmWriter* writer, const TextItem* item)
+{
+    const LogFont* font = fontOf(writer, item->font);
+    const int32_t escapement = font != nullptr ? font->escapement : 0;
+    const int32_t orientation = font != nullptr ? font->orientation : 0;
+    if (escapement == writer->lastEscapement && orientation == writer->lastOrientation)
+        return FLT_SUCCESS;
+    writer->lastEscapement = escapement;
+    writer->lastOrientation = orientation;
+    const VdcPoint base = directionAt(escapement);
+    const VdcPoint up = directionAt(orientation + RIGHT_ANGLE);
+    return writeWordsElement(writer, ATTRIBUTE, CHARACTER_ORIENTATION, {up.x, up.y, base.x, base.y});
+}
+
+// CHARACTER HEIGHT and TEXT COLOUR where they changed, both for the first
+// text; CHARACTER ORIENTATION where the angle changed.
 int32_t writeTextAttributes(CgmWriter* writer, const TextItem* item)
 {
     if (writer->forceText || !sameFloat(item->height, writer->lastCharHeight)) {
@@ -88,7 +120,7 @@ int32_t writeTextAttributes(CgmWriter* writer, const TextItem* item)
             return result;
     }
     writer->forceText = 0;
-    return FLT_SUCCESS;
+    return writeTextOrientation(writer, item);
 }
 
 // Up to 254 characters go into one TEXT. A longer text keeps every character:

@@ -29,6 +29,8 @@ struct CgmWriter {
     float lastCharHeight;  // vector units
     PackedRgb lastTextColour;
     int32_t forceText;
+    int32_t lastEscapement;   // of the last CHARACTER ORIENTATION, tenths of a degree
+    int32_t lastOrientation;
 };
 
 // Creates `fileName` and writes `vector` into it. 1, -14, -1 or a failure handed on.

@@ -67,12 +67,13 @@ std::string tempPath(const std::string& name)
     return writeTempFile(name, {});
 }
 
-// The examples and the corpus, in a stable order.
-std::vector<std::string> metafiles()
+// The metafiles of the folders, in a stable order: by default the examples and
+// the corpus.
+std::vector<std::string> metafiles(std::initializer_list<std::string> folders = {
+                                       CGM_EXAMPLES_DIR, CGM_CORPUS_DIR, CGM_CORPUS_DIR "/peers"})
 {
     std::vector<std::string> paths;
-    for (const std::string& folder : {std::string(CGM_EXAMPLES_DIR), std::string(CGM_CORPUS_DIR),
-                                      std::string(CGM_CORPUS_DIR) + "/peers"}) {
+    for (const std::string& folder : folders) {
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
             std::string extension = entry.path().extension().string();
@@ -177,7 +178,8 @@ public:
     {
         const double width = static_cast<double>(vector.extentMax.x) - minX_;
         const double height = static_cast<double>(vector.extentMax.y) - minY_;
-        scale_ = width > 0 && height > 0 ? 32000.0 / std::max(width, height) : 0.0;
+        const double spanX = std::fabs(width), spanY = std::fabs(height);
+        scale_ = spanX > 0 && spanY > 0 ? 32000.0 / std::max(spanX, spanY) : 0.0;
     }
 
     double x(double value) const { return nearest((value - minX_) * scale_); }
@@ -301,14 +303,14 @@ void expectVdcExtent(const VectorHandle& original, const VectorHandle& reloaded)
 {
     const double width = static_cast<double>(original.extentMax.x) - original.extentMin.x;
     const double height = static_cast<double>(original.extentMax.y) - original.extentMin.y;
-    if (!(width > 0 && height > 0))
+    if (!(std::fabs(width) > 0 && std::fabs(height) > 0))
         return;  // a flat extent maps everything to 0; the kernel then takes the points' bounds
     const VdcMapping vdc(original);
     EXPECT_EQ(reloaded.extentMin.x, 0);
     EXPECT_EQ(reloaded.extentMin.y, 0);
-    EXPECT_NEAR(reloaded.extentMax.x, vdc.length(width), 1.0);
+    EXPECT_NEAR(reloaded.extentMax.x, vdc.length(width), 1.0);  // negative where the extent is turned over
     EXPECT_NEAR(reloaded.extentMax.y, vdc.length(height), 1.0);
-    EXPECT_EQ(std::max(reloaded.extentMax.x, reloaded.extentMax.y), 32000);
+    EXPECT_EQ(std::max(std::fabs(reloaded.extentMax.x), std::fabs(reloaded.extentMax.y)), 32000);
 }
 
 // Saves, loads, and checks what came back; then checks that a saved picture is
@@ -335,7 +337,8 @@ void expectKeptThroughASave(const VectorHandle& original)
 TEST(RoundTrip, EveryMetafileThatLoadsKeepsItsObjectsThroughASave)
 {
     int tried = 0;
-    for (const std::string& path : metafiles()) {
+    for (const std::string& path : metafiles({CGM_EXAMPLES_DIR, CGM_CORPUS_DIR, CGM_CORPUS_DIR "/peers",
+                                              CGM_CORPUS_DIR "/../conformance/webcgm-static"})) {
         SCOPED_TRACE(path);
         HostVector original;
         if (load(path, &original.vector) != FLT_SUCCESS)

@@ -76,8 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaleCase{"tall", 0, 0, 3, 7, 3, 7, 13714, 32000, 13714, 32000},
                       ScaleCase{"offset", 10, 20, 110, 70, 60, 45, 32000, 16000, 16000, 8000},
                       ScaleCase{"zeroWidth", 0, 0, 0, 300, 0, 300, 0, 0, 0, 0},
-                      ScaleCase{"negativeWidth", 400, 0, 0, 300, 10, 10, 0, 0, 0, 0},
-                      ScaleCase{"negativeHeight", 0, 300, 400, 0, 10, 10, 0, 0, 0, 0}),
+                      // an extent turned over keeps its direction: its VDC runs to negative values
+                      ScaleCase{"negativeWidth", 400, 0, 0, 300, 10, 10, -32000, 24000, -31200, 800},
+                      ScaleCase{"negativeHeight", 0, 300, 400, 0, 10, 10, 32000, -24000, 800, -23200}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct VdcCase {

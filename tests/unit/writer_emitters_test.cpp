@@ -304,6 +304,22 @@ const EmitCase CASES[] = {
          v.text(0, 0, "a", 0, 0);
      },
      concat({characterHeight(0), textColour(0, 0, 0), textElement(4, {0, 0, 1}, "a")})},
+    {"turnedTextWritesItsOrientationUntilTheAngleChanges",  // a quarter turn, upright, 30 degrees
+     [](TestVector& v) {
+         v.text(0, 0, "a", 10, 0, v.font(900, 900));
+         v.text(0, 0, "a", 10, 0, v.font(0, 0));
+         v.text(0, 0, "a", 10, 0, 99);
+         const int32_t thirty = v.font(300, 300);
+         v.text(0, 0, "a", 10, 0, thirty);
+         v.text(0, 0, "a", 10, 0, thirty);
+         v.text(0, 0, "a", 10, 0, v.font(300, 0));  // characters upright on a turned baseline
+     },
+     concat({characterHeight(800), textColour(0, 0, 0), element(5, 16, words({-10000, 0, 0, 10000})),
+             textElement(4, {0, 0, 1}, "a"), element(5, 16, words({0, 10000, 10000, 0})),
+             textElement(4, {0, 0, 1}, "a"), textElement(4, {0, 0, 1}, "a"),
+             element(5, 16, words({-5000, 8660, 8660, 5000})), textElement(4, {0, 0, 1}, "a"),
+             textElement(4, {0, 0, 1}, "a"), element(5, 16, words({0, 10000, 8660, 5000})),
+             textElement(4, {0, 0, 1}, "a")})},
     {"textWithoutPositionLeavesItsAttributes",
      [](TestVector& v) {
          v.text(0, 0, "abc", 10, 0);
