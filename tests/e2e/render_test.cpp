@@ -15,6 +15,7 @@
 
 #include "filter/cgmfilter.h"
 #include "host/raster_kernel.h"
+#include "host/vector_kernel.h"
 #include "kernel/render_threads.h"
 #include "tests/fixtures/metafile_builder.h"
 #include "tests/fixtures/run_tool.h"
@@ -261,7 +262,21 @@ TEST(RenderTest, ShapesAreFilledWithTheBrushAndOutlinedWithThePen)
     }
 }
 
-// The share of the pixels of two pictures of one size that are visibly unlike.
+// Whether the picture has a pixel near `colour` within one pixel of (x, y).
+bool nearby(const Picture& p, int x, int y, const Rgb& colour)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = x + dx, ny = y + dy;
+            if (nx >= 0 && ny >= 0 && nx < p.width && ny < p.height && near(p.at(nx, ny), colour, 64))
+                return true;
+        }
+    return false;
+}
+
+// The share of the pixels of two pictures of one size that are visibly unlike:
+// a pixel of either with nothing of its colour within a pixel of its place in
+// the other (so that edges moved by rounding do not count).
 double unlikeShare(const Picture& a, const Picture& b)
 {
     EXPECT_EQ(a.width, b.width);
@@ -271,7 +286,7 @@ double unlikeShare(const Picture& a, const Picture& b)
     int unlike = 0;
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x)
-            unlike += !near(a.at(x, y), b.at(x, y), 64);
+            unlike += !nearby(b, x, y, a.at(x, y)) || !nearby(a, x, y, b.at(x, y));
     return static_cast<double>(unlike) / (a.width * a.height);
 }
 
@@ -287,6 +302,64 @@ TEST(RenderTest, AConvertedDrawingLooksLikeTheOriginal)
     const Picture before = renderRows(readFileBytes(original), 800, 600);
     const Picture after = renderRows(readFileBytes(converted), 800, 600);
     EXPECT_LT(unlikeShare(before, after), 0.001);
+}
+
+// The metafiles of a folder, in a stable order.
+std::vector<std::string> metafilesIn(const std::string& folder)
+{
+    std::vector<std::string> paths;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string extension = entry.path().extension().string();
+        if (entry.is_regular_file() && (extension == ".cgm" || extension == ".CGM"))
+            paths.push_back(entry.path().string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// Whether the file loads; it is then saved to `saved` as the host saves a
+// vector it loaded.
+bool loadAndSave(const std::string& path, const std::string& saved)
+{
+    VectorHandle vector{};
+    vkInit(&vector);
+    LoadRequest load{};
+    load.fileName = path.c_str();
+    load.vector = &vector;
+    bool done = fltLoad(&load) == FLT_SUCCESS;
+    if (done) {
+        SaveRequest save{};
+        save.fileName = saved.c_str();
+        setSavedVector(save, &vector);
+        done = fltSave(&save) == FLT_SUCCESS;
+        EXPECT_TRUE(done) << "the save of " << path;
+    }
+    vkFree(&vector);
+    return done;
+}
+
+// Whatever a metafile draws, filled areas, curves, markers, cell arrays and
+// turned text among them, its saved copy draws again: a save keeps the picture,
+// not only the objects. Pictures 160 pixels square, each file beside its copy.
+TEST(RenderTest, EveryMetafileDrawsItsPictureAgainAfterASave)
+{
+    const std::string saved = tempPath("saved-again.cgm");
+    int compared = 0;
+    for (const std::string& folder :
+         {std::string(CGM_EXAMPLES_DIR), std::string(CGM_CORPUS_DIR), std::string(CGM_CORPUS_DIR) + "/peers",
+          std::string(CGM_CORPUS_DIR) + "/../conformance/webcgm-static"}) {
+        for (const std::string& path : metafilesIn(folder)) {
+            if (!loadAndSave(path, saved))
+                continue;
+            SCOPED_TRACE(path);
+            const Picture before = renderRows(readFileBytes(path), 160, 160);
+            const Picture after = renderRows(readFileBytes(saved), 160, 160);
+            EXPECT_LT(unlikeShare(before, after), 0.005);
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 0) << "no metafile found that loads";
 }
 
 // Pixels of the picture near the colour.
