@@ -411,11 +411,13 @@ int main(int argc, char** argv)
     const std::vector<Outcome> outcomes = runAll(*options, names);
     printTable(outcomes, thresholds);
 
-    int below = 0, problems = 0;
+    std::string below, problems;
     for (const Outcome& o : outcomes) {
         const auto threshold = thresholds.find(o.name);
-        below += threshold != thresholds.end() && o.score < threshold->second;
-        problems += !o.problem.empty();
+        if (threshold != thresholds.end() && o.score < threshold->second)
+            below += " " + o.name;
+        if (!o.problem.empty())
+            problems += " " + o.name;
     }
     if (options->update) {
         int raised = 0;
@@ -430,9 +432,9 @@ int main(int argc, char** argv)
         }
         std::printf("%d thresholds raised in %s\n", raised, options->thresholds.string().c_str());
     }
-    if (below > 0)
-        std::printf("FAILED: %d files fell below their thresholds\n", below);
-    if (problems > 0)
-        std::printf("FAILED: %d files could not be run\n", problems);
-    return below > 0 || problems > 0 ? EXIT_BELOW : EXIT_PASSED;
+    if (!below.empty())
+        std::printf("FAILED: below the threshold:%s\n", below.c_str());
+    if (!problems.empty())
+        std::printf("FAILED: could not be run:%s\n", problems.c_str());
+    return below.empty() && problems.empty() ? EXIT_PASSED : EXIT_BELOW;
 }
