@@ -24,6 +24,16 @@ cd "$(dirname "$0")/.."
 case "${1:-}" in
   -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
 esac
+# Pictures never go into ../shared, which is read-only.
+for ((i = 1; i < $#; ++i)); do
+  if [ "${!i}" = --out ]; then
+    j=$((i + 1))
+    out=$(realpath -m "${!j}")
+    case "$out/" in
+      "$(realpath -m ../shared)"/*) echo "conformance.sh: --out must lie outside ../shared" >&2; exit 2 ;;
+    esac
+  fi
+done
 scripts/install-deps.sh --native
 cmake --preset native -DCGM_BUILD_TESTS=ON >/dev/null
 cmake --build --preset native -j 6 --target conformance_run >/dev/null

@@ -368,13 +368,13 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error)
     return options;
 }
 
-// The pictures never go into the suite, nor into the shared folder it sits in.
+// The pictures never go into the suite's folder.
 bool outsideSuite(const Options& options)
 {
-    const fs::path shared = fs::weakly_canonical(options.suite).parent_path().parent_path();
+    const fs::path suite = fs::weakly_canonical(options.suite);
     const fs::path out = fs::weakly_canonical(options.out);
-    const auto [end, unused] = std::mismatch(shared.begin(), shared.end(), out.begin(), out.end());
-    return end != shared.end();
+    const auto [end, unused] = std::mismatch(suite.begin(), suite.end(), out.begin(), out.end());
+    return end != suite.end();
 }
 
 }  // namespace
