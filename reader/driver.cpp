@@ -50,10 +50,12 @@ constexpr DispatchRow DISPATCH[] = {
     {3, 2, readVdcRealPrecision},
     {4, 1, readPolylineElement},
     {4, 2, readDisjointPolyline},
+    {4, 3, readPolymarker},
     {4, 4, readTextElement},
     {4, 5, readRestrictedText},
     {4, 6, readAppendText},
     {4, 7, readPolygon},
+    {4, 9, readCellArray},
     {4, 11, readRectangle},
     {4, 12, readCircle},
     {4, 13, readArc3Point},
@@ -205,6 +207,7 @@ void cgmReaderReset(CgmReader* reader)
     reader->note = nullptr;
     resetColours(reader);
     resetSizes(reader);
+    resetMarkerItems(reader);
 }
 
 int32_t cgmReaderParse(CgmReader* reader, int32_t file)

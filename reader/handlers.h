@@ -124,6 +124,13 @@ int32_t ensurePen(CgmReader* reader);
 int32_t readPolyline(CgmReader* reader, bool disjoint, bool closed);
 int32_t readPolybezier(CgmReader* reader);
 
+// Markers (reader/markers.cpp).
+int32_t readPolymarker(CgmReader* reader);
+void resetMarkerItems(CgmReader* reader);
+
+// Cell arrays (reader/cell_array.cpp).
+int32_t readCellArray(CgmReader* reader);
+
 // Shape primitives.
 int32_t ensurePenAndBrush(CgmReader* reader);
 int32_t readRectangle(CgmReader* reader);

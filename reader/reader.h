@@ -30,6 +30,15 @@ struct CgmSize {
     bool given;     // false until the file gives one: the default size
 };
 
+// What markers are drawn with (reader/markers.cpp): a thin pen, a solid and a
+// hollow brush, all added for `colour`; -1 until added.
+struct CgmMarkerItems {
+    PackedRgb colour;
+    int32_t pen;
+    int32_t disc;
+    int32_t ring;
+};
+
 struct CgmReader {
     int32_t infoOnly;          // set by the caller: 1 stops after VDC EXTENT
     CgmStream stream;
@@ -69,6 +78,7 @@ struct CgmReader {
     int32_t edgeType;          // EDGE TYPE, as LINE TYPE numbers it (1 solid ...)
     int32_t edgeVisible;       // EDGE VISIBILITY: 1 on, 0 off (the default)
     int32_t markerType;        // MARKER TYPE: 1 dot, 2 plus, 3 asterisk (the default), 4 circle, 5 cross
+    CgmMarkerItems markerItems;
 };
 
 // Puts every field but `infoOnly` into its initial state; releases nothing.

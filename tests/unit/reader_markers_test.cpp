@@ -1,0 +1,127 @@
+// POLYMARKER: the items each marker type adds at each point, in the marker
+// size and colour, the pen and brushes added once per colour, and failures.
+#include <string>
+
+#include "tests/unit/reader_fixture.h"
+
+namespace {
+
+using MarkersTest = ReaderTest;
+
+constexpr Code MARKER_SIZE_MODE{2, 4}, POLYMARKER{4, 3}, MARKER_TYPE{5, 6}, MARKER_SIZE{5, 7},
+    MARKER_COLOUR{5, 8};
+
+// Absolute marker sizes, then the marker type, size and colour given.
+std::vector<Element> markerHead(int32_t type, int32_t size, Params colour = rgb(0, 0, 0))
+{
+    return {{MARKER_SIZE_MODE, words({0})},
+            {MARKER_TYPE, words({type})},
+            {MARKER_SIZE, words({size})},
+            {MARKER_COLOUR, colour}};
+}
+
+std::vector<Element> with(std::vector<Element> elements, std::initializer_list<Element> more)
+{
+    elements.insert(elements.end(), more);
+    return elements;
+}
+
+void expectLine(const LineObject& line, float ax, float ay, float bx, float by)
+{
+    expectPoint(line.a, ax, ay);
+    expectPoint(line.b, bx, by);
+}
+
+TEST_F(MarkersTest, APlusAtEachPointInTheMarkerColour)
+{
+    ASSERT_EQ(
+        parse(with(markerHead(2, 10, rgb(255, 0, 0)), {{POLYMARKER, points({{100, 200}, {300, 400}})}})),
+        FLT_SUCCESS);
+    const KernelDouble& kd = kernelDouble();
+    EXPECT_EQ(kd.sequence,
+              (std::vector<std::string>{"pen", "brush", "brush", "line", "line", "line", "line"}));
+    const LogPen& pen = kd.pens.at(0).pen;
+    EXPECT_EQ(pen.style, PEN_SOLID);
+    EXPECT_EQ(pen.width, 0);
+    EXPECT_EQ(pen.colour, packRgb(255, 0, 0));
+    expectLine(kd.lines.at(0), 95, 200, 105, 200);
+    expectLine(kd.lines.at(1), 100, 195, 100, 205);
+    expectLine(kd.lines.at(2), 295, 400, 305, 400);
+    expectLine(kd.lines.at(3), 300, 395, 300, 405);
+    for (const LineObject& line : kd.lines)
+        EXPECT_EQ(line.pen, reader.markerItems.pen);
+}
+
+TEST_F(MarkersTest, ACircleIsHollowAndADotFilled)
+{
+    ASSERT_EQ(parse(with(markerHead(4, 20, rgb(0, 0, 255)), {{VDC_EXTENT, words({0, 0, 1000, 1000})},
+                                                             {POLYMARKER, points({{50, 60}})},
+                                                             {MARKER_TYPE, words({1})},
+                                                             {POLYMARKER, points({{70, 80}})}})),
+              FLT_SUCCESS);
+    const KernelDouble& kd = kernelDouble();
+    ASSERT_EQ(kd.ellipses.size(), 2u);
+    ASSERT_EQ(kd.brushes.size(), 2u);
+    const EllipseObject& circle = kd.ellipses[0];
+    expectPoint(circle.centre, 50, 60);
+    EXPECT_EQ(circle.fullFigure, 1);
+    EXPECT_EQ(circle.radiusX, 10.0f);
+    EXPECT_EQ(circle.radiusY, 10.0f);
+    EXPECT_EQ(kd.brushes.at(circle.brush).brush.style, BRUSH_HOLLOW);
+    const EllipseObject& dot = kd.ellipses[1];
+    expectPoint(dot.centre, 70, 80);
+    EXPECT_EQ(dot.radiusX, 0.5f);  // half the nominal line width (1/1000 of the extent), whatever the size
+    EXPECT_EQ(dot.radiusY, dot.radiusX);
+    EXPECT_EQ(kd.brushes.at(dot.brush).brush.style, BRUSH_SOLID);
+    EXPECT_EQ(kd.brushes.at(dot.brush).brush.colour, packRgb(0, 0, 255));
+    EXPECT_EQ(dot.pen, circle.pen);
+}
+
+TEST_F(MarkersTest, ThePenAndBrushesAreAddedAgainOnlyForANewColour)
+{
+    ASSERT_EQ(parse(with(markerHead(5, 10, rgb(0, 255, 0)), {{POLYMARKER, points({{0, 0}})},
+                                                             {POLYMARKER, points({{10, 10}})},
+                                                             {MARKER_COLOUR, rgb(0, 255, 0)},
+                                                             {POLYMARKER, points({{20, 20}})},
+                                                             {MARKER_COLOUR, rgb(9, 9, 9)},
+                                                             {POLYMARKER, points({{30, 30}})}})),
+              FLT_SUCCESS);
+    const KernelDouble& kd = kernelDouble();
+    ASSERT_EQ(kd.pens.size(), 2u);
+    EXPECT_EQ(kd.pens[1].pen.colour, packRgb(9, 9, 9));
+    EXPECT_EQ(kd.brushes.size(), 4u);
+    ASSERT_EQ(kd.lines.size(), 8u);
+    EXPECT_EQ(kd.lines[5].pen, 0);
+    EXPECT_EQ(kd.lines[6].pen, 1);
+}
+
+TEST_F(MarkersTest, OnlyWholePointsAreDrawn)
+{
+    const struct {
+        const char* what;
+        Params params;
+        size_t lines;
+    } cases[] = {
+        {"no parameters", Params(), 0},
+        {"half a point", words({7}), 0},
+        {"a point and a half", words({1, 2, 3}), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(parse(with(markerHead(2, 4), {{POLYMARKER, c.params, true}})), FLT_SUCCESS);
+        EXPECT_EQ(kernelDouble().lines.size(), c.lines);
+        nextCase();
+    }
+}
+
+TEST_F(MarkersTest, AFailedAddEndsTheParseWithItsResult)
+{
+    kernelDouble().failAt(KernelOp::AddLine, 3, FLT_ERR_NOMEM);
+    EXPECT_EQ(parse(with(markerHead(3, 10), {{POLYMARKER, points({{0, 0}})}})), FLT_ERR_NOMEM);
+    nextCase();
+    kernelDouble().failAt(KernelOp::AddPen, 1);
+    EXPECT_EQ(parse(with(markerHead(4, 10), {{POLYMARKER, points({{0, 0}})}})), FLT_ERR_NOMEM);
+    EXPECT_EQ(kernelDouble().ellipses.size(), 0u);
+}
+
+}  // namespace
