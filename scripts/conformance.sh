@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The conformance run by hand: builds conformance_run (native build) and scores
-# every file of ../shared/conformance/webcgm-static, rendered by the filter at
-# the size of its reference picture, against that picture (ink-overlap F1, as
+# every file of ../shared/conformance/webcgm-static, rendered by the filter into
+# the size of its reference picture (aspect ratio kept, at the bottom left, as
+# the suite draws them), against that picture (ink-overlap F1, as
 # ../shared/tools/compare-images.py scores it). Prints a table (file, load
 # result, score, threshold) and the mean score of each test family, worst first,
 # and fails when a file falls below its threshold in tests/conformance/thresholds.txt.

@@ -1,6 +1,8 @@
 // The conformance run: renders every metafile of a suite folder (NAME.cgm
 // beside images/NAME.png, its reference picture) with the filter and the
-// reference kernels, as `cgmtool render` makes a PNG, scores each against its
+// reference kernels, as `cgmtool render` makes a PNG, into the reference's
+// size as the suite draws its pictures (the aspect ratio of the VDC extent
+// kept, at the bottom left, on white), scores each against its
 // reference by ink overlap, prints a table and the means per test family, and
 // checks the scores against a table of thresholds.
 //
@@ -30,6 +32,7 @@
 #include <vector>
 
 #include "filter/cgmfilter.h"
+#include "host/raster_kernel.h"
 #include "tests/conformance/ink_score.h"
 #include "tools/png_writer.h"
 
@@ -39,7 +42,7 @@ using conformance::RgbImage;
 namespace {
 
 constexpr int EXIT_PASSED = 0, EXIT_BELOW = 1, EXIT_USAGE = 2, EXIT_SKIPPED = 77;
-constexpr int32_t SIZE_EXACT_BOX = 1;  // the VDC extent stretched over the whole image
+constexpr int32_t SIZE_EXACT_BOX = 1, SIZE_FIT = 2;  // the sizing modes of fltInfo and fltLoad
 constexpr double UPDATE_MARGIN = 0.02;
 constexpr int DEFAULT_JOBS = 6;
 
@@ -61,8 +64,11 @@ struct Outcome {
 
 // ---- pictures --------------------------------------------------------------
 
+// Where the filter's rows go: the picture's `width` x `height` pixels at the
+// bottom left of the canvas.
 struct RowSink {
-    RgbImage* image;
+    RgbImage* canvas;
+    int32_t width, height;
     int32_t rows = 0;
 };
 
@@ -70,12 +76,13 @@ int32_t FLT_CALL takeRow(uintptr_t context, BitmapHandle*, void* row, int32_t, i
                          int32_t rows, uintptr_t)
 {
     auto& sink = *reinterpret_cast<RowSink*>(context);
-    RgbImage& image = *sink.image;
-    if (rows != 1 || rowNumber != sink.rows || rowNumber >= image.height || row == nullptr)
+    RgbImage& canvas = *sink.canvas;
+    if (rows != 1 || rowNumber != sink.rows || rowNumber >= sink.height || row == nullptr)
         return 0;
     const auto* bgr = static_cast<const uint8_t*>(row);
-    uint8_t* rgb = &image.pixels[static_cast<size_t>(rowNumber) * image.width * 3];
-    for (int x = 0; x < image.width; ++x) {
+    const size_t top = static_cast<size_t>(canvas.height - sink.height);
+    uint8_t* rgb = &canvas.pixels[(top + rowNumber) * canvas.width * 3];
+    for (int x = 0; x < sink.width; ++x) {
         rgb[3 * x] = bgr[3 * x + 2];
         rgb[3 * x + 1] = bgr[3 * x + 1];
         rgb[3 * x + 2] = bgr[3 * x];
@@ -84,23 +91,49 @@ int32_t FLT_CALL takeRow(uintptr_t context, BitmapHandle*, void* row, int32_t, i
     return FLT_SUCCESS;
 }
 
-// The file rendered by the filter into width x height pixels; the load's result.
-int32_t render(const fs::path& file, RgbImage& image)
+// The size fltInfo gives the picture inside the canvas, its aspect ratio kept; its result.
+int32_t pictureSize(const std::string& file, const RgbImage& canvas, int32_t* width, int32_t* height)
 {
-    image.pixels.assign(static_cast<size_t>(image.width) * image.height * 3, 255);
+    const int32_t handle = rkOpen(file.c_str(), RK_OPEN_READ, RK_PERMIT_READ);
+    if (handle < 0)
+        return FLT_ERR_OPEN;
+    FileInfo info{};
+    InfoRequest query{};
+    query.file = handle;
+    query.info = &info;
+    query.width = canvas.width;
+    query.height = canvas.height;
+    query.sizingMode = SIZE_FIT;
+    const int32_t result = fltInfo(&query);
+    rkClose(handle);
+    *width = std::clamp(info.width, 1, canvas.width);
+    *height = std::clamp(info.height, 1, canvas.height);
+    return result;
+}
+
+// The file rendered by the filter as a host renders it (fltInfo sizes it,
+// fltLoad draws it) into the canvas, as the suite's pictures show it: the
+// aspect ratio of the VDC extent kept, at the bottom left, on white. The
+// load's result (or fltInfo's, when that fails).
+int32_t render(const fs::path& file, RgbImage& canvas)
+{
+    canvas.pixels.assign(static_cast<size_t>(canvas.width) * canvas.height * 3, 255);
     const std::string name = file.string();
-    RowSink sink{&image};
+    RowSink sink{&canvas, 0, 0};
+    const int32_t sized = pictureSize(name, canvas, &sink.width, &sink.height);
+    if (sized != FLT_SUCCESS)
+        return sized;
     BitmapHandle bitmap{};
     LoadRequest load{};
     load.fileName = name.c_str();
     load.bitmap = &bitmap;
     load.callback = takeRow;
     load.callbackContext = reinterpret_cast<uintptr_t>(&sink);
-    load.width = image.width;
-    load.height = image.height;
+    load.width = sink.width;
+    load.height = sink.height;
     load.sizingMode = SIZE_EXACT_BOX;
     const int32_t result = fltLoad(&load);
-    return result == FLT_SUCCESS && sink.rows != image.height ? 0 : result;
+    return result == FLT_SUCCESS && sink.rows != sink.height ? 0 : result;
 }
 
 // A PNG file as RGB, laid onto white where it is transparent.
