@@ -2,6 +2,7 @@
 // size and colour, the pen and brushes added once per colour, and failures.
 #include <string>
 
+#include "reader/handlers.h"
 #include "tests/unit/reader_fixture.h"
 
 namespace {
@@ -70,7 +71,9 @@ TEST_F(MarkersTest, ACircleIsHollowAndADotFilled)
     EXPECT_EQ(kd.brushes.at(circle.brush).brush.style, BRUSH_HOLLOW);
     const EllipseObject& dot = kd.ellipses[1];
     expectPoint(dot.centre, 70, 80);
-    EXPECT_EQ(dot.radiusX, 0.5f);  // half the nominal line width (1/1000 of the extent), whatever the size
+    // As wide as a line of the nominal width, whatever the marker size.
+    EXPECT_EQ(dot.radiusX, static_cast<float>(nominalLineWidth(&reader) / 2));
+    EXPECT_LT(dot.radiusX, 5.0f);
     EXPECT_EQ(dot.radiusY, dot.radiusX);
     EXPECT_EQ(kd.brushes.at(dot.brush).brush.style, BRUSH_SOLID);
     EXPECT_EQ(kd.brushes.at(dot.brush).brush.colour, packRgb(0, 0, 255));
