@@ -230,6 +230,12 @@ int32_t writePolygonItem(CgmWriter* writer, const PolygonItem* item)
 
 bool writesEdgeWidths(const CgmWriter* writer)
 {
+    // Most pictures have no brush that fills: their objects need no look.
+    bool anyFills = false;
+    for (int32_t index = 0; index < writer->vector->brushes.count && !anyFills; ++index)
+        anyFills = fills(writer, index);
+    if (!anyFills)
+        return false;
     for (int32_t index = 0; index < writer->vector->objects.count; ++index) {
         const auto* header = static_cast<const ObjectHeader*>(vkGetItem(&writer->vector->objects, index));
         if (header == nullptr || header->type != OBJECT_POLYGON)

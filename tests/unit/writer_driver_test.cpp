@@ -130,9 +130,9 @@ TEST_F(WriterTest, WalkSkipsWhatItCannotWrite)
     vector.item<ObjectHeader>(0).type = 4;
     vector.item<ObjectHeader>(1).type = 0xFFFFFFFF;
     vector.item<LineItem>(3).b = 9999;
-    // Calls of vkGetItem in the save: the five objects, looked over for filled
-    // polygons before the descriptor; then object 0, object 1 and object 2.
-    kernelDouble().failAt(KernelOp::GetItem, kernelDouble().count(KernelOp::GetItem) + 8);
+    // Calls of vkGetItem in the save: object 0, object 1, then object 2 (with
+    // no brush that fills, the objects are not looked over for filled polygons).
+    kernelDouble().failAt(KernelOp::GetItem, kernelDouble().count(KernelOp::GetItem) + 3);
 
     const Bytes expected = concat({
         element(5, 2, {0x00, 0x01}),
