@@ -53,12 +53,88 @@ void setColour(cairo_t* cr, const Colour& colour)
     cairo_set_source_rgb(cr, colour.red, colour.green, colour.blue);
 }
 
+// The colour and stroke settings last given to cairo, so that the objects
+// after one with the same settings do not give them again (each colour set
+// makes a new source pattern). Whatever changes them otherwise does so
+// between cairo_save and cairo_restore.
+class Settings {
+public:
+    explicit Settings(cairo_t* cr) : cr_(cr) {}
+
+    void colour(PackedRgb colour)
+    {
+        if (colourKnown_ && colour == colour_)
+            return;
+        setColour(cr_, colourOf(colour));
+        colour_ = colour;
+        colourKnown_ = true;
+    }
+
+    // The pen's colour, width and dashes (in multiples of the width), with `join`.
+    void stroke(const PenRule& stroke, cairo_line_join_t join)
+    {
+        colour(stroke.colour);
+        if (strokeKnown_ && stroke.width == width_ && stroke.style == style_ && join == join_)
+            return;
+        applyStroke(stroke, join);
+        width_ = stroke.width, style_ = stroke.style, join_ = join;
+        strokeKnown_ = true;
+    }
+
+private:
+    void applyStroke(const PenRule& stroke, cairo_line_join_t join)
+    {
+        static constexpr double DASH[] = {18, 6};
+        static constexpr double DOT[] = {3, 3};
+        static constexpr double DASH_DOT[] = {9, 6, 3, 6};
+        static constexpr double DASH_DOT_DOT[] = {9, 3, 3, 3, 3, 3};
+        const double* pattern = nullptr;
+        int length = 0;
+        switch (stroke.style) {
+            case PEN_DASH:
+                pattern = DASH, length = 2;
+                break;
+            case PEN_DOT:
+                pattern = DOT, length = 2;
+                break;
+            case PEN_DASH_DOT:
+                pattern = DASH_DOT, length = 4;
+                break;
+            case PEN_DASH_DOT_DOT:
+                pattern = DASH_DOT_DOT, length = 6;
+                break;
+            default:
+                break;
+        }
+        cairo_set_line_width(cr_, stroke.width);
+        cairo_set_line_join(cr_, join);
+        if (pattern == nullptr) {
+            cairo_set_dash(cr_, nullptr, 0, 0);
+            cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+            return;
+        }
+        double scaled[6];
+        for (int i = 0; i < length; ++i)
+            scaled[i] = pattern[i] * stroke.width;
+        cairo_set_dash(cr_, scaled, length, 0);
+        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+    }
+
+    cairo_t* cr_;
+    bool colourKnown_ = false, strokeKnown_ = false;
+    PackedRgb colour_ = 0;
+    double width_ = 0;
+    uint32_t style_ = 0;
+    cairo_line_join_t join_ = CAIRO_LINE_JOIN_ROUND;
+};
+
 struct Mapping : PictureMapping {
     bool pixelGrid;  // drawing onto an image rather than a vector surface
     // What the target can show, in device units: an object wholly outside it
     // draws nothing and is not handed to cairo (on several threads each band
     // of the picture passes over most of the objects).
     double clipLeft, clipTop, clipRight, clipBottom;
+    Settings* settings;
 
     // Whether anything within `margin` of the box from (x1, y1) to (x2, y2) can show.
     bool mayShow(double x1, double y1, double x2, double y2, double margin) const
@@ -86,46 +162,6 @@ double strokeReach(double width, cairo_line_join_t join)
 }
 
 // ---- pens and brushes ----------------------------------------------------
-
-// Dash patterns in multiples of the line width.
-void applyStroke(cairo_t* cr, const PenRule& stroke)
-{
-    static constexpr double DASH[] = {18, 6};
-    static constexpr double DOT[] = {3, 3};
-    static constexpr double DASH_DOT[] = {9, 6, 3, 6};
-    static constexpr double DASH_DOT_DOT[] = {9, 3, 3, 3, 3, 3};
-    const double* pattern = nullptr;
-    int length = 0;
-    switch (stroke.style) {
-        case PEN_DASH:
-            pattern = DASH, length = 2;
-            break;
-        case PEN_DOT:
-            pattern = DOT, length = 2;
-            break;
-        case PEN_DASH_DOT:
-            pattern = DASH_DOT, length = 4;
-            break;
-        case PEN_DASH_DOT_DOT:
-            pattern = DASH_DOT_DOT, length = 6;
-            break;
-        default:
-            break;
-    }
-    setColour(cr, colourOf(stroke.colour));
-    cairo_set_line_width(cr, stroke.width);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    if (pattern == nullptr) {
-        cairo_set_dash(cr, nullptr, 0, 0);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        return;
-    }
-    double scaled[6];
-    for (int i = 0; i < length; ++i)
-        scaled[i] = pattern[i] * stroke.width;
-    cairo_set_dash(cr, scaled, length, 0);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-}
 
 // Hatch lines over the current path, one unit wide and HATCH_SPACING apart,
 // anchored at the drawing origin so that neighbouring shapes' hatches line up.
@@ -177,22 +213,28 @@ void hatchPath(cairo_t* cr, const BrushRule& fill)
 }
 
 // Fills the shape that `path` traces with the brush, then outlines it with the pen.
+// A solid fill leaves the path for the outline.
 template <typename Path>
 void paintShape(cairo_t* cr, const BrushRule& fill, const PenRule& stroke, Path&& path,
-                cairo_line_join_t join)
+                cairo_line_join_t join, Settings& settings)
 {
+    bool traced = false;
     if (fill.style == BRUSH_SOLID) {
         path(cr);
-        setColour(cr, colourOf(fill.colour));
-        cairo_fill(cr);
+        settings.colour(fill.colour);
+        if (stroke.visible)
+            cairo_fill_preserve(cr);
+        else
+            cairo_fill(cr);
+        traced = stroke.visible;
     } else if (fill.style == BRUSH_HATCHED) {
         path(cr);
         hatchPath(cr, fill);
     }
     if (stroke.visible) {
-        path(cr);
-        applyStroke(cr, stroke);
-        cairo_set_line_join(cr, join);
+        if (!traced)
+            path(cr);
+        settings.stroke(stroke, join);
         cairo_stroke(cr);
     }
 }
@@ -248,7 +290,7 @@ void drawObject(cairo_t* cr, const VectorHandle& vector, const LineRun& run, con
     {
         snapToPixels(points, closed, stroke.width, mapping);
         tracePath(cr, points, closed);
-        applyStroke(cr, stroke);
+        mapping.settings->stroke(stroke, CAIRO_LINE_JOIN_ROUND);
         cairo_stroke(cr);
     }
 }
@@ -269,7 +311,8 @@ void drawObject(cairo_t* cr, const VectorHandle& vector, const PolygonItem& poly
     if (stroke.visible)
         snapToPixels(points, true, stroke.width, mapping);
     auto path = [&](cairo_t* target) { tracePath(target, points, true); };
-    paintShape(cr, brushAt(vector, polygon.brush, mapping), stroke, path, CAIRO_LINE_JOIN_MITER);
+    paintShape(cr, brushAt(vector, polygon.brush, mapping), stroke, path, CAIRO_LINE_JOIN_MITER,
+               *mapping.settings);
 }
 
 // The pieces of a filled area as one path, filled once with the brush.
@@ -294,7 +337,7 @@ void drawObject(cairo_t* cr, const VectorHandle& vector, const PieceRun& run, co
         }
     };
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    paintShape(cr, fill, PenRule{0, 1.0, PEN_SOLID, false}, path, CAIRO_LINE_JOIN_MITER);
+    paintShape(cr, fill, PenRule{0, 1.0, PEN_SOLID, false}, path, CAIRO_LINE_JOIN_MITER, *mapping.settings);
 }
 
 // Whole ellipses are filled and outlined; arcs run counter-clockwise (in the
@@ -334,10 +377,11 @@ void drawObject(cairo_t* cr, const VectorHandle& vector, const EllipseItem& elli
                          strokeReach(stroke.width, CAIRO_LINE_JOIN_ROUND)))
         return;
     if (whole) {
-        paintShape(cr, brushAt(vector, ellipse.brush, mapping), stroke, path, CAIRO_LINE_JOIN_ROUND);
+        paintShape(cr, brushAt(vector, ellipse.brush, mapping), stroke, path, CAIRO_LINE_JOIN_ROUND,
+                   *mapping.settings);
     } else if (stroke.visible) {
         path(cr);
-        applyStroke(cr, stroke);
+        mapping.settings->stroke(stroke, CAIRO_LINE_JOIN_ROUND);
         cairo_stroke(cr);
     }
 }
@@ -422,7 +466,7 @@ void drawObject(cairo_t* cr, const VectorHandle& vector, const TextItem& item, c
     const Point at = mapping.apply(placed->position);
     cairo_new_path(cr);
     cairo_move_to(cr, at.x, at.y);
-    setColour(cr, colourOf(item.colour));
+    mapping.settings->colour(item.colour);
     cairo_show_text(cr, textToUtf8(placed->text).c_str());
     cairo_new_path(cr);
 }
@@ -445,7 +489,8 @@ void drawVector(cairo_t* cr, const VectorHandle& vector, const Rect& viewport)
     setColour(cr, colourOf(vector.background));
     cairo_paint(cr);
     if (const auto picture = mapExtent(vector, viewport)) {
-        Mapping mapping{*picture, drawsOnPixels(cr), 0, 0, 0, 0};
+        Settings settings(cr);
+        Mapping mapping{*picture, drawsOnPixels(cr), 0, 0, 0, 0, &settings};
         cairo_rectangle(cr, viewport.left, viewport.top, static_cast<double>(viewport.right) - viewport.left,
                         static_cast<double>(viewport.bottom) - viewport.top);
         cairo_clip(cr);
