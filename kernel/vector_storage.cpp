@@ -20,7 +20,6 @@ namespace {
 
 constexpr int64_t FIRST_CAPACITY = 16;
 constexpr int64_t MAX_ITEMS = std::numeric_limits<int32_t>::max();
-constexpr uint64_t CAPACITY_MASK = 0xFFFFFFFFu;
 constexpr uint32_t FILE_MASK = 0x7FFFFFFFu;
 constexpr uint32_t PRIVATE_FLAG = 0x80000000u;
 
@@ -39,8 +38,8 @@ Block blockOf(const VectorArray& array)
 {
     const auto high = static_cast<uint32_t>(array.kernelData[1] >> 32);
     Block block;
-    block.bytes = reinterpret_cast<unsigned char*>(static_cast<uintptr_t>(array.kernelData[0]));
-    block.capacity = static_cast<int64_t>(array.kernelData[1] & CAPACITY_MASK);
+    block.bytes = storageOf(array);
+    block.capacity = capacityOf(array);
     block.file = static_cast<int>(high & FILE_MASK) - 1;
     block.isPrivate = (high & PRIVATE_FLAG) != 0;
     return block;
@@ -155,16 +154,6 @@ TextHeader* headerOf(char* text)
 }
 
 }  // namespace
-
-unsigned char* storageOf(const VectorArray& array)
-{
-    return blockOf(array).bytes;
-}
-
-int64_t capacityOf(const VectorArray& array)
-{
-    return blockOf(array).capacity;
-}
 
 void initArray(VectorArray& array, uint32_t slotSize)
 {

@@ -21,8 +21,17 @@
 
 namespace kernel {
 
-unsigned char* storageOf(const VectorArray& array);
-int64_t capacityOf(const VectorArray& array);
+// Inline: every add asks for them.
+inline unsigned char* storageOf(const VectorArray& array)
+{
+    return reinterpret_cast<unsigned char*>(static_cast<uintptr_t>(array.kernelData[0]));
+}
+
+inline int64_t capacityOf(const VectorArray& array)
+{
+    return static_cast<int64_t>(array.kernelData[1] & 0xFFFFFFFFu);
+}
+
 void initArray(VectorArray& array, uint32_t slotSize);
 // Room for at least `needed` slots, keeping what the array holds; false when the
 // memory runs out, and the array is then left as it was.
