@@ -100,6 +100,7 @@ int32_t walkRow(BitCursor* cursor, const CellListFormat& format, int32_t row, co
 
 struct DrawContext {
     const CellFrame* frame;
+    int32_t columns, rows;
     const CellPieceSink* pieces;
     PackedRgb (*resolve)(void*, const CellColour&);
     void* resolveContext;
@@ -118,17 +119,23 @@ int32_t countRun(void* context, int32_t, int32_t, int32_t, PackedRgb)
     return ++draw->runs > CELL_PIECE_LIMIT ? STOP_COUNTING : FLT_SUCCESS;
 }
 
+// Hands on the piece of columns [firstColumn, endColumn) of rows [firstRow,
+// endRow), reaching `reachColumns` further right and `reachRows` further down
+// where the array goes on: the pieces drawn later cover that part.
 int32_t addPiece(const DrawContext& draw, int64_t firstColumn, int64_t endColumn, int64_t firstRow,
-                 int64_t endRow, PackedRgb colour)
+                 int64_t endRow, int64_t reachColumns, int64_t reachRows, PackedRgb colour)
 {
+    const int64_t right = endColumn + reachColumns < draw.columns ? endColumn + reachColumns : draw.columns;
+    const int64_t down = endRow + reachRows < draw.rows ? endRow + reachRows : draw.rows;
     CellPoint corners[4];
-    cellPiece(*draw.frame, firstColumn, endColumn, firstRow, endRow, corners);
+    cellPiece(*draw.frame, firstColumn, right, firstRow, down, corners);
     return draw.pieces->piece(draw.pieces->context, corners, colour);
 }
 
 int32_t drawRun(void* context, int32_t row, int32_t first, int32_t end, PackedRgb colour)
 {
-    return addPiece(*static_cast<const DrawContext*>(context), first, end, row, row + int64_t{1}, colour);
+    return addPiece(*static_cast<const DrawContext*>(context), first, end, row, row + int64_t{1}, 1, 1,
+                    colour);
 }
 
 // The blocks of one row of the coarse grid as they fill: colour sums and cell counts.
@@ -169,9 +176,9 @@ int32_t flushCoarseRow(CoarseRow* coarse)
         while (end < blocks && coarse->cells[end] != 0 && meanColour(*coarse, end) == colour)
             ++end;
         const int64_t endColumn = int64_t{end} * coarse->blockWidth;
-        result =
-            addPiece(*coarse->draw, int64_t{first} * coarse->blockWidth,
-                     endColumn < coarse->columns ? endColumn : coarse->columns, firstRow, endRow, colour);
+        result = addPiece(*coarse->draw, int64_t{first} * coarse->blockWidth,
+                          endColumn < coarse->columns ? endColumn : coarse->columns, firstRow, endRow,
+                          coarse->blockWidth, coarse->blockHeight, colour);
         first = end;
     }
     for (int32_t block = 0; block < blocks; ++block)
@@ -214,8 +221,8 @@ int32_t drawCoarse(const uint8_t* bytes, int32_t length, int32_t listOffset, con
     coarse.rows = format.rows;
     coarse.blockWidth = coarseBlock(format.columns);
     coarse.blockHeight = coarseBlock(format.rows);
-    const int32_t result =
-        walkCellRuns(bytes, length, listOffset, format, CellRunSink{addToCoarseRow, resolveForCoarseRow, &coarse});
+    const int32_t result = walkCellRuns(bytes, length, listOffset, format,
+                                        CellRunSink{addToCoarseRow, resolveForCoarseRow, &coarse});
     return result != FLT_SUCCESS ? result : flushCoarseRow(&coarse);
 }
 
@@ -268,7 +275,7 @@ int32_t drawCellArray(const uint8_t* bytes, int32_t length, int32_t listOffset, 
                       const CellFrame& frame, PackedRgb (*resolve)(void*, const CellColour&),
                       void* resolveContext, const CellPieceSink& sink)
 {
-    DrawContext draw = {&frame, &sink, resolve, resolveContext, 0};
+    DrawContext draw = {&frame, format.columns, format.rows, &sink, resolve, resolveContext, 0};
     const int32_t counted =
         walkCellRuns(bytes, length, listOffset, format, CellRunSink{countRun, resolveColour, &draw});
     if (counted == STOP_COUNTING)

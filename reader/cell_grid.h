@@ -17,6 +17,13 @@
 // CELL_PIECE_LIMIT pieces, its cells are taken in blocks of ceil(nx / 256) by
 // ceil(ny / 256), each block one piece in the mean colour of its cells: a grid
 // of at most 256 x 256 that covers the same parallelogram.
+//
+// Seams: pieces that merely touch leave a line of the background between
+// them where their anti-aliased edges meet. So each piece reaches one cell (of
+// the coarse grid, one block) into the next column and the next row where the
+// array goes on; the pieces after it are drawn over that part. The pieces
+// still cover exactly the parallelogram (a list cut short shows its last
+// cells that one cell further).
 #pragma once
 
 #include <cstdint>

@@ -219,19 +219,23 @@ TEST(CellGrid, AnArrayWithinTheLimitIsDrawnRunByRun)
 {
     const std::vector<Piece> pieces = drawAlternating(256, 256);  // 65536 runs: the limit
     ASSERT_EQ(pieces.size(), 65536u);
-    expectCorners(pieces[1].corners, {{1, 0}, {2, 0}, {2, 1}, {1, 1}});
+    // Cell (1, 0), reaching a cell into the next column and row.
+    expectCorners(pieces[1].corners, {{1, 0}, {3, 0}, {3, 2}, {1, 2}});
     EXPECT_EQ(pieces[1].colour, packRgb(255, 0, 0));
+    // The last cell of the last row reaches nowhere.
+    expectCorners(pieces.back().corners, {{255, 255}, {256, 255}, {256, 256}, {255, 256}});
 }
 
 TEST(CellGrid, AnArrayBeyondTheLimitIsDrawnAsBlocksOfTheMeanColour)
 {
-    // 514 x 129 runs: blocks of 3 x 1 cells, 172 a row, the last of one cell.
+    // 514 x 129 runs: blocks of 3 x 1 cells, 172 a row, the last of one cell;
+    // each block reaches a block into the next column and row.
     const std::vector<Piece> pieces = drawAlternating(514, 129);
     ASSERT_EQ(pieces.size(), 172u * 129);
-    expectCorners(pieces[0].corners, {{0, 0}, {3, 0}, {3, 1}, {0, 1}});
+    expectCorners(pieces[0].corners, {{0, 0}, {6, 0}, {6, 2}, {0, 2}});
     EXPECT_EQ(pieces[0].colour, packRgb(85, 0, 0));   // 0, 255, 0
     EXPECT_EQ(pieces[1].colour, packRgb(170, 0, 0));  // 255, 0, 255
-    expectCorners(pieces[171].corners, {{513, 0}, {514, 0}, {514, 1}, {513, 1}});
+    expectCorners(pieces[171].corners, {{513, 0}, {514, 0}, {514, 2}, {513, 2}});
     EXPECT_EQ(pieces[171].colour, packRgb(255, 0, 0));
     expectCorners(pieces.back().corners, {{513, 128}, {514, 128}, {514, 129}, {513, 129}});
 }
@@ -241,7 +245,7 @@ TEST(CellGrid, BlocksOfOneMeanColourAreOnePiece)
     // 1000 x 70 cells alternating: blocks of 4 x 1, all of mean 128.
     const std::vector<Piece> pieces = drawAlternating(1000, 70);
     ASSERT_EQ(pieces.size(), 70u);
-    expectCorners(pieces[3].corners, {{0, 3}, {1000, 3}, {1000, 4}, {0, 4}});
+    expectCorners(pieces[3].corners, {{0, 3}, {1000, 3}, {1000, 5}, {0, 5}});
     EXPECT_EQ(pieces[3].colour, packRgb(128, 0, 0));
 }
 

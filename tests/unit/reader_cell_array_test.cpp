@@ -42,8 +42,10 @@ TEST_F(CellArrayTest, IndexedCellsRunByRunFromPTowardR)
               FLT_SUCCESS);
     const KernelDouble& kd = kernelDouble();
     ASSERT_EQ(kd.polygons.size(), 9u);
-    expectPiece(kd.polygons[0], {{100, 800}, {200, 800}, {200, 700}, {100, 700}});
-    expectPiece(kd.polygons[5], {{300, 700}, {400, 700}, {400, 600}, {300, 600}});
+    // Each cell reaches a cell into the next column and row, where there is one.
+    expectPiece(kd.polygons[0], {{100, 800}, {300, 800}, {300, 600}, {100, 600}});
+    expectPiece(kd.polygons[5], {{300, 700}, {400, 700}, {400, 500}, {300, 500}});
+    expectPiece(kd.polygons[8], {{300, 600}, {400, 600}, {400, 500}, {300, 500}});
     const PackedRgb palette[] = {packRgb(255, 255, 255), packRgb(0, 0, 0),     packRgb(255, 0, 0),
                                  packRgb(0, 255, 0),     packRgb(0, 0, 255),   packRgb(255, 255, 0),
                                  packRgb(0, 255, 255),   packRgb(255, 0, 255), packRgb(0, 0, 0)};
@@ -61,7 +63,7 @@ TEST_F(CellArrayTest, DirectCellsOfOneColourAreOnePieceAndShareABrush)
     ASSERT_EQ(parse({{CELL_ARRAY, cellArray({0, 0, 40, 20, 40, 0, 4, 2, 8, 1}, list)}}), FLT_SUCCESS);
     const KernelDouble& kd = kernelDouble();
     ASSERT_EQ(kd.polygons.size(), 3u);
-    expectPiece(kd.polygons[0], {{0, 0}, {20, 0}, {20, 10}, {0, 10}});
+    expectPiece(kd.polygons[0], {{0, 0}, {30, 0}, {30, 20}, {0, 20}});
     expectPiece(kd.polygons[2], {{0, 10}, {40, 10}, {40, 20}, {0, 20}});
     EXPECT_EQ(brushColour(kd.polygons[0]), packRgb(255, 0, 0));
     EXPECT_EQ(brushColour(kd.polygons[1]), packRgb(0, 0, 255));
