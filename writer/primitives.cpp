@@ -140,26 +140,17 @@ int32_t writeCharacters(CgmWriter* writer, VdcPoint position, const char* text, 
     return result;
 }
 
-// How a polygon item is written. A brush that fills makes it a filled area:
-// RECTANGLE where its corners run as a reader makes a RECTANGLE's, else
-// POLYGON, both outlined by the edge attributes. A filled area without an
-// outline (a null pen) is always a POLYGON: readers that outline a RECTANGLE
-// with the line attributes, as ours does, would draw one. A brush that does
-// not fill keeps the closed POLYLINE, whose outline every reader draws with
-// the line attributes.
+// How a polygon item is written. A brush that fills makes it a filled area,
+// outlined by the edge attributes (a null pen turns the edge off): RECTANGLE
+// where its corners run as a reader makes a RECTANGLE's, else POLYGON. A brush
+// that does not fill keeps the closed POLYLINE, whose outline every reader
+// draws with the line attributes.
 enum class PolygonForm { OUTLINE, RECTANGLE, POLYGON };
 
 bool fills(const CgmWriter* writer, int32_t brushIndex)
 {
     const LogBrush* brush = brushOf(writer, brushIndex);
     return brush != nullptr && (brush->style == BRUSH_SOLID || brush->style == BRUSH_HATCHED);
-}
-
-// A missing pen is drawn (black, thin), so it counts as an outline.
-bool drawsOutline(const CgmWriter* writer, int32_t penIndex)
-{
-    const LogPen* pen = penOf(writer, penIndex);
-    return pen == nullptr || pen->style != PEN_NULL;
 }
 
 // The first corner, the second along its y to the third's x, the third, the
@@ -174,7 +165,7 @@ PolygonForm polygonFormOf(const CgmWriter* writer, const PolygonItem* item, cons
 {
     if (!fills(writer, item->brush))
         return PolygonForm::OUTLINE;
-    if (isRectangleFromFirstToThird(corners) && drawsOutline(writer, item->pen))
+    if (isRectangleFromFirstToThird(corners))
         return PolygonForm::RECTANGLE;
     return PolygonForm::POLYGON;
 }

@@ -2,10 +2,11 @@
 //
 // What a save keeps, as the filter reads the file back:
 // - the objects, in their order: a line as one line; a polygon whose brush
-//   fills (solid or hatched), whose pen draws and whose corners run as a
-//   RECTANGLE's do as the same polygon with the same pen and brush; any other
-//   filled polygon as the reader reads a POLYGON, the four lines of its
-//   outline; a polygon whose brush does not fill as the four lines of its
+//   fills (solid or hatched) and whose corners run as a RECTANGLE's do as the
+//   same polygon with the same pen (a null one as the line attributes it
+//   leaves, a solid pen) and brush; any other filled polygon as the reader
+//   reads a POLYGON, the four lines of its outline; a polygon whose brush
+//   does not fill as the four lines of its
 //   closed outline; a circle, an ellipse or an arc as the same figure with the
 //   same pen and brush; a text with its characters (the first 254 of a longer
 //   one), height and colour; an empty text is left out;
@@ -225,7 +226,6 @@ std::vector<Shape> expectedShapes(const VectorHandle& original)
             c[i] = vdc.x(c[i]);
             c[i + 1] = vdc.y(c[i + 1]);
         }
-        const bool outlined = shape.penStyle != PEN_NULL;
         if (shape.penStyle >= 0) {  // texts have no pen
             shape.penStyle = shape.penStyle <= 4 ? shape.penStyle : 0;
             shape.penWidth = static_cast<int64_t>(vdc.length(static_cast<float>(shape.penWidth)));
@@ -233,7 +233,7 @@ std::vector<Shape> expectedShapes(const VectorHandle& original)
         if (shape.type == OBJECT_LINE) {
             expected.push_back(shape);
         } else if (shape.type == OBJECT_POLYGON) {
-            if (filled(shape) && outlined && runsAsARectangle(c)) {
+            if (filled(shape) && runsAsARectangle(c)) {
                 expected.push_back(brushAsWritten(shape));
                 continue;
             }

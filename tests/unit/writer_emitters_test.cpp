@@ -175,15 +175,15 @@ const EmitCase CASES[] = {
      },
      concat({DEFAULT_LINE, interiorStyle(1), hatchIndex(1), fillColour(0, 0, 0), visibleEdge(1, 80, 0, 0, 0),
              polygon({0, 0, 800, 0, 1200, 800, 400, 800}), polygon({0, 0, 0, 800, 800, 800, 800, 0})})},
-    {"nullPenTurnsTheEdgeOffAndKeepsTheEdgeGroupForced",  // and makes even a rectangle a POLYGON
+    {"nullPenTurnsTheEdgeOffAndKeepsTheEdgeGroupForced",
      [](TestVector& v) {
          const int32_t brush = v.brush(0, 0, 0);
-         v.polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, v.pen(5, 1, 0), brush);
+         v.polygon({{0, 0}, {10, 0}, {15, 10}, {0, 10}}, v.pen(5, 1, 0), brush);
          v.polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, v.pen(0, 1, 0), brush);
          v.polygon({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, v.pen(0, 1, 0), brush);
      },
      concat({DEFAULT_LINE, interiorStyle(1), hatchIndex(1), fillColour(0, 0, 0), edgeVisibility(0),
-             polygon({0, 0, 800, 0, 800, 800, 0, 800}), lineType(1), visibleEdge(1, 80, 0, 0, 0),
+             polygon({0, 0, 800, 0, 1200, 800, 0, 800}), lineType(1), visibleEdge(1, 80, 0, 0, 0),
              rectangle(0, 0, 800, 800), rectangle(0, 0, 1600, 1600)})},
     {"edgeAttributesAreWrittenWhenTheyChange",  // like the line attributes, each on its own
      [](TestVector& v) {
@@ -196,7 +196,7 @@ const EmitCase CASES[] = {
      concat({DEFAULT_LINE, interiorStyle(1), hatchIndex(1), fillColour(0, 0, 0), visibleEdge(1, 80, 0, 0, 0),
              rectangle(0, 0, 800, 800), lineColour(0x99, 0x66, 0x33), element(5, 29, {0x99, 0x66, 0x33}),
              rectangle(0, 0, 800, 800), lineType(1), lineColour(0, 0, 0), edgeVisibility(0),
-             polygon({0, 0, 800, 0, 800, 800, 0, 800}), lineType(4), lineColour(0x99, 0x66, 0x33),
+             rectangle(0, 0, 800, 800), lineType(4), lineColour(0x99, 0x66, 0x33),
              edgeVisibility(1), element(5, 27, words({4})), rectangle(0, 0, 800, 800)})},
     {"brushThatDoesNotFillKeepsTheOutline",  // a pattern brush, a missing brush
      [](TestVector& v) {
