@@ -19,6 +19,7 @@
 #include "host/raster_kernel.h"
 #include "host/results.h"
 #include "host/vector_kernel.h"
+#include "kernel/vector_kernel.h"
 
 namespace bench {
 namespace {
@@ -111,7 +112,9 @@ void loadVector(benchmark::State& state)
         request.fileName = input.path.c_str();
         request.vector = &vector;
         state.PauseTiming();
-        const int64_t resident = statusBytes("VmRSS:");
+        // The storage that the kernel keeps from the last vector for the next
+        // one is resident, and counts as the next vector's memory.
+        const int64_t resident = statusBytes("VmRSS:") - kernel::keptVectorBytes();
         resetPeakMemory();
         state.ResumeTiming();
         const int64_t before = systemCalls().reads;
