@@ -167,8 +167,8 @@ TEST(VectorStorageTest, StorageTakenAgainIsCleared)
     ASSERT_EQ(vkInit(&second), 1);
     addLines(&second, 100000);
     const int32_t held = second.objects.count;
-    second.objects.count = 320000;  // a host that reads past what was added
-    for (int32_t index = held; index < 320000; index += 997) {
+    second.objects.count = 130000;  // a host that reads past what was added (within the capacity)
+    for (int32_t index = held; index < 130000; index += 97) {
         const auto* item = static_cast<const unsigned char*>(vkGetItem(&second.objects, index));
         ASSERT_NE(item, nullptr) << index;
         EXPECT_EQ(std::count(item, item + sizeof(TextItem), 0), static_cast<long>(sizeof(TextItem))) << index;
