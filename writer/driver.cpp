@@ -74,9 +74,11 @@ void resetAttributeState(CgmWriter* writer)
     writer->lastCharHeight = 0.0f;
     writer->lastTextColour = 0;
     writer->forceText = 1;
-    // The file's own orientation: upright text along the x axis.
-    writer->lastEscapement = 0;
-    writer->lastOrientation = 0;
+    // The file's own orientation: upright text along the x axis, of the face's width.
+    writer->lastOrientation[0] = 0;
+    writer->lastOrientation[1] = ORIENTATION_LENGTH;
+    writer->lastOrientation[2] = ORIENTATION_LENGTH;
+    writer->lastOrientation[3] = 0;
 }
 
 int32_t writeEmptyElement(CgmWriter* writer, int32_t elementClass, int32_t elementId)

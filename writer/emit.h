@@ -19,10 +19,12 @@ constexpr int32_t COLOUR_SELECTION_MODE = 2, LINE_WIDTH_MODE = 3, EDGE_WIDTH_MOD
 constexpr int32_t POLYLINE = 1, TEXT = 4, APPEND_TEXT = 6, POLYGON = 7, RECTANGLE = 11, CIRCLE = 12,
                   ARC_CENTRE = 15, ELLIPSE = 17;
 constexpr int32_t LINE_TYPE = 2, LINE_WIDTH = 3, LINE_COLOUR = 4, TEXT_COLOUR = 14, CHARACTER_HEIGHT = 15,
-                  CHARACTER_ORIENTATION = 16,
-                  INTERIOR_STYLE = 22, FILL_COLOUR = 23, HATCH_INDEX = 24, EDGE_TYPE = 27, EDGE_WIDTH = 28,
-                  EDGE_COLOUR = 29, EDGE_VISIBILITY = 30;
+                  CHARACTER_ORIENTATION = 16, INTERIOR_STYLE = 22, FILL_COLOUR = 23, HATCH_INDEX = 24,
+                  EDGE_TYPE = 27, EDGE_WIDTH = 28, EDGE_COLOUR = 29, EDGE_VISIBILITY = 30;
 }  // namespace cgm_element
+
+// The length of the longer CHARACTER ORIENTATION vector, in VDC units.
+constexpr int16_t ORIENTATION_LENGTH = 10000;
 
 struct VdcPoint {
     int16_t x;

@@ -18,8 +18,8 @@ namespace {
 constexpr size_t SHORT_STRING_MAX = 254;  // a count byte of 255 announces the long form
 constexpr int16_t NOT_FINAL = 0, FINAL = 1;
 constexpr double PI = 3.14159265358979323846;
-constexpr double ORIENTATION_LENGTH = 10000;  // VDC units of the orientation vectors
-constexpr int32_t RIGHT_ANGLE = 900;          // tenths of a degree
+constexpr double MIN_STRETCH = 0.01, MAX_STRETCH = 100.0;
+constexpr int32_t RIGHT_ANGLE = 900;  // tenths of a degree
 
 // Equal as 32-bit floats, where a comparison with not-a-number counts as equal.
 bool sameFloat(float a, float b)
@@ -76,29 +76,40 @@ int32_t writeArc(CgmWriter* writer, const EllipseItem* item, VdcPoint centre)
 }
 
 // The direction at `tenths` of a degree counter-clockwise from the x axis,
-// ORIENTATION_LENGTH long: VDC y grows the way the vector's y does.
-VdcPoint directionAt(int32_t tenths)
+// `length` long: VDC y grows the way the vector's y does.
+VdcPoint directionAt(int32_t tenths, double length)
 {
     const double angle = tenths * PI / 1800.0;
-    return {static_cast<int16_t>(std::lround(ORIENTATION_LENGTH * std::cos(angle))),
-            static_cast<int16_t>(std::lround(ORIENTATION_LENGTH * std::sin(angle)))};
+    return {static_cast<int16_t>(std::lround(length * std::cos(angle))),
+            static_cast<int16_t>(std::lround(length * std::sin(angle)))};
 }
 
-// CHARACTER ORIENTATION where the text's font turns it otherwise than the last
-// text: its base vector along the escapement, its up vector a right angle
-// beyond the orientation, both of one length (a longer base would widen the
-// characters). Upright text writes nothing until a turned one came before it.
+// How much wider than its face a font draws: its width against its height, 1
+// where it has not both (the reference kernels' rule), held to 1/100 .. 100.
+double stretchOf(const LogFont* font)
+{
+    if (font == nullptr || font->width == 0 || font->height == 0)
+        return 1.0;
+    const double ratio = std::fabs(static_cast<double>(font->width) / font->height);
+    return std::clamp(ratio, MIN_STRETCH, MAX_STRETCH);
+}
+
+// CHARACTER ORIENTATION where the text's font turns or widens it otherwise
+// than the last text: the base vector along the escapement, the up vector a
+// right angle beyond the orientation, the base as many times longer than the
+// up vector as the font is wider than its face. Upright text of the face's
+// width writes nothing until another came before it.
 int32_t writeTextOrientation(CgmWriter* writer, const TextItem* item)
 {
     const LogFont* font = fontOf(writer, item->font);
-    const int32_t escapement = font != nullptr ? font->escapement : 0;
-    const int32_t orientation = font != nullptr ? font->orientation : 0;
-    if (escapement == writer->lastEscapement && orientation == writer->lastOrientation)
+    const double stretch = stretchOf(font);
+    const double upLength = stretch > 1 ? ORIENTATION_LENGTH / stretch : ORIENTATION_LENGTH;
+    const VdcPoint base = directionAt(font != nullptr ? font->escapement : 0, upLength * stretch);
+    const VdcPoint up = directionAt((font != nullptr ? font->orientation : 0) + RIGHT_ANGLE, upLength);
+    const int16_t words[4] = {up.x, up.y, base.x, base.y};
+    if (std::equal(words, words + 4, writer->lastOrientation))
         return FLT_SUCCESS;
-    writer->lastEscapement = escapement;
-    writer->lastOrientation = orientation;
-    const VdcPoint base = directionAt(escapement);
-    const VdcPoint up = directionAt(orientation + RIGHT_ANGLE);
+    std::copy(words, words + 4, writer->lastOrientation);
     return writeWordsElement(writer, ATTRIBUTE, CHARACTER_ORIENTATION, {up.x, up.y, base.x, base.y});
 }
 

@@ -29,8 +29,7 @@ struct CgmWriter {
     float lastCharHeight;  // vector units
     PackedRgb lastTextColour;
     int32_t forceText;
-    int32_t lastEscapement;   // of the last CHARACTER ORIENTATION, tenths of a degree
-    int32_t lastOrientation;
+    int16_t lastOrientation[4];  // the last CHARACTER ORIENTATION: up x, y, base x, y
 };
 
 // Creates `fileName` and writes `vector` into it. 1, -14, -1 or a failure handed on.

@@ -320,6 +320,17 @@ const EmitCase CASES[] = {
              element(5, 16, words({-5000, 8660, 8660, 5000})), textElement(4, {0, 0, 1}, "a"),
              textElement(4, {0, 0, 1}, "a"), element(5, 16, words({0, 10000, 8660, 5000})),
              textElement(4, {0, 0, 1}, "a")})},
+    {"widenedTextLengthensItsBaseVector",  // twice as wide; half as wide turned a quarter; as wide as its face
+     [](TestVector& v) {
+         v.text(0, 0, "a", 10, 0, v.font(0, 0, 2000, -1000));
+         v.text(0, 0, "a", 10, 0, v.font(900, 900, 500, -1000));
+         v.text(0, 0, "a", 10, 0, v.font(0, 0, 1000, -1000));
+         v.text(0, 0, "a", 10, 0, v.font(0, 0, 0, -1000));
+     },
+     concat({characterHeight(800), textColour(0, 0, 0), element(5, 16, words({0, 5000, 10000, 0})),
+             textElement(4, {0, 0, 1}, "a"), element(5, 16, words({-10000, 0, 0, 5000})),
+             textElement(4, {0, 0, 1}, "a"), element(5, 16, words({0, 10000, 10000, 0})),
+             textElement(4, {0, 0, 1}, "a"), textElement(4, {0, 0, 1}, "a")})},
     {"textWithoutPositionLeavesItsAttributes",
      [](TestVector& v) {
          v.text(0, 0, "abc", 10, 0);
