@@ -79,6 +79,7 @@ void resetAttributeState(CgmWriter* writer)
     writer->lastOrientation[1] = ORIENTATION_LENGTH;
     writer->lastOrientation[2] = ORIENTATION_LENGTH;
     writer->lastOrientation[3] = 0;
+    writer->lastFontIndex = 1;
 }
 
 int32_t writeEmptyElement(CgmWriter* writer, int32_t elementClass, int32_t elementId)
@@ -97,6 +98,12 @@ int32_t writeDescriptor(CgmWriter* writer)
     result = writeWordsElement(writer, DESCRIPTOR, COLOUR_MODEL, {RGB_MODEL});
     if (result != FLT_SUCCESS)
         return result;
+    if (writer->fontNameCount > 0) {
+        result =
+            writeStringListElement(writer, DESCRIPTOR, FONT_LIST, writer->fontNames, writer->fontNameCount);
+        if (result != FLT_SUCCESS)
+            return result;
+    }
     result = writeStringElement(writer, DELIMITER, BEGIN_PICTURE, {}, PICTURE_NAME, sizeof PICTURE_NAME - 1);
     if (result != FLT_SUCCESS)
         return result;
@@ -213,6 +220,7 @@ int32_t writeMetafile(const VectorHandle* vector, const char* fileName)
     if (result == FLT_SUCCESS) {
         setUpScale(&writer);
         resetAttributeState(&writer);
+        collectFontNames(&writer);
         result = writePicture(&writer);
     }
     // Closing flushes what the kernel buffered: a failure there loses the file's end.
@@ -280,6 +288,19 @@ int32_t writeColourElement(CgmWriter* writer, int32_t elementClass, int32_t elem
     writer->stream.params[0] = redOf(colour);
     writer->stream.params[1] = greenOf(colour);
     writer->stream.params[2] = blueOf(colour);
+    return cgmWriteElement(&writer->stream);
+}
+
+int32_t writeStringListElement(CgmWriter* writer, int32_t elementClass, int32_t elementId,
+                               const FontName* strings, int32_t count)
+{
+    beginElement(writer, elementClass, elementId, 0);
+    for (int32_t i = 0; i < count; ++i) {
+        const size_t length = std::strlen(strings[i]);
+        writer->stream.params[writer->stream.length] = static_cast<uint8_t>(length);
+        std::memcpy(writer->stream.params + writer->stream.length + 1, strings[i], length);
+        writer->stream.length += 1 + static_cast<int32_t>(length);
+    }
     return cgmWriteElement(&writer->stream);
 }
 

@@ -114,7 +114,8 @@ int32_t writeTextOrientation(CgmWriter* writer, const TextItem* item)
 }
 
 // CHARACTER HEIGHT and TEXT COLOUR where they changed, both for the first
-// text; CHARACTER ORIENTATION where the angle changed.
+// text; CHARACTER ORIENTATION and TEXT FONT INDEX where they changed from the
+// file's defaults or the last ones written.
 int32_t writeTextAttributes(CgmWriter* writer, const TextItem* item)
 {
     if (writer->forceText || !sameFloat(item->height, writer->lastCharHeight)) {
@@ -131,7 +132,14 @@ int32_t writeTextAttributes(CgmWriter* writer, const TextItem* item)
             return result;
     }
     writer->forceText = 0;
-    return writeTextOrientation(writer, item);
+    const int32_t result = writeTextOrientation(writer, item);
+    if (result != FLT_SUCCESS)
+        return result;
+    const int32_t fontIndex = fontIndexOf(writer, item->font);
+    if (fontIndex == writer->lastFontIndex)
+        return FLT_SUCCESS;
+    writer->lastFontIndex = fontIndex;
+    return writeWordsElement(writer, ATTRIBUTE, TEXT_FONT_INDEX, {static_cast<int16_t>(fontIndex)});
 }
 
 // Up to 254 characters go into one TEXT. A longer text keeps every character:

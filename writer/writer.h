@@ -6,6 +6,10 @@
 #include "cgm/stream.h"
 #include "host/vector_records.h"
 
+constexpr int32_t MAX_FONT_NAMES = 16;  // faces one FONT LIST names
+constexpr int32_t FONT_NAME_SIZE = 48;  // a face of 31 characters, " Bold", " Italic" and a NUL
+using FontName = char[FONT_NAME_SIZE];
+
 struct CgmWriter {
     const VectorHandle* vector;
     CgmStream stream;
@@ -29,13 +33,22 @@ struct CgmWriter {
     float lastCharHeight;  // vector units
     PackedRgb lastTextColour;
     int32_t forceText;
-    int16_t lastOrientation[4];  // the last CHARACTER ORIENTATION: up x, y, base x, y
+    int16_t lastOrientation[4];          // the last CHARACTER ORIENTATION: up x, y, base x, y
+    FontName fontNames[MAX_FONT_NAMES];  // the FONT LIST: TEXT FONT INDEX i + 1 names fontNames[i]
+    int32_t fontNameCount;               // 0 where no FONT LIST is written
+    int32_t lastFontIndex;               // of the last TEXT FONT INDEX
 };
 
 // Creates `fileName` and writes `vector` into it. 1, -14, -1 or a failure handed on.
 int32_t writeMetafile(const VectorHandle* vector, const char* fileName);
 // (value - origin) * scale, rounded to nearest (halves up) and held to 16 bits.
 int16_t toVdc(const CgmWriter* writer, float value, float origin);
+
+// The faces of the vector's fonts, as the FONT LIST names them: none where
+// every font is the default face (Arial, regular), else the default first.
+void collectFontNames(CgmWriter* writer);
+// The FONT LIST index of a text's font: 1 (the default face) where none is listed.
+int32_t fontIndexOf(const CgmWriter* writer, int32_t fontIndex);
 
 // Attribute emitters.
 int32_t writeLineAttributes(CgmWriter* writer, int32_t penIndex);

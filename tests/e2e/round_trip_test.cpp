@@ -415,7 +415,7 @@ const std::map<std::pair<int, int>, size_t> FIXED_LENGTHS = {
     {{2, 2}, 2},   {{2, 3}, 2},  {{2, 6}, 8},  {{2, 7}, 3},  {{4, 12}, 6}, {{4, 15}, 14},
     {{4, 17}, 12}, {{5, 2}, 2},  {{5, 3}, 2},  {{5, 4}, 3},  {{5, 14}, 3}, {{5, 15}, 2},
     {{5, 22}, 2},  {{5, 23}, 3}, {{5, 24}, 2}, {{2, 5}, 2},  {{4, 7}, 16}, {{4, 11}, 8},
-    {{5, 16}, 8},  {{5, 27}, 2}, {{5, 28}, 2}, {{5, 29}, 3}, {{5, 30}, 2},
+    {{5, 10}, 2},  {{5, 16}, 8}, {{5, 27}, 2}, {{5, 28}, 2}, {{5, 29}, 3}, {{5, 30}, 2},
 };
 
 // A metafile of one picture whose every element has the layout of its kind;
@@ -435,6 +435,11 @@ void expectWellFormed(const Bytes& file)
         const auto fixed = FIXED_LENGTHS.find({e.elementClass, e.elementId});
         if (fixed != FIXED_LENGTHS.end()) {
             EXPECT_EQ(length, fixed->second) << e.elementClass << "/" << e.elementId;
+        } else if (is(e, 1, 13)) {  // FONT LIST: strings, each its count byte and characters
+            size_t at = 0;
+            while (at < length)
+                at += 1 + e.params[at];
+            EXPECT_EQ(at, length);
         } else if (is(e, 0, 3)) {
             ASSERT_GE(length, 1u);
             EXPECT_EQ(e.params[0], length - 1);

@@ -41,6 +41,40 @@ TEST_F(WriterTest, BackgroundIsWrittenRedGreenBlue)
     EXPECT_EQ(Bytes(file.begin() + 20, file.begin() + 26), (Bytes{0x20, 0xE3, 0x12, 0x34, 0x56, 0x00}));
 }
 
+// Faces other than the default are named in a FONT LIST after COLOUR MODEL,
+// the default first; each text selects its face where it changes. A face name
+// of all 32 bytes, without a NUL, is taken whole.
+TEST_F(WriterTest, FacesAreListedAndSelectedByTheirTexts)
+{
+    const int32_t times = vector.face("Times New Roman", 700, false);
+    const int32_t arial = vector.face("Arial", 400, false);
+    const int32_t unnamed = vector.face("", 0, false);
+    const int32_t courier = vector.face("Courier New", 400, true);
+    const int32_t longest = vector.face("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", 0, false);
+    for (int32_t font : {times, times, arial, unnamed, courier, longest, 99})
+        vector.text(0, 0, "a", 10, 0, font);
+    ASSERT_EQ(save(), FLT_SUCCESS);
+    const Bytes file = readFileBytes(path);
+
+    const Bytes list = element(1, 13,
+                               Params()
+                                   .string("Arial")
+                                   .string("Times New Roman Bold")
+                                   .string("Courier New Italic")
+                                   .string("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345")
+                                   .bytes);
+    ASSERT_GT(file.size(), 10 + list.size());
+    EXPECT_EQ(hex(Bytes(file.begin() + 10, file.begin() + 10 + static_cast<long>(list.size()))), hex(list));
+    const Bytes text = element(4, 4, Params().words({0, 0, 1}).string("a").bytes);
+    const Bytes expected =
+        concat({element(5, 15, Params().word(800).bytes), element(5, 14, {0, 0, 0}),
+                element(5, 10, Params().word(2).bytes), text, text, element(5, 10, Params().word(1).bytes),
+                text, text, element(5, 10, Params().word(3).bytes), text,
+                element(5, 10, Params().word(4).bytes), text, element(5, 10, Params().word(1).bytes), text});
+    ASSERT_GT(file.size(), expected.size() + 4);
+    EXPECT_EQ(hex(Bytes(file.end() - 4 - static_cast<long>(expected.size()), file.end() - 4)), hex(expected));
+}
+
 struct ScaleCase {
     const char* name;
     float x1, y1, x2, y2;  // extent
