@@ -38,20 +38,19 @@ int paeth(int left, int up, int upLeft)
     return toUp <= toUpLeft ? up : upLeft;
 }
 
-uint8_t predicted(int filter, int left, int up, int upLeft)
+template <int FILTER>
+uint8_t predicted(int left, int up, int upLeft)
 {
-    switch (filter) {
-        case 1:
-            return static_cast<uint8_t>(left);
-        case 2:
-            return static_cast<uint8_t>(up);
-        case 3:
-            return static_cast<uint8_t>((left + up) / 2);
-        case 4:
-            return static_cast<uint8_t>(paeth(left, up, upLeft));
-        default:
-            return 0;
-    }
+    if constexpr (FILTER == 1)
+        return static_cast<uint8_t>(left);
+    else if constexpr (FILTER == 2)
+        return static_cast<uint8_t>(up);
+    else if constexpr (FILTER == 3)
+        return static_cast<uint8_t>((left + up) / 2);
+    else if constexpr (FILTER == 4)
+        return static_cast<uint8_t>(paeth(left, up, upLeft));
+    else
+        return 0;
 }
 
 // The cost of a filtered byte: its value read as signed, made positive.
@@ -60,27 +59,51 @@ unsigned costOf(uint8_t value)
     return value < 128 ? value : 256u - value;
 }
 
+// The row filtered with FILTER into `out` (when not null), and its cost, given
+// up once it passes `limit`. The first pixel has no left neighbour.
+template <int FILTER>
+uint64_t applyFilter(const uint8_t* row, const uint8_t* above, size_t bytes, uint64_t limit, uint8_t* out)
+{
+    uint64_t cost = 0;
+    for (size_t i = 0; i < bytes && i < 3; ++i) {
+        const auto value = static_cast<uint8_t>(row[i] - predicted<FILTER>(0, above[i], 0));
+        cost += costOf(value);
+        if (out != nullptr)
+            out[i] = value;
+    }
+    constexpr size_t CHUNK = 256;  // the limit is looked at between chunks
+    for (size_t from = 3; from < bytes && cost <= limit; from += CHUNK) {
+        const size_t to = std::min(bytes, from + CHUNK);
+        for (size_t i = from; i < to; ++i) {
+            const auto value =
+                static_cast<uint8_t>(row[i] - predicted<FILTER>(row[i - 3], above[i], above[i - 3]));
+            cost += costOf(value);
+            if (out != nullptr)
+                out[i] = value;
+        }
+    }
+    return cost;
+}
+
+using FilterFunction = uint64_t (*)(const uint8_t*, const uint8_t*, size_t, uint64_t, uint8_t*);
+constexpr FilterFunction FILTERS[5] = {applyFilter<0>, applyFilter<1>, applyFilter<2>, applyFilter<3>,
+                                       applyFilter<4>};
+
 // Filters one row of `bytes` bytes (3 per pixel) with the PNG filter whose
 // bytes, read as signed, sum to the least (the usual heuristic, over all five
-// filters); the filter byte first.
+// filters, each given up once it costs more than the best so far); the filter
+// byte first.
 void filterRow(const uint8_t* row, const uint8_t* above, size_t bytes, uint8_t* out)
 {
-    uint64_t cost[5] = {};
-    for (size_t i = 0; i < bytes; ++i) {
-        const int left = i >= 3 ? row[i - 3] : 0, up = above[i], upLeft = i >= 3 ? above[i - 3] : 0;
-        const uint8_t value = row[i];
-        cost[0] += costOf(value);
-        cost[1] += costOf(static_cast<uint8_t>(value - left));
-        cost[2] += costOf(static_cast<uint8_t>(value - up));
-        cost[3] += costOf(static_cast<uint8_t>(value - (left + up) / 2));
-        cost[4] += costOf(static_cast<uint8_t>(value - paeth(left, up, upLeft)));
+    int best = 0;
+    uint64_t least = UINT64_MAX;
+    for (int filter = 0; filter < 5; ++filter) {
+        const uint64_t cost = FILTERS[filter](row, above, bytes, least, nullptr);
+        if (cost < least)
+            least = cost, best = filter;
     }
-    const int filter = static_cast<int>(std::min_element(cost, cost + 5) - cost);
-    out[0] = static_cast<uint8_t>(filter);
-    for (size_t i = 0; i < bytes; ++i) {
-        const int left = i >= 3 ? row[i - 3] : 0, up = above[i], upLeft = i >= 3 ? above[i - 3] : 0;
-        out[i + 1] = static_cast<uint8_t>(row[i] - predicted(filter, left, up, upLeft));
-    }
+    out[0] = static_cast<uint8_t>(best);
+    FILTERS[best](row, above, bytes, UINT64_MAX, out + 1);
 }
 
 // Filters and deflates a strip of rows into raw deflate data that ends at a
