@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -454,21 +455,33 @@ double capShare(cairo_t* cr, const Typeface& face)
     return share;
 }
 
-// Upright text with its baseline's start at the text's position.
+// Text with its baseline's start at the text's position, turned by its font's escapement.
+// Texts are drawn one at a time: cairo's FreeType fonts, shared by every
+// thread, fail now and then when two bands draw glyphs of one face at once.
 void drawObject(cairo_t* cr, const VectorHandle& vector, const TextItem& item, const Mapping& mapping)
 {
     const auto placed = placeText(vector, item, mapping);
     if (!placed)
         return;
+    static std::mutex fonts;
+    const std::lock_guard<std::mutex> oneAtATime(fonts);
     const Typeface face = typefaceOf(vector, item.font);
     cairo_select_font_face(cr, face.name.c_str(), face.slant, face.weight);
-    cairo_set_font_size(cr, placed->pixels / capShare(cr, face));
+    const double size = placed->pixels / capShare(cr, face);
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, size * placed->stretch, size);
+    cairo_set_font_matrix(cr, &matrix);
     const Point at = mapping.apply(placed->position);
+    cairo_save(cr);
     cairo_new_path(cr);
-    cairo_move_to(cr, at.x, at.y);
+    cairo_translate(cr, at.x, at.y);
+    if (placed->angle != 0)
+        cairo_rotate(cr, -placed->angle);  // cairo turns clockwise on the device
+    cairo_move_to(cr, 0, 0);
     mapping.settings->colour(item.colour);
     cairo_show_text(cr, textToUtf8(placed->text).c_str());
     cairo_new_path(cr);
+    cairo_restore(cr);
 }
 
 // An image surface drawn on without scaling or rotation: user units are pixels.

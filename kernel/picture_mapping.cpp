@@ -9,6 +9,7 @@ namespace {
 constexpr double DEFAULT_EXTENT = 32767.0;   // a picture without an extent of its own
 constexpr double DEFAULT_TEXT_SHARE = 0.01;  // text without a height: 1/100 of the longer side
 constexpr double MAX_TEXT_PIXELS = 65536.0;
+constexpr double MIN_STRETCH = 0.01, MAX_STRETCH = 100.0;
 
 std::optional<uint32_t> objectType(const VectorHandle& vector, int32_t index)
 {
@@ -34,6 +35,42 @@ std::string printableText(const char* text)
             printable += *c;
     }
     return printable;
+}
+
+// A text's baseline and up direction as the device draws them: the baseline at
+// `tenths` of a degree in the vector, the up direction a quarter turn on, each
+// unit of the vector carried through the mapping.
+struct TextFrame {
+    double angle;   // of the baseline, counter-clockwise on the device
+    double along;   // device units per vector unit along the baseline
+    double across;  // and along the up direction
+};
+
+TextFrame textFrame(int32_t tenths, const PictureMapping& mapping)
+{
+    const double radians = tenths * PI / 1800;
+    const double c = tenths % 3600 == 0 ? 1 : std::cos(radians),
+                 s = tenths % 3600 == 0 ? 0 : std::sin(radians);
+    const double alongX = mapping.scaleX * c, alongY = mapping.scaleY * s;
+    const double upX = -mapping.scaleX * s, upY = mapping.scaleY * c;
+    // An unturned text runs to the right even where the picture is mirrored.
+    const double angle = tenths % 3600 == 0 ? 0 : std::atan2(-alongY, alongX);
+    return {angle, std::hypot(alongX, alongY), std::hypot(upX, upY)};
+}
+
+LogFont fontOf(const VectorHandle& vector, int32_t index)
+{
+    const void* item = itemAt(vector.fonts, index);
+    return item != nullptr ? copyItem<FontDescriptor>(item).font : LogFont{};
+}
+
+// The font's width against its height; 1 where it has not both, or the ratio is past reason.
+double stretchOf(const LogFont& font)
+{
+    if (font.width == 0 || font.height == 0)
+        return 1;
+    const double ratio = std::fabs(static_cast<double>(font.width) / font.height);
+    return ratio >= MIN_STRETCH && ratio <= MAX_STRETCH ? ratio : 1;
 }
 
 }  // namespace
@@ -208,13 +245,18 @@ std::optional<PlacedText> placeText(const VectorHandle& vector, const TextItem& 
     double height = std::fabs(text.height);
     if (!(height > 0) || !std::isfinite(height))
         height = mapping.longerSide * DEFAULT_TEXT_SHARE;
-    const double pixels = height * std::fabs(mapping.scaleY);
+    const LogFont font = fontOf(vector, text.font);
+    const TextFrame frame = textFrame(font.escapement, mapping);
+    const double pixels = height * frame.across;
     if (!(pixels >= 0.5) || pixels > MAX_TEXT_PIXELS)
         return std::nullopt;
     std::string printable = printableText(characters);
     if (printable.empty())
         return std::nullopt;
-    return PlacedText{std::move(printable), *position, pixels};
+    // Characters keep their width in the vector's units where the picture is
+    // drawn wider than high, or the other way round.
+    return PlacedText{std::move(printable), *position, pixels, frame.angle,
+                      stretchOf(font) * frame.along / frame.across};
 }
 
 }  // namespace kernel

@@ -205,10 +205,21 @@ std::optional<std::pair<double, double>> arcAngles(const VectorHandle& vector, c
 // 1252 as Windows writes them, without the control characters and the codes the
 // page leaves unassigned; its position; and the height of its capitals in device
 // units. A text without a height of its own is 1/100 of the extent's longer side high.
+// Its baseline runs from the position at `angle` (radians, counter-clockwise on
+// the device): the escapement of its font, tenths of a degree counter-clockwise
+// in the vector's own coordinates, carried through the mapping, so that a
+// mirrored or unevenly scaled picture keeps the baseline on its direction.
+// A font with both a width and a height makes its characters `stretch` times
+// as wide as its face's own: the ratio of the width to the height, so that a
+// width of 500 against a height of -1000 draws them half as wide. Height and
+// width are measured in the vector's units across and along the baseline, so a
+// picture drawn wider than it is high draws its texts as much wider.
 struct PlacedText {
     std::string text;
     VectorPoint position;
     double pixels;
+    double angle = 0;
+    double stretch = 1;
 };
 
 // Nothing for a text without characters or position, with nothing printable,

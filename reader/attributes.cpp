@@ -89,11 +89,6 @@ void setCorner(VectorPoint& target, const VectorPoint& corner)
 
 }  // namespace
 
-int32_t readFontList(CgmReader* reader)
-{
-    return ignoreElement(reader, "all text is drawn in Arial");
-}
-
 int32_t readColourSelectionMode(CgmReader* reader)
 {
     if (!hasLength(reader, ENUM_BYTES))

@@ -27,8 +27,10 @@ int32_t readRestrictedText(CgmReader* r) { return readText(r, 5); }
 int32_t readAppendText(CgmReader* r) { return readText(r, 6); }
 
 constexpr DispatchRow DISPATCH[] = {
+    {0, 2, readTextEnd},
     {0, 3, readBeginPicture},
     {0, 4, readBeginPictureBody},
+    {0, 5, readTextEnd},
     {1, 3, readVdcType},
     {1, 4, readIntegerPrecision},
     {1, 5, readRealPrecision},
@@ -70,8 +72,14 @@ constexpr DispatchRow DISPATCH[] = {
     {5, 6, readMarkerType},
     {5, 7, readMarkerSize},
     {5, 8, readMarkerColour},
+    {5, 10, readTextFontIndex},
+    {5, 12, readCharacterExpansion},
+    {5, 13, readCharacterSpacing},
     {5, 14, readTextColour},
     {5, 15, readCharacterHeight},
+    {5, 16, readCharacterOrientation},
+    {5, 17, readTextPath},
+    {5, 18, readTextAlignment},
     {5, 22, readInteriorStyle},
     {5, 23, readFillColour},
     {5, 24, readHatchIndex},
@@ -208,6 +216,7 @@ void cgmReaderReset(CgmReader* reader)
     resetColours(reader);
     resetSizes(reader);
     resetMarkerItems(reader);
+    cgmTextReset(&reader->text);
 }
 
 int32_t cgmReaderParse(CgmReader* reader, int32_t file)

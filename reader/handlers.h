@@ -119,6 +119,14 @@ int32_t readEdgeVisibility(CgmReader* reader);
 int32_t readMarkerType(CgmReader* reader);
 int32_t readHatchIndex(CgmReader* reader);
 
+// Text attributes.
+int32_t readTextFontIndex(CgmReader* reader);
+int32_t readCharacterExpansion(CgmReader* reader);
+int32_t readCharacterSpacing(CgmReader* reader);
+int32_t readCharacterOrientation(CgmReader* reader);
+int32_t readTextPath(CgmReader* reader);
+int32_t readTextAlignment(CgmReader* reader);
+
 // Line primitives.
 int32_t ensurePen(CgmReader* reader);
 int32_t readPolyline(CgmReader* reader, bool disjoint, bool closed);
@@ -142,3 +150,5 @@ int32_t readEllipse(CgmReader* reader);
 // Text primitives; `elementId` is 4 (TEXT), 5 (RESTRICTED TEXT) or 6 (APPEND TEXT).
 int32_t ensureFont(CgmReader* reader);
 int32_t readText(CgmReader* reader, int32_t elementId);
+// END PICTURE and END METAFILE: a text still waiting for its final part is added as it is.
+int32_t readTextEnd(CgmReader* reader);

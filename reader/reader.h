@@ -6,6 +6,7 @@
 #include "cgm/precisions.h"
 #include "cgm/stream.h"
 #include "host/vector_records.h"
+#include "reader/text_state.h"
 
 constexpr int32_t CGM_COLOUR_TABLE_SIZE = 256;  // colour indices 0 to 255 have entries of their own
 
@@ -79,6 +80,7 @@ struct CgmReader {
     int32_t edgeVisible;       // EDGE VISIBILITY: 1 on, 0 off (the default)
     int32_t markerType;        // MARKER TYPE: 1 dot, 2 plus, 3 asterisk (the default), 4 circle, 5 cross
     CgmMarkerItems markerItems;
+    CgmTextState text;         // text attributes and the text under assembly
 };
 
 // Puts every field but `infoOnly` into its initial state; releases nothing.

@@ -176,6 +176,12 @@ ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} \
 $(sed 's/^/    /' "$out/native/faults.txt")"
 
 export WINEPREFIX=$win/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Windows has Times New Roman and Courier New; this prefix has their metric
+# twins, which Wine finds for Arial by itself but not for these two.
+for twin in "Times New Roman:Liberation Serif" "Courier New:Liberation Mono"; do
+  timeout 60 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${twin%%:*}" /t REG_SZ \
+    /d "${twin#*:}" /f >/dev/null 2>&1 || fail "cannot set the Wine font replacement for ${twin%%:*}"
+done
 timeout 120 wine "$win/cgmhost.exe" run "$out/wine" "${inputs[@]}" >"$out/wine/console.txt" 2>&1 ||
   fail "cgmhost.exe under Wine failed its checks:
 $(grep -v '^wine: ' "$out/wine/console.txt" | sed 's/^/    /')"

@@ -57,8 +57,14 @@ constexpr int32_t POLYBEZIER = code(4, 26);
 constexpr int32_t LINE_TYPE = code(5, 2);
 constexpr int32_t LINE_WIDTH = code(5, 3);
 constexpr int32_t LINE_COLOUR = code(5, 4);
+constexpr int32_t TEXT_FONT_INDEX = code(5, 10);
+constexpr int32_t CHARACTER_EXPANSION_FACTOR = code(5, 12);
+constexpr int32_t CHARACTER_SPACING = code(5, 13);
 constexpr int32_t TEXT_COLOUR = code(5, 14);
 constexpr int32_t CHARACTER_HEIGHT = code(5, 15);
+constexpr int32_t CHARACTER_ORIENTATION = code(5, 16);
+constexpr int32_t TEXT_PATH = code(5, 17);
+constexpr int32_t TEXT_ALIGNMENT = code(5, 18);
 constexpr int32_t INTERIOR_STYLE = code(5, 22);
 constexpr int32_t FILL_COLOUR = code(5, 23);
 constexpr int32_t HATCH_INDEX = code(5, 24);
@@ -633,7 +639,7 @@ Verdict FilterModel::judgeElement(const RawElement& element)
 
     switch (id) {
         case FONT_LIST:
-            return {Fate::Ignored, "the filter draws all text in Arial"};
+            return {Fate::Represented, "each name drawn in Arial, Times New Roman, Courier New or Symbol"};
         case COLOUR_SELECTION_MODE:
             if (params.length() != 2)
                 return {Fate::Ignored, bytesNote(params.length(), 2, "the filter reads")};
@@ -662,7 +668,7 @@ Verdict FilterModel::judgeElement(const RawElement& element)
         case RESTRICTED_TEXT:
             return judgeText(params, id, vdcBytes());
         case APPEND_TEXT:
-            return {Fate::Ignored, "continued text is dropped"};
+            return {Fate::Represented, "joined to the text it continues"};
         case RECTANGLE:
             if (params.length() / (2 * vdcBytes()) != 2)
                 return stops("a RECTANGLE must have " + std::to_string(4 * vdcBytes()) + " to " +
@@ -706,6 +712,19 @@ Verdict FilterModel::judgeElement(const RawElement& element)
         case LINE_TYPE:
         case HATCH_INDEX:
             return judgeSizedAttribute(params, indexBytes_);
+        case TEXT_FONT_INDEX:
+            return judgeSizedAttribute(params, indexBytes_);
+        case TEXT_PATH:
+            return judgeWordAttribute(params);
+        case CHARACTER_ORIENTATION:
+            return judgeSizedAttribute(params, 4 * vdcBytes());
+        case CHARACTER_EXPANSION_FACTOR:
+        case CHARACTER_SPACING:
+            return {};  // one real, in whatever REAL PRECISION says
+        case TEXT_ALIGNMENT:
+            if (params.length() < 4)
+                return {Fate::Ignored, bytesNote(params.length(), 4, "the filter reads")};
+            return {};
         case LINE_COLOUR:
         case TEXT_COLOUR:
         case FILL_COLOUR:

@@ -120,18 +120,28 @@ public:
         SelectObject(dc_, brush.handle);
     }
 
-    // Selects the font at `index` for text whose capitals are `pixels` high,
+    // Selects the font at `index` for text whose capitals are `pixels` high and
+    // whose baseline runs at `angle` (radians, counter-clockwise on the device),
     // and gives the advance of each character of `text` in `advances`.
-    bool selectFont(int32_t index, double pixels, const std::string& text, std::vector<INT>& advances)
+    // Characters `stretch` times as wide as the face's own.
+    bool selectFont(int32_t index, double pixels, double angle, double stretch, const std::string& text,
+                    std::vector<INT>& advances)
     {
         const LOGFONTA face = faceOf(index);
         const Metrics& metrics = metricsOf(face);
         const double em = pixels / metrics.capShare;
-        const auto key = std::make_pair(index, std::lround(em));
+        const long tenths = std::lround(angle * 1800 / PI);
+        // GDI takes a width as the mean character width, which the face's own mean scales.
+        const long width =
+            stretch == 1 ? 0
+                         : std::max(1L, std::lround(stretch * metrics.meanWidth * em / Metrics::DESIGN_EM));
+        const auto key = std::make_tuple(index, std::lround(em), tenths, width);
         auto found = fonts_.find(key);
         if (found == fonts_.end()) {
             LOGFONTA sized = face;
-            sized.lfHeight = -key.second;  // negative: the em height, not the cell height
+            sized.lfHeight = -std::get<1>(key);  // negative: the em height, not the cell height
+            sized.lfWidth = width;
+            sized.lfEscapement = sized.lfOrientation = tenths;
             found = fonts_.emplace(key, CreateFontIndirectA(&sized)).first;
         }
         if (found->second == nullptr)
@@ -139,8 +149,8 @@ public:
         SelectObject(dc_, found->second);
         advances.clear();
         for (const char c : text)
-            advances.push_back(static_cast<INT>(
-                std::lround(metrics.advances[static_cast<unsigned char>(c)] * em / Metrics::DESIGN_EM)));
+            advances.push_back(static_cast<INT>(std::lround(metrics.advances[static_cast<unsigned char>(c)] *
+                                                            em * stretch / Metrics::DESIGN_EM)));
         return true;
     }
 
@@ -209,6 +219,7 @@ private:
     struct Metrics {
         static constexpr LONG DESIGN_EM = 2048;
         double capShare = FALLBACK_CAP_SHARE;
+        double meanWidth = DESIGN_EM / 2.0;  // GDI's mean character width at DESIGN_EM
         INT advances[256] = {};
     };
 
@@ -220,12 +231,16 @@ private:
         Metrics metrics;
         LOGFONTA probe = face;
         probe.lfHeight = -Metrics::DESIGN_EM;
+        probe.lfWidth = probe.lfEscapement = probe.lfOrientation = 0;  // the face as it is
         if (HFONT font = CreateFontIndirectA(&probe)) {
             HGDIOBJ previous = SelectObject(dc_, font);
             GLYPHMETRICS glyph{};
             const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
             if (GetGlyphOutlineA(dc_, 'H', GGO_METRICS, &glyph, 0, nullptr, &identity) != GDI_ERROR)
                 metrics.capShare = static_cast<double>(glyph.gmptGlyphOrigin.y) / Metrics::DESIGN_EM;
+            TEXTMETRICA text{};
+            if (GetTextMetricsA(dc_, &text) && text.tmAveCharWidth > 0)
+                metrics.meanWidth = text.tmAveCharWidth;
             if (!GetCharWidth32A(dc_, 0, 255, metrics.advances))
                 std::fill(std::begin(metrics.advances), std::end(metrics.advances), 0);
             SelectObject(dc_, previous);
@@ -241,7 +256,7 @@ private:
     HGDIOBJ previousPen_, previousBrush_, previousFont_;
     std::map<int32_t, HPEN> pens_;
     std::map<int32_t, Brush> brushes_;
-    std::map<std::pair<int32_t, long>, HFONT> fonts_;
+    std::map<std::tuple<int32_t, long, long, long>, HFONT> fonts_;
     std::map<std::tuple<std::string, BYTE, LONG>, Metrics> metrics_;
 };
 
@@ -342,7 +357,8 @@ void drawObject(HDC dc, Painter& painter, const VectorHandle& vector, const Elli
         Arc(dc, *left, *top, *right, *bottom, first.x, first.y, last.x, last.y);
 }
 
-// Upright text with its baseline's start at the text's position.
+// Text with its baseline's start at the text's position, turned by its font's
+// escapement; GDI lays the advances along the turned baseline.
 void drawObject(HDC dc, Painter& painter, const VectorHandle& vector, const TextItem& item,
                 const PictureMapping& mapping)
 {
@@ -354,7 +370,7 @@ void drawObject(HDC dc, Painter& painter, const VectorHandle& vector, const Text
         return;
     const std::string& text = placed->text;
     std::vector<INT> advances;
-    if (!painter.selectFont(item.font, placed->pixels, text, advances))
+    if (!painter.selectFont(item.font, placed->pixels, placed->angle, placed->stretch, text, advances))
         return;
     SetTextColor(dc, item.colour & 0xFFFFFF);
     const bool measured = std::any_of(advances.begin(), advances.end(), [](INT a) { return a != 0; });

@@ -178,10 +178,11 @@ TEST(ElementsTest, SummarySaysWhatIsDrawnIgnoredAndSkipped)
     ASSERT_NE(summaryStart, std::string::npos) << run.out;
     const std::string summary = run.out.substr(summaryStart);
     for (const char* expected : {
-             "Drawn or applied by the filter:\n    1 VDC EXTENT\n    2 POLYLINE\n"
+             "Drawn or applied by the filter:\n"
+             "    1 FONT LIST: each name drawn in Arial, Times New Roman, Courier New or Symbol\n"
+             "    1 VDC EXTENT\n    2 POLYLINE\n"
+             "    1 APPEND TEXT: joined to the text it continues\n"
              "    1 POLYGON: drawn as an outline: the filter does not fill polygons\n",
-             "    1 FONT LIST: the filter draws all text in Arial\n",
-             "    1 APPEND TEXT: continued text is dropped\n",
              "    1 CIRCULAR ARC 3 POINT: three-point arcs are not drawn\n",
              "    1 CIRCULAR ARC CENTRE CLOSE: 16 bytes, not the 14",
              "    1 ELLIPSE: a radius is 0 as the filter reads its conjugate diameters: not drawn\n",

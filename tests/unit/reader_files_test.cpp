@@ -86,7 +86,9 @@ TEST_F(FileLoadTest, EveryExampleLoadsAsAVector)
         EXPECT_GT(vector.objects.count, 20);
         EXPECT_EQ(vector.extentMax.x, 4000.0f);
         EXPECT_EQ(vector.extentMax.y, 3000.0f);
-        EXPECT_EQ(kernelDouble().fonts.size(), 1u);
+        // A font for each face, angle and width the texts take, not one for each text.
+        EXPECT_GE(kernelDouble().fonts.size(), 1u);
+        EXPECT_LE(kernelDouble().fonts.size(), 2u);
     }
 }
 

@@ -74,7 +74,7 @@ TEST_F(TextTest, TheFontIsAddedOnceAtTheFirstText)
     ASSERT_EQ(parse({{POLYLINE, points({{0, 0}, {1, 1}})},
                      {TEXT, textParams(0, 0, "one")},
                      {APPEND_TEXT, Params().word(1).string("ignored")},
-                     {RESTRICTED_TEXT, restrictedParams(10, 10, 0, 0, "two")}}),
+                     {RESTRICTED_TEXT, restrictedParams(23, 10, 0, 0, "two")}}),
               FLT_SUCCESS);
     EXPECT_EQ(kernelDouble().sequence, (std::vector<std::string>{"pen", "line", "font", "text", "text"}));
     const FontDescriptor& font = kernelDouble().fonts.at(0);
