@@ -472,13 +472,13 @@ void drawObject(cairo_t* cr, const VectorHandle& vector, const TextItem& item, c
     cairo_matrix_init_scale(&matrix, size * placed->stretch, size);
     cairo_set_font_matrix(cr, &matrix);
     const Point at = mapping.apply(placed->position);
+    mapping.settings->colour(item.colour);  // outside the save, so that the settings stay known
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_translate(cr, at.x, at.y);
     if (placed->angle != 0)
         cairo_rotate(cr, -placed->angle);  // cairo turns clockwise on the device
     cairo_move_to(cr, 0, 0);
-    mapping.settings->colour(item.colour);
     cairo_show_text(cr, textToUtf8(placed->text).c_str());
     cairo_new_path(cr);
     cairo_restore(cr);
