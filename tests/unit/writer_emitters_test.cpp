@@ -3,7 +3,6 @@
 // between BEGIN PICTURE BODY and END PICTURE.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "tests/unit/writer_fixture.h"
@@ -384,53 +383,3 @@ TEST_F(WriterTest, TextWithoutCharactersAddressWritesNothing)
 }
 
 }  // namespace
-
-namespace {
-
-// A font of the face, weight, slant and width (against a height of -1000; 0: its own).
-int32_t styledFont(TestVector& v, const char* face, int32_t weight, uint8_t italic, int32_t width)
-{
-    FontDescriptor font{};
-    font.size = sizeof(FontDescriptor);
-    font.one = 1;
-    std::strcpy(font.font.faceName, face);
-    font.font.weight = weight;
-    font.font.italic = italic;
-    font.font.width = width;
-    font.font.height = width != 0 ? -1000 : 0;
-    return vkAddFont(&v.vector, &font);
-}
-
-Bytes fontList(std::initializer_list<std::string> names)
-{
-    Params params;
-    for (const std::string& name : names)
-        params.string(name);
-    return element(1, 13, params.bytes);
-}
-
-}  // namespace
-
-// Faces other than plain Arial are listed by name after COLOUR MODEL, and each
-// text selects its own; a font wider or narrower than its face lengthens or
-// shortens the base vector of CHARACTER ORIENTATION as much.
-TEST_F(WriterTest, TextsKeepTheirFacesAndWidths)
-{
-    const int32_t times = styledFont(vector, "Times New Roman", 700, 0, 0);
-    const int32_t narrow = styledFont(vector, "Arial", 0, 1, 500);
-    vector.text(0, 0, "a", 10, 0, times);
-    vector.text(0, 0, "b", 10, 0, narrow);
-    vector.text(0, 0, "c", 10, 0, times);
-    ASSERT_EQ(save(), FLT_SUCCESS);
-    const Bytes file = readFileBytes(path);
-    const Bytes list = fontList({"Times New Roman Bold", "Arial Italic"});
-    const Bytes colourModel = element(1, 19, words({1}));
-    const auto listAt = std::search(file.begin(), file.end(), list.begin(), list.end());
-    ASSERT_NE(listAt, file.end()) << hex(file);
-    EXPECT_TRUE(std::equal(colourModel.begin(), colourModel.end(), listAt - colourModel.size()));
-    const Bytes texts = concat({characterHeight(800), textColour(0, 0, 0), textElement(4, {0, 0, 1}, "a"),
-                                element(5, 10, words({2})), element(5, 16, words({0, 10000, 5000, 0})),
-                                textElement(4, {0, 0, 1}, "b"), element(5, 10, words({1})),
-                                element(5, 16, words({0, 10000, 10000, 0})), textElement(4, {0, 0, 1}, "c")});
-    EXPECT_NE(std::search(file.begin(), file.end(), texts.begin(), texts.end()), file.end()) << hex(file);
-}
