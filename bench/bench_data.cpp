@@ -135,6 +135,51 @@ void addWave(MetafileBuilder& builder, Random& random, int32_t side, int32_t bas
     builder.element(4, 1, points);
 }
 
+// A closed wavy outline about a centre, `count` vertices.
+void addBlob(Params& params, Random& random, int32_t centreX, int32_t centreY, int32_t radius, int32_t count,
+             bool withFlags)
+{
+    const double phase = random.between(0, 628) / 100.0;
+    const int32_t waves = random.between(2, 7);
+    for (int32_t i = 0; i < count; ++i) {
+        const double angle = 2 * 3.14159265358979 * i / count;
+        const double r = radius * (0.75 + 0.25 * std::sin(waves * angle + phase));
+        params.point(centreX + static_cast<int32_t>(r * std::cos(angle)),
+                     centreY + static_cast<int32_t>(r * std::sin(angle)));
+        if (withFlags)
+            params.word(i + 1 == count ? 3 : 1);  // edge visible; the last closes its contour
+    }
+}
+
+void addFilledArea(MetafileBuilder& builder, Random& random, int32_t side)
+{
+    builder.element(5, 22, Params().word(random.next() % 5 == 0 ? 3 : 1));               // INTERIOR STYLE
+    builder.element(5, 23, Params().rgb(random.byte(), random.byte(), random.byte()));  // FILL COLOUR
+    const int32_t radius = random.between(side / 60, side / 12);
+    const int32_t x = random.between(radius, side - radius), y = random.between(radius, side - radius);
+    Params params;
+    switch (random.next() % 4) {
+        case 0: {  // a star of seven points, its centre left open by the even-odd rule
+            for (int32_t i = 0; i < 7; ++i) {
+                const double angle = 2 * 3.14159265358979 * i * 3 / 7;
+                params.point(x + static_cast<int32_t>(radius * std::cos(angle)),
+                             y + static_cast<int32_t>(radius * std::sin(angle)));
+            }
+            builder.element(4, 7, params);
+            break;
+        }
+        case 1:  // POLYGON SET: a blob with a hole
+            addBlob(params, random, x, y, radius, random.between(20, 60), true);
+            addBlob(params, random, x, y, radius / 3, random.between(10, 30), true);
+            builder.element(4, 8, params);
+            break;
+        default:
+            addBlob(params, random, x, y, radius, random.between(20, 90), false);
+            builder.element(4, 7, params);
+            break;
+    }
+}
+
 std::filesystem::path& scratchFolder()
 {
     struct Folder {
@@ -211,6 +256,21 @@ Bytes bigMetafile(size_t targetBytes)
         } else {
             addAttributeChange(builder, random);
         }
+    }
+    builder.standardTail();
+    return builder.bytes();
+}
+
+Bytes fillHeavyMetafile(size_t targetBytes, int64_t* areas)
+{
+    constexpr int32_t SIDE = 30000;
+    Random random(1994);
+    MetafileBuilder builder;
+    builder.standardHead(SIDE, SIDE);
+    *areas = 0;
+    while (builder.bytes().size() < targetBytes) {
+        addFilledArea(builder, random, SIDE);
+        ++*areas;
     }
     builder.standardTail();
     return builder.bytes();

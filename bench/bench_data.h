@@ -26,6 +26,12 @@ Bytes busyDrawing();
 // 460 texts (about 220 000 objects).
 Bytes colourfulPlot();
 
+// A fill-heavy metafile of about `targetBytes` bytes, as clip art is: filled
+// POLYGONs with wavy outlines of 20 to 90 vertices, self-intersecting stars and
+// POLYGON SETs with holes, solid or hatched in changing colours. `areas` gets
+// the number of POLYGON and POLYGON SET elements.
+Bytes fillHeavyMetafile(size_t targetBytes, int64_t* areas);
+
 // Elements in a metafile, counted by walking its headers in memory; 0 if the
 // bytes are not a well-formed element sequence.
 int64_t countElements(const Bytes& metafile);

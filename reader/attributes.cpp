@@ -25,6 +25,8 @@ bool hasIndexLength(const CgmReader* reader)
     return hasLength(reader, cgmNumberBytes(reader->precisions.index));
 }
 
+}  // namespace
+
 uint32_t penStyleOf(int32_t lineType)
 {
     switch (lineType) {
@@ -41,15 +43,18 @@ uint32_t penStyleOf(int32_t lineType)
     }
 }
 
+namespace {
+
 uint32_t brushStyleOf(int32_t interiorStyle)
 {
     switch (interiorStyle) {
         case 1:
-            return BRUSH_SOLID;
+        case 2:
+            return BRUSH_SOLID;  // a pattern as its nearest: solid in the fill colour
         case 3:
             return BRUSH_HATCHED;
         default:
-            return BRUSH_HOLLOW;  // hollow, pattern, empty and unknown styles
+            return BRUSH_HOLLOW;  // hollow, empty and unknown styles
     }
 }
 
@@ -168,7 +173,9 @@ int32_t readInteriorStyle(CgmReader* reader)
 {
     if (!hasLength(reader, ENUM_BYTES))
         return ignoreElement(reader, "not one enumeration");
-    change(reader->brush.brush.style, brushStyleOf(firstEnum(reader)), reader->brushDirty);
+    reader->interiorStyle = firstEnum(reader);
+    change(reader->brush.brush.style, brushStyleOf(reader->interiorStyle), reader->brushDirty);
+    applyColours(reader);  // a pattern's colour, or the fill colour
     return FLT_SUCCESS;
 }
 

@@ -116,8 +116,8 @@ void applyColours(CgmReader* reader)
 {
     change(reader->pen.pen.colour, settingColour(reader, reader->lineColour, reader->pen.pen.colour),
            reader->penDirty);
-    change(reader->brush.brush.colour, settingColour(reader, reader->fillColour, reader->brush.brush.colour),
-           reader->brushDirty);
+    reader->fillRgb = settingColour(reader, reader->fillColour, reader->fillRgb);
+    change(reader->brush.brush.colour, brushColourOf(reader, reader->fillRgb), reader->brushDirty);
     reader->textColour = settingColour(reader, reader->textColourSetting, reader->textColour);
     reader->edgeColour = settingColour(reader, reader->edgeColourSetting, reader->edgeColour);
     reader->markerColour = settingColour(reader, reader->markerColourSetting, reader->markerColour);

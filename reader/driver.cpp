@@ -21,7 +21,6 @@ struct DispatchRow {
 
 int32_t readPolylineElement(CgmReader* r) { return readPolyline(r, false, false); }
 int32_t readDisjointPolyline(CgmReader* r) { return readPolyline(r, true, false); }
-int32_t readPolygon(CgmReader* r) { return readPolyline(r, false, true); }
 int32_t readTextElement(CgmReader* r) { return readText(r, 4); }
 int32_t readRestrictedText(CgmReader* r) { return readText(r, 5); }
 int32_t readAppendText(CgmReader* r) { return readText(r, 6); }
@@ -31,6 +30,8 @@ constexpr DispatchRow DISPATCH[] = {
     {0, 3, readBeginPicture},
     {0, 4, readBeginPictureBody},
     {0, 5, readTextEnd},
+    {0, 8, readBeginFigure},
+    {0, 9, readEndFigure},
     {1, 3, readVdcType},
     {1, 4, readIntegerPrecision},
     {1, 5, readRealPrecision},
@@ -50,6 +51,9 @@ constexpr DispatchRow DISPATCH[] = {
     {2, 7, readBackgroundColour},
     {3, 1, readVdcIntegerPrecision},
     {3, 2, readVdcRealPrecision},
+    {3, 5, readClipRectangle},
+    {3, 6, readClipIndicator},
+    {3, 10, readNewRegion},
     {4, 1, readPolylineElement},
     {4, 2, readDisjointPolyline},
     {4, 3, readPolymarker},
@@ -58,13 +62,17 @@ constexpr DispatchRow DISPATCH[] = {
     {4, 6, readAppendText},
     {4, 7, readPolygon},
     {4, 9, readCellArray},
+    {4, 8, readPolygonSet},
     {4, 11, readRectangle},
     {4, 12, readCircle},
     {4, 13, readArc3Point},
-    {4, 14, readArc3Point},
+    {4, 14, readArc3PointClose},
     {4, 15, readArcCentre},
     {4, 16, readArcCentre},
     {4, 17, readEllipse},
+    {4, 18, readEllipticalArc},
+    {4, 19, readEllipticalArcClose},
+    {4, 20, readArcCentreReversed},
     {4, 26, readPolybezier},
     {5, 2, readLineType},
     {5, 3, readLineWidth},
@@ -83,10 +91,12 @@ constexpr DispatchRow DISPATCH[] = {
     {5, 22, readInteriorStyle},
     {5, 23, readFillColour},
     {5, 24, readHatchIndex},
+    {5, 25, readPatternIndex},
     {5, 27, readEdgeType},
     {5, 28, readEdgeWidth},
     {5, 29, readEdgeColour},
     {5, 30, readEdgeVisibility},
+    {5, 32, readPatternTable},
     {5, 34, readColourTable},
 };
 
@@ -217,6 +227,20 @@ void cgmReaderReset(CgmReader* reader)
     resetSizes(reader);
     resetMarkerItems(reader);
     cgmTextReset(&reader->text);
+    reader->interiorStyle = 0;
+    reader->fillRgb = WHITE;
+    reader->patternIndex = 1;
+    for (uint8_t& defined : reader->patternDefined)
+        defined = 0;
+    reader->edgePen = PenDescriptor{};  // matches no edge: the first one is added
+    reader->edgeIndex = -1;
+    reader->nullPenIndex = -1;
+    reader->clipIndicator = 1;
+    reader->clipRectangleSet = 0;
+    reader->clipBox = ClipBox{};
+    reader->outline = EMPTY_POINT_BUFFER;
+    reader->figureOpen = 0;
+    reader->figure = EMPTY_POINT_BUFFER;
 }
 
 int32_t cgmReaderParse(CgmReader* reader, int32_t file)
@@ -250,5 +274,7 @@ void cgmReaderRelease(CgmReader* reader)
 {
     cgmStreamClose(&reader->stream);
     vkFree(&reader->vector);
+    pointBufferFree(&reader->outline);
+    pointBufferFree(&reader->figure);
     cgmReaderReset(reader);
 }

@@ -76,6 +76,8 @@ double resolveSize(const CgmReader* reader, const CgmSize& size, double nominal)
 // The nominal line and edge width, and marker size, in VDC units.
 double nominalLineWidth(const CgmReader* reader);
 double nominalMarkerSize(const CgmReader* reader);
+// The edge pen's width in whole VDC units from the current EDGE WIDTH, as a line's is made.
+int32_t edgePenWidth(const CgmReader* reader);
 // The pen's width from the current LINE WIDTH, extent and mode.
 void applyLineWidth(CgmReader* reader);
 void resetSizes(CgmReader* reader);
@@ -101,6 +103,8 @@ int32_t readVdcRealPrecision(CgmReader* reader);
 int32_t readDefaultsReplacement(CgmReader* reader);
 
 // Descriptor and attribute elements.
+// The pen style of a LINE TYPE or EDGE TYPE: solid for a type the pens do not have.
+uint32_t penStyleOf(int32_t lineType);
 int32_t readFontList(CgmReader* reader);
 int32_t readColourSelectionMode(CgmReader* reader);
 int32_t readVdcExtent(CgmReader* reader);
@@ -118,6 +122,21 @@ int32_t readEdgeType(CgmReader* reader);
 int32_t readEdgeVisibility(CgmReader* reader);
 int32_t readMarkerType(CgmReader* reader);
 int32_t readHatchIndex(CgmReader* reader);
+// Patterns (reader/patterns.cpp). The brush's colour for the fill colour
+// `fill`: the current pattern's mean colour while the interior style is
+// pattern and the pattern is defined, else `fill`.
+PackedRgb brushColourOf(const CgmReader* reader, PackedRgb fill);
+int32_t readPatternIndex(CgmReader* reader);
+int32_t readPatternTable(CgmReader* reader);
+
+// Closed figures.
+int32_t readBeginFigure(CgmReader* reader);
+int32_t readEndFigure(CgmReader* reader);
+int32_t readNewRegion(CgmReader* reader);
+
+// Control elements.
+int32_t readClipRectangle(CgmReader* reader);
+int32_t readClipIndicator(CgmReader* reader);
 
 // Text attributes.
 int32_t readTextFontIndex(CgmReader* reader);
@@ -139,13 +158,26 @@ void resetMarkerItems(CgmReader* reader);
 // Cell arrays (reader/cell_array.cpp).
 int32_t readCellArray(CgmReader* reader);
 
+// Filled areas: POLYGON (a hollow one through readPolyline) and POLYGON SET.
+int32_t readPolygon(CgmReader* reader);
+int32_t readPolygonSet(CgmReader* reader);
+
 // Shape primitives.
+// Adds the brush when it is dirty, keeping the kernel's index (-1 when it failed).
+void ensureBrush(CgmReader* reader);
 int32_t ensurePenAndBrush(CgmReader* reader);
 int32_t readRectangle(CgmReader* reader);
 int32_t readCircle(CgmReader* reader);
-int32_t readArc3Point(CgmReader* reader);
 int32_t readArcCentre(CgmReader* reader);
 int32_t readEllipse(CgmReader* reader);
+
+// Arcs.
+int32_t readArc3Point(CgmReader* reader);
+int32_t readArc3PointClose(CgmReader* reader);
+int32_t readArcCentreReversed(CgmReader* reader);
+int32_t readArcCentreClose(CgmReader* reader);  // the closed form with its close type
+int32_t readEllipticalArc(CgmReader* reader);
+int32_t readEllipticalArcClose(CgmReader* reader);
 
 // Text primitives; `elementId` is 4 (TEXT), 5 (RESTRICTED TEXT) or 6 (APPEND TEXT).
 int32_t ensureFont(CgmReader* reader);

@@ -7,8 +7,11 @@
 #include "cgm/stream.h"
 #include "host/vector_records.h"
 #include "reader/text_state.h"
+#include "reader/geometry.h"
+#include "reader/point_buffer.h"
 
 constexpr int32_t CGM_COLOUR_TABLE_SIZE = 256;  // colour indices 0 to 255 have entries of their own
+constexpr int32_t CGM_PATTERNS = 256;            // pattern indices 0 to 255 are kept
 
 // The width modes of LINE, EDGE WIDTH and MARKER SIZE SPECIFICATION MODE.
 constexpr int32_t CGM_WIDTH_ABSOLUTE = 0, CGM_WIDTH_SCALED = 1, CGM_WIDTH_FRACTIONAL = 2, CGM_WIDTH_METRIC = 3;
@@ -81,11 +84,30 @@ struct CgmReader {
     int32_t markerType;        // MARKER TYPE: 1 dot, 2 plus, 3 asterisk (the default), 4 circle, 5 cross
     CgmMarkerItems markerItems;
     CgmTextState text;         // text attributes and the text under assembly
+
+    // Filled areas (reader/areas.h) and what the handlers add (reader/output.h).
+    int32_t interiorStyle;     // the last INTERIOR STYLE as the file gave it (0 hollow)
+    PackedRgb fillRgb;         // FILL COLOUR as a colour; the brush's unless a pattern fills
+    int32_t patternIndex;      // PATTERN INDEX
+    PackedRgb patternColours[CGM_PATTERNS];  // each PATTERN TABLE entry's mean colour
+    uint8_t patternDefined[CGM_PATTERNS];
+    PenDescriptor edgePen;     // the edge attributes as the pen last added for them
+    int32_t edgeIndex;         // that pen's index, or -1
+    int32_t nullPenIndex;      // the invisible pen filled pieces are added with, or -1
+    // What is added is clipped to `clipBox` once a CLIP RECTANGLE has been read,
+    // while CLIP INDICATOR is on (its default).
+    int32_t clipIndicator;
+    int32_t clipRectangleSet;
+    ClipBox clipBox;
+    PointBuffer outline;       // scratch: the outline of a filled area, a flattened curve
+    int32_t figureOpen;        // 1 between BEGIN FIGURE and END FIGURE
+    PointBuffer figure;        // the regions of the open figure's boundary
 };
 
 // Puts every field but `infoOnly` into its initial state; releases nothing.
 void cgmReaderReset(CgmReader* reader);
 // Parses the metafile open on `file`. 1 or the first failure; releases nothing.
 int32_t cgmReaderParse(CgmReader* reader, int32_t file);
-// Closes the stream (and its file unless `stream.file` is -1), frees the vector, resets.
+// Closes the stream (and its file unless `stream.file` is -1), frees the vector
+// and the point buffers, resets.
 void cgmReaderRelease(CgmReader* reader);

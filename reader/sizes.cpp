@@ -126,6 +126,15 @@ void applyLineWidth(CgmReader* reader)
     }
 }
 
+int32_t edgePenWidth(const CgmReader* reader)
+{
+    if (reader->edgeWidth.given)
+        return wholeVdc(resolveSize(reader, reader->edgeWidth, nominalLineWidth(reader)));
+    if (reader->precisions.vdcType == CGM_VDC_REAL)
+        return wholeVdc(nominalLineWidth(reader));
+    return 1;  // as the line pen starts
+}
+
 void resetSizes(CgmReader* reader)
 {
     reader->lineWidth = {CGM_WIDTH_SCALED, 1.0, false};

@@ -54,6 +54,19 @@ constexpr int32_t ARC_CENTRE = code(4, 15);
 constexpr int32_t ARC_CENTRE_CLOSE = code(4, 16);
 constexpr int32_t ELLIPSE = code(4, 17);
 constexpr int32_t POLYBEZIER = code(4, 26);
+constexpr int32_t BEGIN_FIGURE = code(0, 8);
+constexpr int32_t END_FIGURE = code(0, 9);
+constexpr int32_t CLIP_RECTANGLE = code(3, 5);
+constexpr int32_t CLIP_INDICATOR = code(3, 6);
+constexpr int32_t NEW_REGION = code(3, 10);
+constexpr int32_t POLYGON_SET = code(4, 8);
+constexpr int32_t ELLIPTICAL_ARC = code(4, 18);
+constexpr int32_t ELLIPTICAL_ARC_CLOSE = code(4, 19);
+constexpr int32_t ARC_CENTRE_REVERSED = code(4, 20);
+constexpr int32_t EDGE_TYPE = code(5, 27);
+constexpr int32_t EDGE_WIDTH = code(5, 28);
+constexpr int32_t EDGE_COLOUR = code(5, 29);
+constexpr int32_t EDGE_VISIBILITY = code(5, 30);
 constexpr int32_t LINE_TYPE = code(5, 2);
 constexpr int32_t LINE_WIDTH = code(5, 3);
 constexpr int32_t LINE_COLOUR = code(5, 4);
@@ -339,32 +352,28 @@ Verdict judgePolyline(const ParamBytes& params, int32_t id, int32_t vdcBytes, in
                                             : params.length() / pointBytes;
     if (points < 2)
         return {Fate::Ignored, "fewer than two points: nothing is drawn"};
-    if (id == POLYGON)
-        return {Fate::Represented, "drawn as an outline: the filter does not fill polygons"};
-    if (id == POLYBEZIER)
-        return {Fate::Represented, "drawn as straight lines through its points"};
+    if (id == POLYBEZIER && points < 4)
+        return {Fate::Ignored, "fewer than four points: no whole curve is drawn"};
     return {};
 }
 
 Verdict judgeEllipse(const ParamBytes& params)
 {
-    // The reader's radii: each end point with another x than the centre's sets
-    // the x radius, one with the centre's x sets the y radius.
+    // Conjugate diameters along one line (or of no length) bound no ellipse.
     const PointValue centre = pointAt(params, 0);
     const PointValue ends[2] = {pointAt(params, 4), pointAt(params, 8)};
-    int32_t radiusX = 0, radiusY = 0;
-    for (const PointValue& end : ends) {
-        if (end.x != centre.x)
-            radiusX = std::abs(end.x - centre.x);
-        else
-            radiusY = std::abs(end.y - centre.y);
-    }
-    if (radiusX == 0 || radiusY == 0)
-        return {Fate::Ignored, "a radius is 0 as the filter reads its conjugate diameters: not drawn"};
-    const bool axisAligned =
-        (ends[0].y == centre.y && ends[1].x == centre.x) || (ends[0].x == centre.x && ends[1].y == centre.y);
-    if (!axisAligned)
-        return {Fate::Represented, "drawn axis-aligned: the file's ellipse is slanted"};
+    const int64_t turn = static_cast<int64_t>(ends[0].x - centre.x) * (ends[1].y - centre.y) -
+                         static_cast<int64_t>(ends[0].y - centre.y) * (ends[1].x - centre.x);
+    if (turn == 0)
+        return {Fate::Ignored, "its conjugate diameters lie on one line: not drawn"};
+    return {};
+}
+
+// Elements drawn when they have the length of their layout, skipped otherwise.
+Verdict judgeLength(const ParamBytes& params, int32_t length)
+{
+    if (params.length() != length)
+        return {Fate::Ignored, bytesNote(params.length(), length, "the filter reads: not drawn")};
     return {};
 }
 
@@ -634,6 +643,8 @@ Verdict FilterModel::judgeElement(const RawElement& element)
     const int32_t id = code(element.elementClass, element.elementId);
     if (element.index == 1 && id != BEGIN_METAFILE)
         return stops("the file does not start with BEGIN METAFILE");
+    if (id == BEGIN_FIGURE || id == END_FIGURE)
+        return {};
     if (element.elementClass == 0)
         return {Fate::Ignored, "delimiter"};
 
@@ -681,19 +692,35 @@ Verdict FilterModel::judgeElement(const RawElement& element)
                              " parameter bytes, this one has " + std::to_string(params.length()));
             return {};
         case ARC_3_POINT:
+            return judgeLength(params, 6 * vdcBytes());
         case ARC_3_POINT_CLOSE:
-            return {Fate::Ignored, "three-point arcs are not drawn"};
+            return judgeLength(params, 6 * vdcBytes() + 2);
         case ARC_CENTRE:
-            if (params.length() != 7 * vdcBytes())
-                return {Fate::Ignored,
-                        bytesNote(params.length(), 7 * vdcBytes(), "the filter reads: not drawn")};
-            return {};
+            return judgeLength(params, 7 * vdcBytes());
+        case ARC_CENTRE_REVERSED:
+            return judgeLength(params, 7 * vdcBytes());
         case ARC_CENTRE_CLOSE:
-            if (params.length() != 7 * vdcBytes())
-                return {Fate::Ignored,
-                        bytesNote(params.length(), 7 * vdcBytes(),
-                                  "of an open arc that the filter reads: closed arcs are not drawn")};
-            return {Fate::Represented, "drawn as an open arc"};
+            if (params.length() == 7 * vdcBytes())
+                return {Fate::Represented, "without its close type: drawn as an open arc"};
+            return judgeLength(params, 7 * vdcBytes() + 2);
+        case ELLIPTICAL_ARC:
+            return judgeLength(params, 10 * vdcBytes());
+        case ELLIPTICAL_ARC_CLOSE:
+            return judgeLength(params, 10 * vdcBytes() + 2);
+        case POLYGON_SET:
+            if (params.length() / (2 * vdcBytes() + 2) < 2)
+                return {Fate::Ignored, "fewer than two points: nothing is drawn"};
+            return {};
+        case NEW_REGION:
+        case EDGE_WIDTH:
+            return {};
+        case CLIP_RECTANGLE:
+            return judgeLength(params, 4 * vdcBytes());
+        case EDGE_TYPE:
+            return judgeSizedAttribute(params, indexBytes_);
+        case CLIP_INDICATOR:
+        case EDGE_VISIBILITY:
+            return judgeWordAttribute(params);
         case ELLIPSE:
             if (params.length() != 6 * vdcBytes())
                 return stops("an ELLIPSE must have " + std::to_string(6 * vdcBytes()) +
@@ -728,6 +755,7 @@ Verdict FilterModel::judgeElement(const RawElement& element)
         case LINE_COLOUR:
         case TEXT_COLOUR:
         case FILL_COLOUR:
+        case EDGE_COLOUR:
             if (!directColour_) {
                 ++ignoredColours_[element.elementId];
                 return {Fate::Ignored, "colours are indexed: the filter reads only direct colours"};
@@ -777,6 +805,7 @@ std::string FilterModel::indexedColourEffect() const
         {4, "LINE COLOUR", "lines are drawn black", "lines keep their last direct colour"},
         {23, "FILL COLOUR", "fills are white", "fills keep their last direct colour"},
         {14, "TEXT COLOUR", "text is black", "text keeps its last direct colour"},
+        {29, "EDGE COLOUR", "edges are drawn black", "edges keep their last direct colour"},
     };
     std::vector<std::string> counts, consequences;
     int64_t total = 0;

@@ -70,6 +70,15 @@ int32_t writeArc(CgmWriter* writer, const EllipseItem* item, VdcPoint centre)
         return FLT_SUCCESS;
     const VdcPoint toStart = arcVector(centre, toVdcPoint(writer, start));
     const VdcPoint toEnd = arcVector(centre, toVdcPoint(writer, end));
+    if (!sameFloat(item->radiusX, item->radiusY)) {
+        // An arc of an upright ellipse: its diameters on the axes, the first along x,
+        // so that it runs counter-clockwise as the item does.
+        const int16_t a = toVdc(writer, item->radiusX, 0.0f);
+        const int16_t b = toVdc(writer, item->radiusY, 0.0f);
+        return writeWordsElement(writer, PRIMITIVE, ELLIPTICAL_ARC,
+                                 {centre.x, centre.y, saturateVdc(centre.x + a), centre.y, centre.x,
+                                  saturateVdc(centre.y + b), toStart.x, toStart.y, toEnd.x, toEnd.y});
+    }
     return writeWordsElement(
         writer, PRIMITIVE, ARC_CENTRE,
         {centre.x, centre.y, toStart.x, toStart.y, toEnd.x, toEnd.y, toVdc(writer, item->radiusX, 0.0f)});
@@ -238,6 +247,13 @@ int32_t writePolygonItem(CgmWriter* writer, const PolygonItem* item)
                               corners[2].y, corners[3].x, corners[3].y});
 }
 
+// A whole ellipse whose brush fills is a filled area too: its pen is written
+// as the edge attributes as well, which readers outline a filled area with.
+bool isFilledEllipse(const CgmWriter* writer, const EllipseItem* item)
+{
+    return item->fullFigure != 0 && fills(writer, item->brush);
+}
+
 bool writesEdgeWidths(const CgmWriter* writer)
 {
     // Most pictures have no brush that fills: their objects need no look.
@@ -248,6 +264,12 @@ bool writesEdgeWidths(const CgmWriter* writer)
         return false;
     for (int32_t index = 0; index < writer->vector->objects.count; ++index) {
         const auto* header = static_cast<const ObjectHeader*>(vkGetItem(&writer->vector->objects, index));
+        if (header != nullptr && header->type == OBJECT_ELLIPSE) {
+            const auto* ellipse = reinterpret_cast<const EllipseItem*>(header);
+            const LogPen* pen = penOf(writer, ellipse->pen);
+            if (pen != nullptr && pen->style != PEN_NULL && isFilledEllipse(writer, ellipse))
+                return true;
+        }
         if (header == nullptr || header->type != OBJECT_POLYGON)
             continue;
         const auto* item = reinterpret_cast<const PolygonItem*>(header);
@@ -266,6 +288,8 @@ int32_t writeEllipseItem(CgmWriter* writer, const EllipseItem* item)
     if (result != FLT_SUCCESS)
         return result;
     result = writeFillAttributes(writer, item->brush);
+    if (result == FLT_SUCCESS && isFilledEllipse(writer, item))
+        result = writeEdgeAttributes(writer, item->pen);
     if (result != FLT_SUCCESS)
         return result;
 

@@ -135,7 +135,7 @@ TEST(ElementsTest, DecodesTheParametersOfTheElementsTheFilterReads)
          "continuity 2 (continuous), 2 points: (1, 2) (3, 4)"},
         {1, 13, "FONT LIST", Params().string("Helvetica").string("Symbol"),
          "fonts \"Helvetica\", \"Symbol\""},
-        {4, 18, "ELLIPTICAL ARC", Params().words({1, 2, 3}), "00 01 00 02 00 03  [skipped]"},
+        {4, 10, "GENERALIZED DRAWING PRIMITIVE", Params().words({1, 2, 3}), "00 01 00 02 00 03  [skipped]"},
     };
     for (const Case& c : cases) {
         const Bytes bytes = MetafileBuilder()
@@ -165,37 +165,40 @@ TEST(ElementsTest, SummarySaysWhatIsDrawnIgnoredAndSkipped)
                             .element(4, 18, Params().words({0, 0, 1, 0, 0, 1, 1, 0, 0, 1}))
                             .element(4, 18, Params().words({0, 0, 1, 0, 0, 1, 1, 0, 0, 1}))
                             .element(4, 6, Params().word(1).string("more"))            // APPEND TEXT
-                            .element(4, 13, Params().words({0, 0, 1, 1, 2, 0}))        // CIRCULAR ARC 3 POINT
-                            .element(4, 16, Params().words({9, 9, 1, 0, 0, 1, 5, 1}))  // closed centre arc
-                            .element(4, 17, Params().words({0, 0, 30, 30, -30, 30}))   // slanted: dropped
+                            .element(4, 13, Params().words({0, 0, 1, 1, 2, 0}))       // CIRCULAR ARC 3 POINT
+                            .element(4, 16, Params().words({9, 9, 1, 0, 0, 1, 5}))    // closed arc, no close type
+                            .element(4, 17, Params().words({0, 0, 30, 30, 60, 60}))   // flat: dropped
+                            .element(4, 10, Params().words({1, 0}))                   // GDP
+                            .element(4, 10, Params().words({1, 0}))
                             .element(4, 7, Params().point(0, 0).point(5, 0).point(5, 5))
                             .standardTail()
                             .bytes();
     const std::string path = writeTempFile("summary.cgm", bytes);
     const ToolRun run = runTool("elements " + path);
     ASSERT_EQ(run.status, 0) << run.err;
-    const size_t summaryStart = run.out.find("Summary: 18 elements of 15 kinds\n");
+    const size_t summaryStart = run.out.find("Summary: 20 elements of 16 kinds\n");
     ASSERT_NE(summaryStart, std::string::npos) << run.out;
     const std::string summary = run.out.substr(summaryStart);
     for (const char* expected : {
              "Drawn or applied by the filter:\n"
              "    1 FONT LIST: each name drawn in Arial, Times New Roman, Courier New or Symbol\n"
-             "    1 VDC EXTENT\n    2 POLYLINE\n"
+             "    1 VDC EXTENT\n    2 POLYLINE\n    3 ELLIPTICAL ARC\n"
              "    1 APPEND TEXT: joined to the text it continues\n"
-             "    1 POLYGON: drawn as an outline: the filter does not fill polygons\n",
-             "    1 CIRCULAR ARC 3 POINT: three-point arcs are not drawn\n",
-             "    1 CIRCULAR ARC CENTRE CLOSE: 16 bytes, not the 14",
-             "    1 ELLIPSE: a radius is 0 as the filter reads its conjugate diameters: not drawn\n",
+             "    1 CIRCULAR ARC 3 POINT\n"
+             "    1 CIRCULAR ARC CENTRE CLOSE: without its close type: drawn as an open arc\n",
+             "    1 POLYGON\n",
+             "    1 ELLIPSE: its conjugate diameters lie on one line: not drawn\n",
              "    1 LINE COLOUR: colours are indexed: the filter reads only direct colours\n",
-             "Skipped by the filter:\n    3 ELLIPTICAL ARC elements are not drawn\n",
+             "Skipped by the filter:\n    2 GENERALIZED DRAWING PRIMITIVE elements are not drawn\n",
              "1 LINE COLOUR element is ignored, so lines are drawn black",
              "The filter reads this file to END METAFILE (1).",
          })
         EXPECT_TRUE(contains(summary, expected)) << expected << "\n" << summary;
 
-    // What the summary calls drawn is what the filter loads: two lines and the polygon's three edges.
+    // What the summary calls drawn is what the filter loads: two lines, three elliptical
+    // arcs, the three-point and the centre arc, and the polygon's three edges.
     const ToolRun dump = runTool("dump " + path);
-    EXPECT_TRUE(contains(dump.out, "objects:    5\n")) << dump.out;
+    EXPECT_TRUE(contains(dump.out, "objects:    10\n")) << dump.out;
 }
 
 TEST(ElementsTest, DeclarationsTheFilterDoesNotDecodeAreExplained)

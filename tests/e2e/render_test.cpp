@@ -237,27 +237,38 @@ TEST(RenderTest, TheBackgroundColourFillsTheWholePicture)
         EXPECT_TRUE(near(picture.at(x, y), green, 2)) << x << "," << y;
 }
 
-TEST(RenderTest, ShapesAreFilledWithTheBrushAndOutlinedWithThePen)
+// A hollow shape is outlined with the line attributes; a filled or empty one
+// with the edge attributes, only while EDGE VISIBILITY is on.
+TEST(RenderTest, ShapesAreFilledWithTheBrushAndOutlinedByTheirInteriorStyle)
 {
+    constexpr Rgb GREEN{0, 255, 0};
     struct Case {
         const char* name;
         int32_t interior;
-        Rgb inside;
+        bool edges;
+        Rgb inside, outline;
     };
-    for (const Case& c : {Case{"solid", 1, RED}, Case{"hollow", 0, WHITE}, Case{"empty", 4, WHITE}}) {
+    for (const Case& c : {Case{"solid", 1, false, RED, WHITE}, Case{"solid, edges on", 1, true, RED, GREEN},
+                          Case{"hollow", 0, false, WHITE, BLUE}, Case{"hollow, edges on", 0, true, WHITE, BLUE},
+                          Case{"empty", 4, false, WHITE, WHITE}, Case{"empty, edges on", 4, true, WHITE, GREEN}}) {
         const Bytes bytes = drawing()
                                 .interior(c.interior)
                                 .fillColour(RED)
                                 .lineColour(BLUE)
                                 .lineWidth(30)  // 6 pixels at 200 pixels for 1000 units
+                                .add(5, 30, Params().word(c.edges ? 1 : 0))  // EDGE VISIBILITY
+                                .add(5, 29, rgb(GREEN))                      // EDGE COLOUR
+                                .add(2, 5, Params().word(0))                 // EDGE WIDTH SPECIFICATION MODE absolute
+                                .add(5, 28, Params().word(30))               // EDGE WIDTH, as the line's
                                 .rectangle(200, 200, 800, 800)
                                 .add(4, 12, Params().point(500, 500).word(80))  // CIRCLE inside it
                                 .bytes();
         const Picture p = renderRows(bytes, 200, 200);
         EXPECT_TRUE(near(p.at(70, 100), c.inside)) << c.name << ": inside the rectangle";
-        EXPECT_TRUE(near(p.at(40, 100), BLUE)) << c.name << ": its left edge";
+        EXPECT_TRUE(near(p.at(38, 100), c.outline)) << c.name << ": just outside its left side";
         EXPECT_TRUE(near(p.at(100, 100), c.inside)) << c.name << ": inside the circle";
-        EXPECT_TRUE(near(p.at(116, 100), BLUE)) << c.name << ": the circle's edge";
+        EXPECT_TRUE(near(p.at(118, 100), near(c.outline, WHITE) ? c.inside : c.outline))
+            << c.name << ": just outside the circle";
         EXPECT_TRUE(near(p.at(20, 100), WHITE)) << c.name << ": outside";
     }
 }

@@ -2,13 +2,14 @@
 //
 // What a save keeps, as the filter reads the file back:
 // - the objects, in their order: a line as one line; a polygon whose brush
-//   fills (solid or hatched) and whose corners run as a RECTANGLE's do as the
-//   same polygon with the same pen (a null one as the line attributes it
-//   leaves, a solid pen) and brush; any other filled polygon as the reader
-//   reads a POLYGON, the four lines of its outline; a polygon whose brush
-//   does not fill as the four lines of its
-//   closed outline; a circle, an ellipse or an arc as the same figure with the
-//   same pen and brush; a text with its characters (the first 254 of a longer
+//   fills (solid or hatched), whose pen draws and whose corners run as a
+//   RECTANGLE's do as the same polygon with the same pen and brush; any other
+//   filled polygon (a RECTANGLE without edges too) as the reader reads a filled POLYGON,
+//   pieces of its brush drawn with the invisible pen that cover it, then the
+//   four lines of its outline where its pen draws; a polygon whose brush does
+//   not fill as the four lines of its closed outline; a circle, an ellipse or
+//   an arc as the same figure with the same pen and brush (a filled one's
+//   invisible pen too); a text with its characters (the first 254 of a longer
 //   one), height and colour; an empty text is left out;
 // - every point mapped by the save's offset (the extent's minimum) and scale
 //   (the larger side onto 32000), to the nearest VDC unit and held within 16
@@ -16,8 +17,8 @@
 // - pens as their line type, their width (scaled like a length) and their
 //   colour; brushes as solid, hatched or hollow, with colour and hatch;
 // - the background colour; the extent becomes (0, 0) to the VDC extent.
-// An ellipse whose scaled radii differ is written on its axes; one whose
-// scaled radius is 0 is dropped by the reader.
+// An ellipse or an arc whose scaled radii differ is written on its axes; one
+// whose scaled radius is 0 is dropped by the reader.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +38,9 @@
 namespace {
 
 constexpr size_t TEXT_KEPT = 254;  // characters of one text the reader takes
+// Not an object type: a run of fill pieces of one brush taken as one area,
+// compared by its box and its area, since a reader may cut an area up anew.
+constexpr uint32_t FILLED_AREA = 100;
 
 class HostVector {
 public:
@@ -104,6 +108,7 @@ struct Shape {
     std::string text;
     double height = 0;
     PackedRgb textColour = 0;
+    double area = 0;  // of a FILLED_AREA
 };
 
 void setPen(Shape& shape, const VectorHandle& vector, int32_t index)
@@ -201,6 +206,90 @@ bool filled(const Shape& shape)
     return shape.brushStyle == BRUSH_SOLID || shape.brushStyle == BRUSH_HATCHED;
 }
 
+struct Corner {
+    double x, y;
+};
+
+double triangleArea(Corner a, Corner b, Corner c)
+{
+    return std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+}
+
+// Where the segments a-b and c-d cross inside both, if they do.
+bool crossing(Corner a, Corner b, Corner c, Corner d, Corner* at)
+{
+    const double denominator = (b.x - a.x) * (d.y - c.y) - (b.y - a.y) * (d.x - c.x);
+    if (denominator == 0)
+        return false;
+    const double t = ((c.x - a.x) * (d.y - c.y) - (c.y - a.y) * (d.x - c.x)) / denominator;
+    const double u = ((c.x - a.x) * (b.y - a.y) - (c.y - a.y) * (b.x - a.x)) / denominator;
+    if (!(t > 0 && t < 1 && u > 0 && u < 1))
+        return false;
+    *at = {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+    return true;
+}
+
+// The area a four-corner polygon covers under the even-odd rule: a bow tie's
+// two triangles added, any other by the shoelace.
+double evenOddArea(const std::vector<double>& c)
+{
+    const Corner p[4] = {{c[0], c[1]}, {c[2], c[3]}, {c[4], c[5]}, {c[6], c[7]}};
+    Corner x;
+    if (crossing(p[0], p[1], p[2], p[3], &x))
+        return triangleArea(p[0], x, p[3]) + triangleArea(x, p[1], p[2]);
+    if (crossing(p[1], p[2], p[3], p[0], &x))
+        return triangleArea(p[1], x, p[0]) + triangleArea(x, p[2], p[3]);
+    return triangleArea(p[0], p[1], p[2]) * (((p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y)) >= 0 ? 1 : -1) +
+           triangleArea(p[0], p[2], p[3]) * (((p[2].x - p[0].x) * (p[3].y - p[0].y) - (p[3].x - p[0].x) * (p[2].y - p[0].y)) >= 0 ? 1 : -1);
+}
+
+// A four-corner polygon's fill as a FILLED_AREA: its box and even-odd area.
+Shape filledArea(Shape polygon)
+{
+    const std::vector<double>& c = polygon.coordinates;
+    double left = c[0], right = c[0], bottom = c[1], top = c[1];
+    for (size_t i = 0; i < 8; i += 2) {
+        left = std::min(left, c[i]), right = std::max(right, c[i]);
+        bottom = std::min(bottom, c[i + 1]), top = std::max(top, c[i + 1]);
+    }
+    polygon.type = FILLED_AREA;
+    polygon.area = std::fabs(evenOddArea(c));
+    polygon.coordinates = {left, bottom, right, top};
+    polygon.penStyle = -1, polygon.penWidth = 0, polygon.penColour = -1;
+    return polygon;
+}
+
+// Runs of FILLED_AREAs of one brush as one: the box around them, their areas added.
+std::vector<Shape> mergedAreas(const std::vector<Shape>& shapes)
+{
+    std::vector<Shape> merged;
+    for (const Shape& shape : shapes) {
+        Shape* last = merged.empty() ? nullptr : &merged.back();
+        if (shape.type != FILLED_AREA || last == nullptr || last->type != FILLED_AREA ||
+            last->brushStyle != shape.brushStyle || last->brushColour != shape.brushColour ||
+            last->hatch != shape.hatch) {
+            merged.push_back(shape);
+            continue;
+        }
+        std::vector<double>& box = last->coordinates;
+        box = {std::min(box[0], shape.coordinates[0]), std::min(box[1], shape.coordinates[1]),
+               std::max(box[2], shape.coordinates[2]), std::max(box[3], shape.coordinates[3])};
+        last->area += shape.area;
+    }
+    return merged;
+}
+
+// The objects of a reloaded vector as the comparison takes them: fill pieces as areas.
+std::vector<Shape> reloadedShapes(const VectorHandle& vector)
+{
+    std::vector<Shape> shapes = shapesOf(vector);
+    for (Shape& shape : shapes) {
+        if (shape.type == OBJECT_POLYGON && shape.penStyle == PEN_NULL && filled(shape))
+            shape = filledArea(shape);
+    }
+    return mergedAreas(shapes);
+}
+
 Shape brushAsWritten(Shape shape)
 {
     shape.brushStyle = filled(shape) ? shape.brushStyle : BRUSH_HOLLOW;
@@ -226,17 +315,25 @@ std::vector<Shape> expectedShapes(const VectorHandle& original)
             c[i] = vdc.x(c[i]);
             c[i + 1] = vdc.y(c[i + 1]);
         }
-        if (shape.penStyle >= 0) {  // texts have no pen
+        const bool outlined = shape.penStyle != PEN_NULL;
+        // A filled whole ellipse takes its pen from the edge attributes, which can be off.
+        const bool edged = filled(shape) && shape.type == OBJECT_ELLIPSE && shape.fullFigure;
+        if (shape.penStyle >= 0 && !(edged && !outlined)) {  // texts have no pen
             shape.penStyle = shape.penStyle <= 4 ? shape.penStyle : 0;
             shape.penWidth = static_cast<int64_t>(vdc.length(static_cast<float>(shape.penWidth)));
         }
         if (shape.type == OBJECT_LINE) {
             expected.push_back(shape);
         } else if (shape.type == OBJECT_POLYGON) {
-            if (filled(shape) && runsAsARectangle(c)) {
+            if (filled(shape) && outlined && runsAsARectangle(c)) {
                 expected.push_back(brushAsWritten(shape));
                 continue;
             }
+            // A fill whose corners come to whole VDC units on one line covers nothing.
+            if (filled(shape) && filledArea(shape).area > 0)
+                expected.push_back(filledArea(brushAsWritten(shape)));
+            if (filled(shape) && !outlined)
+                continue;
             for (size_t corner = 0; corner < 4; ++corner) {
                 const size_t next = (corner + 1) % 4;
                 Shape edge = shape;
@@ -254,10 +351,10 @@ std::vector<Shape> expectedShapes(const VectorHandle& original)
         } else if (shape.type == OBJECT_ELLIPSE) {
             shape = brushAsWritten(shape);
             const bool circle = !(shape.radiusX < shape.radiusY || shape.radiusX > shape.radiusY);
-            if (!shape.fullFigure || circle) {
+            if (circle) {
                 shape.radiusX = shape.radiusY = vdc.length(shape.radiusX);
             } else {
-                // on its axes: the reader measures the radii from the end points
+                // on its axes (an arc as an ELLIPTICAL ARC): the reader measures the radii from the end points
                 shape.radiusX = std::fabs(VdcMapping::held(c[0] + vdc.length(shape.radiusX)) - c[0]);
                 shape.radiusY = std::fabs(VdcMapping::held(c[1] + vdc.length(shape.radiusY)) - c[1]);
                 if (shape.radiusX == 0 || shape.radiusY == 0)
@@ -266,7 +363,7 @@ std::vector<Shape> expectedShapes(const VectorHandle& original)
             expected.push_back(shape);
         }
     }
-    return expected;
+    return mergedAreas(expected);
 }
 
 void expectNear(const Shape& actual, const Shape& expected, size_t index)
@@ -274,8 +371,11 @@ void expectNear(const Shape& actual, const Shape& expected, size_t index)
     SCOPED_TRACE("object " + std::to_string(index));
     ASSERT_EQ(actual.type, expected.type);
     ASSERT_EQ(actual.coordinates.size(), expected.coordinates.size());
+    // An area's box may gain or lose a sliver that rounding to whole VDC units
+    // leaves on a line at either end of it.
+    const double leeway = expected.type == FILLED_AREA ? 5.0 : 1.0;
     for (size_t i = 0; i < actual.coordinates.size(); ++i)
-        EXPECT_NEAR(actual.coordinates[i], expected.coordinates[i], 1.0) << "coordinate " << i;
+        EXPECT_NEAR(actual.coordinates[i], expected.coordinates[i], leeway) << "coordinate " << i;
     EXPECT_NEAR(actual.radiusX, expected.radiusX, 1.0);
     EXPECT_NEAR(actual.radiusY, expected.radiusY, 1.0);
     EXPECT_EQ(actual.fullFigure, expected.fullFigure);
@@ -288,12 +388,18 @@ void expectNear(const Shape& actual, const Shape& expected, size_t index)
     EXPECT_EQ(actual.text, expected.text);
     EXPECT_NEAR(actual.height, expected.height, 1.0);
     EXPECT_EQ(actual.textColour, expected.textColour);
+    // Corners held to whole VDC units move an area's edges by half a unit at most.
+    if (expected.type == FILLED_AREA) {
+        const std::vector<double>& box = expected.coordinates;
+        const double perimeter = 2 * (box[2] - box[0] + box[3] - box[1]);
+        EXPECT_NEAR(actual.area, expected.area, perimeter / 2 + 1);
+    }
 }
 
 void expectSameObjects(const VectorHandle& original, const VectorHandle& reloaded)
 {
     const std::vector<Shape> expected = expectedShapes(original);
-    const std::vector<Shape> actual = shapesOf(reloaded);
+    const std::vector<Shape> actual = reloadedShapes(reloaded);
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < actual.size(); ++i)
         expectNear(actual[i], expected[i], i);

@@ -1,5 +1,7 @@
 // The line primitives: which lines each element yields and in what order,
 // their records, the pen added once, and failures handed on unchanged.
+#include <array>
+#include <cmath>
 #include <string>
 
 #include "tests/unit/reader_fixture.h"
@@ -54,22 +56,6 @@ TEST_F(LinesTest, EachElementJoinsItsPointsInItsOwnWay)
         {"polygon of 2", POLYGON, points({p(0), p(1)}), {{p(0), p(1)}, {p(1), p(0)}}},
         {"polygon of 1", POLYGON, points({p(0)}), {}},
         {"polygon of 0", POLYGON, Params(), {}},
-        {"polybezier, 4 points",
-         POLYBEZIER,
-         words({1}).raw(points({p(0), p(1), p(2), p(3)}).bytes),
-         {{p(0), p(1)}, {p(1), p(2)}, {p(2), p(3)}}},
-        {"polybezier, 7 points",
-         POLYBEZIER,
-         words({2}).raw(points({p(0), p(1), p(2), p(3), p(4), p(5), p(6)}).bytes),
-         {{p(0), p(1)}, {p(1), p(2)}, {p(2), p(3)}, {p(3), p(4)}, {p(4), p(5)}, {p(5), p(6)}}},
-        {"polybezier, any continuity",
-         POLYBEZIER,
-         words({-9}).raw(points({p(0), p(1)}).bytes),
-         {{p(0), p(1)}}},
-        {"polybezier, 1 point", POLYBEZIER, words({1}).raw(points({p(0)}).bytes).raw({0, 0, 0}), {}},
-        {"polybezier of 2 bytes", POLYBEZIER, words({1}), {}},
-        {"polybezier of 1 byte", POLYBEZIER, bytes({1}), {}},
-        {"polybezier of 0 bytes", POLYBEZIER, Params(), {}},
     };
     for (const PointListCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,6 +66,96 @@ TEST_F(LinesTest, EachElementJoinsItsPointsInItsOwnWay)
             expectLine(kernelDouble().lines[i], c.lines[i], reader.penIndex);
         EXPECT_EQ(kernelDouble().count(KernelOp::CopyPoint),
                   c.code.elementId == POLYGON.elementId && !c.lines.empty() ? 1 : 0);
+        nextCase();
+    }
+}
+
+// The point of the cubic p0, c1, c2, p3 at t.
+std::pair<double, double> bezierAt(const std::array<std::pair<double, double>, 4>& q, double t)
+{
+    const double s = 1 - t, w[4] = {s * s * s, 3 * s * s * t, 3 * s * t * t, t * t * t};
+    double x = 0, y = 0;
+    for (int i = 0; i < 4; ++i)
+        x += w[i] * q[i].first, y += w[i] * q[i].second;
+    return {x, y};
+}
+
+// POLYBEZIER is the curve, flattened: joined lines from each curve's first to
+// its last point whose corners lie on it, curves grouped by the continuity.
+TEST_F(LinesTest, PolybezierDrawsItsCurvesFlattened)
+{
+    using Curve = std::array<std::pair<double, double>, 4>;
+    const struct {
+        const char* name;
+        int32_t continuity;
+        std::vector<std::pair<int32_t, int32_t>> points;
+        std::vector<Curve> curves;
+    } cases[] = {
+        {"one curve",
+         1,
+         {{0, 0}, {1000, 3000}, {2000, -3000}, {3000, 0}},
+         {{{{0, 0}, {1000, 3000}, {2000, -3000}, {3000, 0}}}}},
+        {"discontinuous, 8 points",
+         1,
+         {{0, 0}, {0, 900}, {900, 900}, {900, 0}, {2000, 0}, {2000, 900}, {2900, 900}, {2900, 0}},
+         {{{{0, 0}, {0, 900}, {900, 900}, {900, 0}}}, {{{2000, 0}, {2000, 900}, {2900, 900}, {2900, 0}}}}},
+        {"continuous, 7 points",
+         2,
+         {{0, 0}, {0, 900}, {900, 900}, {900, 0}, {900, -900}, {1800, -900}, {1800, 0}},
+         {{{{0, 0}, {0, 900}, {900, 900}, {900, 0}}}, {{{900, 0}, {900, -900}, {1800, -900}, {1800, 0}}}}},
+        {"another value is discontinuous; a part curve is left out",
+         -9,
+         {{0, 0}, {0, 900}, {900, 900}, {900, 0}, {2000, 0}, {2000, 900}, {2900, 900}},
+         {{{{0, 0}, {0, 900}, {900, 900}, {900, 0}}}}},
+        {"3 points", 2, {{0, 0}, {10, 10}, {20, 0}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Params params = words({c.continuity});
+        for (auto [x, y] : c.points)
+            params.point(x, y);
+        ASSERT_EQ(parse({{POLYBEZIER, params, true}}), FLT_SUCCESS);
+        EXPECT_EQ(kernelDouble().pens.size(), 1u);
+        const auto& lines = kernelDouble().lines;
+        size_t next = 0;
+        for (const Curve& curve : c.curves) {
+            ASSERT_LT(next, lines.size());
+            EXPECT_EQ(lines[next].a.x, curve[0].first);
+            EXPECT_EQ(lines[next].a.y, curve[0].second);
+            // Each corner lies on the curve, the curve's parameter rising along the lines.
+            double t = 0;
+            for (; next < lines.size(); ++next) {
+                const LineObject& line = lines[next];
+                EXPECT_EQ(line.pen, reader.penIndex);
+                double best = 2, bestDistance = 1e300;
+                for (double u = t; u <= 1.0000001; u += 1e-4) {
+                    const auto [x, y] = bezierAt(curve, std::min(u, 1.0));
+                    const double distance = std::hypot(x - line.b.x, y - line.b.y);
+                    if (distance < bestDistance)
+                        bestDistance = distance, best = u;
+                }
+                EXPECT_LT(bestDistance, 0.5);
+                t = best;
+                if (line.b.x == static_cast<float>(curve[3].first) &&
+                    line.b.y == static_cast<float>(curve[3].second) && t > 0.999) {
+                    ++next;
+                    break;
+                }
+                ASSERT_LT(next + 1, lines.size());
+                EXPECT_EQ(lines[next + 1].a.x, line.b.x) << "the lines join";
+                EXPECT_EQ(lines[next + 1].a.y, line.b.y);
+            }
+        }
+        EXPECT_EQ(next, lines.size());
+        if (!c.curves.empty()) {
+            EXPECT_GT(lines.size(), 2 * c.curves.size()) << "curved, not straight through the control points";
+        }
+        nextCase();
+    }
+    for (const Params& shortList : {words({1}), bytes({1}), Params()}) {
+        ASSERT_EQ(parse({{POLYBEZIER, shortList, true}}), FLT_SUCCESS);
+        EXPECT_TRUE(kernelDouble().lines.empty());
+        EXPECT_EQ(kernelDouble().pens.size(), 1u) << "the pen step runs even without lines";
         nextCase();
     }
 }
@@ -130,7 +206,7 @@ TEST_F(LinesTest, ALineFailureEndsTheParseWithItsResult)
         {POLYLINE, points({{0, 0}, {1, 0}, {1, 1}}), 1, 7},
         {DISJOINT_POLYLINE, points({{0, 0}, {1, 0}, {1, 1}, {2, 2}}), 2, -9},
         {POLYGON, points({{0, 0}, {1, 0}, {1, 1}}), 3, -123},  // the closing line
-        {POLYBEZIER, words({1}).raw(points({{0, 0}, {1, 0}, {1, 1}, {2, 2}}).bytes), 3, 0},
+        {POLYBEZIER, words({1}).raw(points({{0, 0}, {3000, 0}, {3000, 3000}, {6000, 6000}}).bytes), 3, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.code.elementId << " failing at " << c.failingCall);

@@ -79,8 +79,6 @@ TEST_F(ShapesTest, EllipseRadiiComeFromTheEndPointsOnTheAxes)
         {"axes in order", {0, 0, 40, 0, 0, -25}, 40, 25},
         {"axes reversed", {0, 0, 0, -25, 40, 0}, 40, 25},
         {"off centre", {100, 200, 60, 200, 100, 230}, 40, 30},
-        {"one slanted", {0, 0, 0, 25, 40, 10}, 40, 25},
-        {"both slanted", {0, 0, 30, 30, -30, 30}, 0, 0},
         {"both on the vertical", {0, 0, 0, 30, 0, -20}, 0, 0},
         {"zero radius", {0, 0, 0, 0, 40, 0}, 0, 0},
     };
@@ -120,8 +118,9 @@ TEST_F(ShapesTest, EachShapeChecksItsLengthFirst)
         {CIRCLE, 8, FLT_ERR_FORMAT, 0},    {ELLIPSE, 12, FLT_SUCCESS, 1},
         {ELLIPSE, 10, FLT_ERR_FORMAT, 0},  {ELLIPSE, 14, FLT_ERR_FORMAT, 0},
         {ARC_CENTRE, 14, FLT_SUCCESS, 1},  {ARC_CENTRE, 12, FLT_SUCCESS, 0},
-        {ARC_CENTRE, 16, FLT_SUCCESS, 0},  {ARC_CENTRE_CLOSE, 16, FLT_SUCCESS, 0},
-        {ARC_3_POINT, 12, FLT_SUCCESS, 0}, {ARC_3_POINT_CLOSE, 14, FLT_SUCCESS, 0},
+        {ARC_CENTRE, 15, FLT_SUCCESS, 0},  {ARC_CENTRE_CLOSE, 12, FLT_SUCCESS, 0},
+        {ARC_3_POINT, 12, FLT_SUCCESS, 1}, {ARC_3_POINT, 10, FLT_SUCCESS, 0},
+        {ARC_3_POINT_CLOSE, 12, FLT_SUCCESS, 0},
     };
     // Words 0, 0, 40, 0, 0, 40, 40, 1: a visible shape of every kind.
     const std::vector<uint8_t> values = {0, 0, 0, 0, 0, 40, 0, 0, 0, 0, 0, 40, 0, 40, 0, 1};

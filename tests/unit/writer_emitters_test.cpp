@@ -99,7 +99,8 @@ Bytes lineTypeSeries()
 
 Bytes hatchSeries()
 {
-    Bytes all = concat({DEFAULT_LINE, interiorStyle(1), hatchIndex(1), fillColour(0, 0, 0), CIRCLE_50_50_10});
+    Bytes all = concat({DEFAULT_LINE, interiorStyle(1), hatchIndex(1), fillColour(0, 0, 0), visibleEdge(1, 80, 0, 0, 0),
+                        CIRCLE_50_50_10});
     for (int32_t index : {2, 4, 3, 5, 6, 1})
         all = concat({all, hatchIndex(index), CIRCLE_50_50_10});
     return all;
@@ -209,13 +210,15 @@ const EmitCase CASES[] = {
     {"filledRectangleWithoutAPenWritesNoLineNorEdge",
      [](TestVector& v) { v.polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 99, v.brush(0, 0, 0)); },
      concat({interiorStyle(1), hatchIndex(1), fillColour(0, 0, 0), rectangle(0, 0, 800, 800)})},
-    {"brushStylesMapToInteriorStyles",  // solid 1, hollow 0, hatched 3, any other 2 (pattern)
+    // solid 1, hollow 0, hatched 3, any other 2 (pattern); a filled one's pen is its edge too
+    {"brushStylesMapToInteriorStyles",
      [](TestVector& v) {
          const int32_t pen = v.pen(0, 1, 0);
          for (uint32_t style : {0u, 1u, 2u, 7u})
              v.ellipse(50, 50, 10, 10, pen, v.brush(style, 0, 0));
      },
-     concat({DEFAULT_LINE, interiorStyle(1), hatchIndex(1), fillColour(0, 0, 0), CIRCLE_50_50_10,
+     concat({DEFAULT_LINE, interiorStyle(1), hatchIndex(1), fillColour(0, 0, 0), visibleEdge(1, 80, 0, 0, 0),
+             CIRCLE_50_50_10,
              interiorStyle(0), CIRCLE_50_50_10, interiorStyle(3), CIRCLE_50_50_10, interiorStyle(2),
              CIRCLE_50_50_10})},
     {"hatchStylesMapToHatchIndicesWhateverTheStyle",  // solid brushes: 0..5, then 9
