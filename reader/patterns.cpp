@@ -1,33 +1,13 @@
 // PATTERN TABLE and PATTERN INDEX. The host's brushes have no patterns, so a
 // pattern fills as its nearest solid: the mean colour of its cells. A pattern
 // the file never defines fills in the fill colour.
+#include "cgm/precisions.h"
 #include "host/results.h"
 #include "reader/handlers.h"
 
 namespace {
 
 constexpr int32_t PATTERN_STYLE = 2;  // INTERIOR STYLE pattern
-
-// The unsigned integer format of `bits` bits, for a local colour precision.
-bool formatOfBits(int32_t bits, CgmNumberFormat* format)
-{
-    switch (bits) {
-        case 8:
-            *format = CGM_INT8;
-            return true;
-        case 16:
-            *format = CGM_INT16;
-            return true;
-        case 24:
-            *format = CGM_INT24;
-            return true;
-        case 32:
-            *format = CGM_INT32;
-            return true;
-        default:
-            return false;
-    }
-}
 
 }  // namespace
 
@@ -59,7 +39,7 @@ int32_t readPatternTable(CgmReader* reader)
         return ignoreElement(reader, "not a pattern the reader keeps");
     const bool direct = reader->directColour != 0;
     CgmPrecisions local = reader->precisions;
-    if (localBits != 0 && !formatOfBits(localBits, direct ? &local.colour : &local.colourIndex))
+    if (localBits != 0 && !cgmIntegerFormat(localBits, direct ? &local.colour : &local.colourIndex))
         return ignoreElement(reader, "a local colour precision that is not 8, 16, 24 or 32 bits");
     cursor.precisions = &local;
 
