@@ -282,10 +282,12 @@ std::vector<Shape> mergedAreas(const std::vector<Shape>& shapes)
 // The objects of a reloaded vector as the comparison takes them: fill pieces as areas.
 std::vector<Shape> reloadedShapes(const VectorHandle& vector)
 {
-    std::vector<Shape> shapes = shapesOf(vector);
-    for (Shape& shape : shapes) {
+    std::vector<Shape> shapes;
+    for (Shape shape : shapesOf(vector)) {
         if (shape.type == OBJECT_POLYGON && shape.penStyle == PEN_NULL && filled(shape))
             shape = filledArea(shape);
+        if (shape.type != FILLED_AREA || shape.area > 0)  // as in expectedShapes
+            shapes.push_back(shape);
     }
     return mergedAreas(shapes);
 }
