@@ -182,11 +182,11 @@ TEST(ElementsTest, SummarySaysWhatIsDrawnIgnoredAndSkipped)
     for (const char* expected : {
              "Drawn or applied by the filter:\n"
              "    1 FONT LIST: each name drawn in Arial, Times New Roman, Courier New or Symbol\n"
-             "    1 VDC EXTENT\n    2 POLYLINE\n    3 ELLIPTICAL ARC\n"
+             "    1 VDC EXTENT\n    2 POLYLINE\n"
              "    1 APPEND TEXT: joined to the text it continues\n"
-             "    1 CIRCULAR ARC 3 POINT\n"
-             "    1 CIRCULAR ARC CENTRE CLOSE: without its close type: drawn as an open arc\n",
-             "    1 POLYGON\n",
+             "    1 POLYGON\n    1 CIRCULAR ARC 3 POINT\n"
+             "    1 CIRCULAR ARC CENTRE CLOSE: without its close type: drawn as an open arc\n"
+             "    3 ELLIPTICAL ARC\n",
              "    1 ELLIPSE: its conjugate diameters lie on one line: not drawn\n",
              "    1 LINE COLOUR: colours are indexed: the filter reads only direct colours\n",
              "Skipped by the filter:\n    2 GENERALIZED DRAWING PRIMITIVE elements are not drawn\n",
