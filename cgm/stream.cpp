@@ -38,15 +38,73 @@ void releaseLongBuffer(CgmStream* stream)
     }
 }
 
-// Reads a long-form parameter list of `stream->length` bytes into its own block.
+// Skips the fill byte after a partition of odd length; a stream that cannot
+// skip it would read what follows one byte off.
+bool skipFill(CgmStream* stream, int32_t partitionLength)
+{
+    if ((partitionLength & 1) == 0)
+        return true;
+    ++stream->elementBytes;
+    return rkSeek(stream->file, 1, RK_SEEK_CUR) >= 0;
+}
+
+// Reads the next partition's length word.
+int32_t readPartitionLength(CgmStream* stream, int32_t* length)
+{
+    int32_t word = 0;
+    if (!readWord(stream->file, &word))
+        return FLT_ERR_READ;
+    stream->continued = (word & PARTITION_FLAG) != 0 ? 1 : 0;
+    *length = word & ~PARTITION_FLAG;
+    stream->elementBytes += 2 + *length;
+    return FLT_SUCCESS;
+}
+
+// Makes the long buffer hold at least `needed` bytes, keeping the first `kept`.
+int32_t reserveLongBuffer(CgmStream* stream, int32_t* capacity, int32_t needed, int32_t kept)
+{
+    if (needed <= *capacity)
+        return FLT_SUCCESS;
+    int32_t grown = *capacity > 0 ? *capacity : needed;
+    while (grown < needed)
+        grown = grown > CGM_MAX_JOINED_PARAMETERS / 2 ? CGM_MAX_JOINED_PARAMETERS : grown * 2;
+    uint8_t* block = static_cast<uint8_t*>(rkAlloc(static_cast<uint32_t>(grown)));
+    if (block == nullptr)
+        return FLT_ERR_NOMEM;
+    if (kept > 0)
+        std::memcpy(block, stream->longBuffer, static_cast<size_t>(kept));
+    releaseLongBuffer(stream);
+    stream->longBuffer = block;
+    *capacity = grown;
+    return FLT_SUCCESS;
+}
+
+// The long-form parameter list: the first partition of `stream->length`
+// bytes, then every partition that follows, into one block of the long buffer.
 int32_t readLongParameters(CgmStream* stream)
 {
-    stream->longBuffer = static_cast<uint8_t*>(rkAlloc(static_cast<uint32_t>(stream->length)));
-    if (stream->longBuffer == nullptr)
-        return FLT_ERR_NOMEM;
-    if (rkRead(stream->file, stream->longBuffer, stream->length) != stream->length)
-        return FLT_ERR_READ;
-    stream->params = stream->longBuffer;
+    int32_t total = 0, capacity = 0, partition = stream->length;
+    for (;;) {
+        if (total > CGM_MAX_JOINED_PARAMETERS - partition)
+            return FLT_ERR_FORMAT;  // too long to hold joined
+        int32_t result = reserveLongBuffer(stream, &capacity, total + partition, total);
+        if (result != FLT_SUCCESS)
+            return result;
+        if (partition > 0 && rkRead(stream->file, stream->longBuffer + total, partition) != partition)
+            return FLT_ERR_READ;
+        total += partition;
+        if (!skipFill(stream, partition))
+            return FLT_ERR_READ;
+        if (!stream->continued)
+            break;
+        result = readPartitionLength(stream, &partition);
+        if (result != FLT_SUCCESS)
+            return result;
+        ++stream->partitions;
+    }
+    stream->length = total;
+    if (stream->longBuffer != nullptr)
+        stream->params = stream->longBuffer;
     return FLT_SUCCESS;
 }
 
@@ -88,10 +146,14 @@ void cgmStreamClose(CgmStream* stream)
     cgmStreamReset(stream);
 }
 
-int32_t cgmReadElement(CgmStream* stream)
+int32_t cgmReadHeader(CgmStream* stream)
 {
     releaseLongBuffer(stream);
     stream->params = stream->shortBuffer;
+    stream->longForm = 0;
+    stream->partitions = 1;
+    stream->continued = 0;
+    stream->elementBytes = 0;
 
     int32_t header = 0;
     if (!readWord(stream->file, &header))
@@ -99,29 +161,47 @@ int32_t cgmReadElement(CgmStream* stream)
     stream->elementClass = header >> 12;
     stream->elementId = (header & 0x0FE0) >> 5;
     stream->length = header & 0x1F;
-
     if (stream->length < LONG_FORM) {
-        if (stream->length > 0 && rkRead(stream->file, stream->shortBuffer, stream->length) != stream->length)
-            return FLT_ERR_READ;
-    } else {
-        int32_t lengthWord = 0;
-        if (!readWord(stream->file, &lengthWord))
-            return FLT_ERR_READ;
-        if (lengthWord & PARTITION_FLAG)
-            return FLT_ERR_FORMAT;
-        stream->length = lengthWord;
-        if (stream->length > 0) {
-            const int32_t result = readLongParameters(stream);
-            if (result != FLT_SUCCESS)
-                return result;
-        }
+        stream->elementBytes = 2 + stream->length;
+        return FLT_SUCCESS;
     }
+    stream->elementBytes = 2;
+    stream->longForm = 1;
+    return readPartitionLength(stream, &stream->length);
+}
 
-    // The fill byte; a stream that cannot skip it would read the next element
-    // one byte off.
-    if ((stream->length & 1) != 0 && rkSeek(stream->file, 1, RK_SEEK_CUR) < 0)
+int32_t cgmReadParameters(CgmStream* stream)
+{
+    if (stream->longForm)
+        return readLongParameters(stream);
+    if (stream->length > 0 && rkRead(stream->file, stream->shortBuffer, stream->length) != stream->length)
         return FLT_ERR_READ;
+    return skipFill(stream, stream->length) ? FLT_SUCCESS : FLT_ERR_READ;
+}
+
+int32_t cgmSkipParameters(CgmStream* stream)
+{
+    int32_t partition = stream->length;
+    for (;;) {
+        const int32_t passed = partition + (partition & 1);
+        stream->elementBytes += partition & 1;
+        if (passed > 0 && rkSeek(stream->file, passed, RK_SEEK_CUR) < 0)
+            return FLT_ERR_READ;
+        if (!stream->continued)
+            break;
+        const int32_t result = readPartitionLength(stream, &partition);
+        if (result != FLT_SUCCESS)
+            return result;
+        ++stream->partitions;
+    }
+    stream->length = 0;
     return FLT_SUCCESS;
+}
+
+int32_t cgmReadElement(CgmStream* stream)
+{
+    const int32_t result = cgmReadHeader(stream);
+    return result != FLT_SUCCESS ? result : cgmReadParameters(stream);
 }
 
 int32_t cgmWriteElement(CgmStream* stream)

@@ -150,8 +150,8 @@ int32_t readMarkerColour(CgmReader* reader)
 
 int32_t readBeginPicture(CgmReader* reader)
 {
-    reader->inPictureBody = 0;
-    return ignoreElement(reader, "the pictures of a metafile are drawn into one");
+    reader->inPictureBody = 0;  // the pictures of a metafile are all drawn into one
+    return FLT_SUCCESS;
 }
 
 int32_t readBeginPictureBody(CgmReader* reader)

@@ -1,5 +1,6 @@
 #include <array>
 
+#include "cgm/elements.h"
 #include "cgm/param_cursor.h"
 #include "host/platform.h"
 #include "host/results.h"
@@ -13,7 +14,16 @@ constexpr PackedRgb WHITE = 0xFFFFFF;
 
 using Handler = int32_t (*)(CgmReader*);
 
+// One row: the element (as cgm/elements.h names it, or its class and id) and its handler.
 struct DispatchRow {
+    constexpr DispatchRow(CgmElementCode element, Handler handler)
+        : elementClass(element.elementClass), elementId(element.elementId), handler(handler)
+    {
+    }
+    constexpr DispatchRow(int32_t elementClass, int32_t elementId, Handler handler)
+        : elementClass(elementClass), elementId(elementId), handler(handler)
+    {
+    }
     int32_t elementClass;
     int32_t elementId;
     Handler handler;
@@ -25,79 +35,82 @@ int32_t readTextElement(CgmReader* r) { return readText(r, 4); }
 int32_t readRestrictedText(CgmReader* r) { return readText(r, 5); }
 int32_t readAppendText(CgmReader* r) { return readText(r, 6); }
 
+int32_t readDelimiter(CgmReader*) { return FLT_SUCCESS; }
+
 constexpr DispatchRow DISPATCH[] = {
-    {0, 2, readTextEnd},
-    {0, 3, readBeginPicture},
-    {0, 4, readBeginPictureBody},
-    {0, 5, readTextEnd},
-    {0, 8, readBeginFigure},
-    {0, 9, readEndFigure},
-    {1, 3, readVdcType},
-    {1, 4, readIntegerPrecision},
-    {1, 5, readRealPrecision},
-    {1, 6, readIndexPrecision},
-    {1, 7, readColourPrecision},
-    {1, 8, readColourIndexPrecision},
-    {1, 9, readMaximumColourIndex},
-    {1, 10, readColourValueExtent},
-    {1, 12, readDefaultsReplacement},
-    {1, 13, readFontList},
-    {2, 1, readScalingMode},
-    {2, 2, readColourSelectionMode},
-    {2, 3, readLineWidthMode},
-    {2, 4, readMarkerSizeMode},
-    {2, 5, readEdgeWidthMode},
-    {2, 6, readVdcExtent},
-    {2, 7, readBackgroundColour},
-    {3, 1, readVdcIntegerPrecision},
-    {3, 2, readVdcRealPrecision},
-    {3, 5, readClipRectangle},
-    {3, 6, readClipIndicator},
-    {3, 10, readNewRegion},
-    {4, 1, readPolylineElement},
-    {4, 2, readDisjointPolyline},
-    {4, 3, readPolymarker},
-    {4, 4, readTextElement},
-    {4, 5, readRestrictedText},
-    {4, 6, readAppendText},
-    {4, 7, readPolygon},
-    {4, 9, readCellArray},
-    {4, 8, readPolygonSet},
-    {4, 11, readRectangle},
-    {4, 12, readCircle},
-    {4, 13, readArc3Point},
-    {4, 14, readArc3PointClose},
-    {4, 15, readArcCentre},
-    {4, 16, readArcCentre},
-    {4, 17, readEllipse},
-    {4, 18, readEllipticalArc},
-    {4, 19, readEllipticalArcClose},
-    {4, 20, readArcCentreReversed},
-    {4, 26, readPolybezier},
-    {5, 2, readLineType},
-    {5, 3, readLineWidth},
-    {5, 4, readLineColour},
-    {5, 6, readMarkerType},
-    {5, 7, readMarkerSize},
-    {5, 8, readMarkerColour},
-    {5, 10, readTextFontIndex},
-    {5, 12, readCharacterExpansion},
-    {5, 13, readCharacterSpacing},
-    {5, 14, readTextColour},
-    {5, 15, readCharacterHeight},
-    {5, 16, readCharacterOrientation},
-    {5, 17, readTextPath},
-    {5, 18, readTextAlignment},
-    {5, 22, readInteriorStyle},
-    {5, 23, readFillColour},
-    {5, 24, readHatchIndex},
-    {5, 25, readPatternIndex},
-    {5, 27, readEdgeType},
-    {5, 28, readEdgeWidth},
-    {5, 29, readEdgeColour},
-    {5, 30, readEdgeVisibility},
-    {5, 32, readPatternTable},
-    {5, 34, readColourTable},
+    {CGM_BEGIN_METAFILE, readDelimiter},
+    {CGM_END_METAFILE, readTextEnd},
+    {CGM_BEGIN_PICTURE, readBeginPicture},
+    {CGM_BEGIN_PICTURE_BODY, readBeginPictureBody},
+    {CGM_END_PICTURE, readTextEnd},
+    {CGM_BEGIN_FIGURE, readBeginFigure},
+    {CGM_END_FIGURE, readEndFigure},
+    {CGM_VDC_TYPE, readVdcType},
+    {CGM_INTEGER_PRECISION, readIntegerPrecision},
+    {CGM_REAL_PRECISION, readRealPrecision},
+    {CGM_INDEX_PRECISION, readIndexPrecision},
+    {CGM_COLOUR_PRECISION, readColourPrecision},
+    {CGM_COLOUR_INDEX_PRECISION, readColourIndexPrecision},
+    {CGM_MAXIMUM_COLOUR_INDEX, readMaximumColourIndex},
+    {CGM_COLOUR_VALUE_EXTENT, readColourValueExtent},
+    {CGM_METAFILE_DEFAULTS_REPLACEMENT, readDefaultsReplacement},
+    {CGM_FONT_LIST, readFontList},
+    {CGM_SCALING_MODE, readScalingMode},
+    {CGM_COLOUR_SELECTION_MODE, readColourSelectionMode},
+    {CGM_LINE_WIDTH_SPECIFICATION_MODE, readLineWidthMode},
+    {CGM_MARKER_SIZE_SPECIFICATION_MODE, readMarkerSizeMode},
+    {CGM_EDGE_WIDTH_SPECIFICATION_MODE, readEdgeWidthMode},
+    {CGM_VDC_EXTENT, readVdcExtent},
+    {CGM_BACKGROUND_COLOUR, readBackgroundColour},
+    {CGM_VDC_INTEGER_PRECISION, readVdcIntegerPrecision},
+    {CGM_VDC_REAL_PRECISION, readVdcRealPrecision},
+    {CGM_CLIP_RECTANGLE, readClipRectangle},
+    {CGM_CLIP_INDICATOR, readClipIndicator},
+    {CGM_NEW_REGION, readNewRegion},
+    {CGM_POLYLINE, readPolylineElement},
+    {CGM_DISJOINT_POLYLINE, readDisjointPolyline},
+    {CGM_POLYMARKER, readPolymarker},
+    {CGM_TEXT, readTextElement},
+    {CGM_RESTRICTED_TEXT, readRestrictedText},
+    {CGM_APPEND_TEXT, readAppendText},
+    {CGM_POLYGON, readPolygon},
+    {CGM_CELL_ARRAY, readCellArray},
+    {CGM_POLYGON_SET, readPolygonSet},
+    {CGM_RECTANGLE, readRectangle},
+    {CGM_CIRCLE, readCircle},
+    {CGM_CIRCULAR_ARC_3_POINT, readArc3Point},
+    {CGM_CIRCULAR_ARC_3_POINT_CLOSE, readArc3PointClose},
+    {CGM_CIRCULAR_ARC_CENTRE, readArcCentre},
+    {CGM_CIRCULAR_ARC_CENTRE_CLOSE, readArcCentre},
+    {CGM_ELLIPSE, readEllipse},
+    {CGM_ELLIPTICAL_ARC, readEllipticalArc},
+    {CGM_ELLIPTICAL_ARC_CLOSE, readEllipticalArcClose},
+    {CGM_CIRCULAR_ARC_CENTRE_REVERSED, readArcCentreReversed},
+    {CGM_POLYBEZIER, readPolybezier},
+    {CGM_LINE_TYPE, readLineType},
+    {CGM_LINE_WIDTH, readLineWidth},
+    {CGM_LINE_COLOUR, readLineColour},
+    {CGM_MARKER_TYPE, readMarkerType},
+    {CGM_MARKER_SIZE, readMarkerSize},
+    {CGM_MARKER_COLOUR, readMarkerColour},
+    {CGM_TEXT_FONT_INDEX, readTextFontIndex},
+    {CGM_CHARACTER_EXPANSION_FACTOR, readCharacterExpansion},
+    {CGM_CHARACTER_SPACING, readCharacterSpacing},
+    {CGM_TEXT_COLOUR, readTextColour},
+    {CGM_CHARACTER_HEIGHT, readCharacterHeight},
+    {CGM_CHARACTER_ORIENTATION, readCharacterOrientation},
+    {CGM_TEXT_PATH, readTextPath},
+    {CGM_TEXT_ALIGNMENT, readTextAlignment},
+    {CGM_INTERIOR_STYLE, readInteriorStyle},
+    {CGM_FILL_COLOUR, readFillColour},
+    {CGM_HATCH_INDEX, readHatchIndex},
+    {CGM_PATTERN_INDEX, readPatternIndex},
+    {CGM_EDGE_TYPE, readEdgeType},
+    {CGM_EDGE_WIDTH, readEdgeWidth},
+    {CGM_EDGE_COLOUR, readEdgeColour},
+    {CGM_EDGE_VISIBILITY, readEdgeVisibility},
+    {CGM_PATTERN_TABLE, readPatternTable},
+    {CGM_COLOUR_TABLE, readColourTable},
 };
 
 constexpr int32_t CLASSES = 16;
@@ -116,14 +129,14 @@ constexpr DispatchTable buildDispatchTable()
 
 constexpr DispatchTable DISPATCH_TABLE = buildDispatchTable();
 
-bool isElement(const CgmStream& stream, int32_t elementClass, int32_t elementId)
+bool isElement(const CgmStream& stream, CgmElementCode element)
 {
-    return stream.elementClass == elementClass && stream.elementId == elementId;
+    return stream.elementClass == element.elementClass && stream.elementId == element.elementId;
 }
 
-bool isBeginMetafile(const CgmStream& stream) { return isElement(stream, 0, 1); }
-bool isEndMetafile(const CgmStream& stream) { return isElement(stream, 0, 2); }
-bool isVdcExtent(const CgmStream& stream) { return isElement(stream, 2, 6); }
+bool isBeginMetafile(const CgmStream& stream) { return isElement(stream, CGM_BEGIN_METAFILE); }
+bool isEndMetafile(const CgmStream& stream) { return isElement(stream, CGM_END_METAFILE); }
+bool isVdcExtent(const CgmStream& stream) { return isElement(stream, CGM_VDC_EXTENT); }
 
 void resetPen(PenDescriptor* pen)
 {
@@ -143,15 +156,30 @@ void resetFont(FontDescriptor* font)
     lstrcpyA(font->font.faceName, "Arial");
 }
 
+Handler handlerOf(const CgmStream& stream)
+{
+    return DISPATCH_TABLE[stream.elementClass & (CLASSES - 1)][stream.elementId & (IDS - 1)];
+}
+
 // Runs the handler of the current element, if the table has one.
 int32_t dispatchElement(CgmReader* reader)
 {
-    const CgmStream& stream = reader->stream;
     reader->note = nullptr;
-    const Handler handler = DISPATCH_TABLE[stream.elementClass & (CLASSES - 1)][stream.elementId & (IDS - 1)];
-    if (handler == nullptr)
-        return FLT_SUCCESS;  // read and ignored
-    return handler(reader);
+    const Handler handler = handlerOf(reader->stream);
+    return handler != nullptr ? handler(reader) : FLT_SUCCESS;
+}
+
+// Why an element could not be read.
+const char* readFailure(int32_t result)
+{
+    switch (result) {
+        case FLT_ERR_READ:
+            return "the file ends inside this element";
+        case FLT_ERR_NOMEM:
+            return "no memory for its parameters";
+        default:
+            return "partitioned, and longer joined than the 16 MiB the reader holds";
+    }
 }
 
 // The element whose header starts at `offset` of METAFILE DEFAULTS
@@ -183,7 +211,7 @@ int32_t innerElement(const CgmStream& outer, int32_t offset, CgmStream* inner)
 // Classes a defaults replacement may hold: descriptors, controls and attributes.
 bool isDefaultable(const CgmStream& element)
 {
-    const bool nested = element.elementClass == 1 && element.elementId == 12;
+    const bool nested = isElement(element, CGM_METAFILE_DEFAULTS_REPLACEMENT);
     return !nested && (element.elementClass == 1 || element.elementClass == 2 || element.elementClass == 3 ||
                        element.elementClass == 5);
 }
@@ -223,6 +251,8 @@ void cgmReaderReset(CgmReader* reader)
     reader->charHeight = 0.0f;
     reader->textColour = 0;
     reader->note = nullptr;
+    reader->elementsRead = 0;
+    reader->ended = 0;
     resetColours(reader);
     resetSizes(reader);
     resetMarkerItems(reader);
@@ -243,28 +273,63 @@ void cgmReaderReset(CgmReader* reader)
     reader->figure = EMPTY_POINT_BUFFER;
 }
 
-int32_t cgmReaderParse(CgmReader* reader, int32_t file)
+int32_t cgmReaderOpen(CgmReader* reader, int32_t file)
 {
     cgmReaderReset(reader);
+    return cgmStreamOpenRead(&reader->stream, file);
+}
+
+int32_t cgmReaderStep(CgmReader* reader, CgmStep* step)
+{
     CgmStream& stream = reader->stream;
+    *step = CgmStep{CGM_STOPPED, FLT_ERR_FORMAT, "END METAFILE has been read: nothing after it is", false};
+    if (reader->ended)
+        return step->result;
 
-    int32_t result = cgmStreamOpenRead(&stream, file);
+    int32_t result = cgmReadHeader(&stream);
+    if (result == FLT_SUCCESS) {
+        const Handler handler = handlerOf(stream);
+        ++reader->elementsRead;
+        // A partitioned element that nothing reads is passed over, however long.
+        result = handler == nullptr && stream.continued ? cgmSkipParameters(&stream) : cgmReadParameters(&stream);
+    }
+    if (result != FLT_SUCCESS) {
+        step->result = result;
+        step->reason = readFailure(result);
+        return result;
+    }
+    step->read = true;
+    if (reader->elementsRead == 1 && !isBeginMetafile(stream)) {
+        step->reason = "the file does not start with BEGIN METAFILE";
+        return step->result;
+    }
+
+    reader->note = nullptr;
+    const Handler handler = handlerOf(stream);
+    result = handler != nullptr ? handler(reader) : FLT_SUCCESS;
+    reader->ended = isEndMetafile(stream) ? 1 : 0;
+    step->result = result;
+    step->reason = reader->note;
+    if (result != FLT_SUCCESS)
+        step->outcome = CGM_STOPPED;
+    else if (handler == nullptr)
+        step->outcome = CGM_SKIPPED;
+    else
+        step->outcome = reader->note != nullptr ? CGM_IGNORED : CGM_APPLIED;
+    return result;
+}
+
+int32_t cgmReaderParse(CgmReader* reader, int32_t file)
+{
+    int32_t result = cgmReaderOpen(reader, file);
     if (result != FLT_SUCCESS)
         return result;
-    result = cgmReadElement(&stream);
-    if (result != FLT_SUCCESS)
-        return result;
-    if (!isBeginMetafile(stream))
-        return FLT_ERR_FORMAT;
-
-    while (!isEndMetafile(stream)) {
-        result = cgmReadElement(&stream);
+    CgmStep step;
+    while (!reader->ended) {
+        result = cgmReaderStep(reader, &step);
         if (result != FLT_SUCCESS)
             return result;
-        result = dispatchElement(reader);
-        if (result != FLT_SUCCESS)
-            return result;
-        if (reader->infoOnly == 1 && isVdcExtent(stream))
+        if (reader->infoOnly == 1 && isVdcExtent(reader->stream))
             return FLT_SUCCESS;
     }
     return reader->infoOnly == 0 ? vkFinalize(&reader->vector) : FLT_SUCCESS;

@@ -61,6 +61,8 @@ struct CgmReader {
     float charHeight;          // last CHARACTER HEIGHT, VDC units
     PackedRgb textColour;
     const char* note;          // why the current element was ignored or refused; null when applied
+    int32_t elementsRead;      // elements the reader has read so far
+    int32_t ended;             // 1 once END METAFILE has been read
 
     // Colours. The pen, brush and text colour, edgeColour and markerColour are
     // resolved from their settings whenever the selection mode, the colour
@@ -104,10 +106,33 @@ struct CgmReader {
     PointBuffer figure;        // the regions of the open figure's boundary
 };
 
+// What the reader made of one element.
+enum CgmOutcome : int32_t {
+    CGM_APPLIED,  // its handler drew it or applied it
+    CGM_IGNORED,  // its handler left it without effect; `reason` says why
+    CGM_SKIPPED,  // the reader has no handler for it: read (a partitioned one passed over) and left
+    CGM_STOPPED,  // the parse ends here with `result`; `reason` says why where the reader knows
+};
+
+struct CgmStep {
+    CgmOutcome outcome;
+    int32_t result;      // 1, or for CGM_STOPPED the result the parse ends with
+    const char* reason;  // a sentence without a full stop, or null
+    bool read;           // the element was read whole (false: the stop is in reading it)
+};
+
 // Puts every field but `infoOnly` into its initial state; releases nothing.
 void cgmReaderReset(CgmReader* reader);
-// Parses the metafile open on `file`. 1 or the first failure; releases nothing.
+// Parses the metafile open on `file`: cgmReaderOpen, then cgmReaderStep until
+// END METAFILE (then vkFinalize) or the first failure, which it returns. An
+// info-only parse ends with 1 right after VDC EXTENT. Releases nothing.
 int32_t cgmReaderParse(CgmReader* reader, int32_t file);
+// Resets the reader and opens its stream on `file`. 1, or -1 without memory.
+int32_t cgmReaderOpen(CgmReader* reader, int32_t file);
+// Reads the next element and runs its handler; `step` says what became of it,
+// and the result is `step->result`. The first element must be BEGIN METAFILE;
+// after END METAFILE (`ended`) nothing more is read.
+int32_t cgmReaderStep(CgmReader* reader, CgmStep* step);
 // Closes the stream (and its file unless `stream.file` is -1), frees the vector
 // and the point buffers, resets.
 void cgmReaderRelease(CgmReader* reader);

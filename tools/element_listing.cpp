@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "host/results.h"
-#include "tools/element_names.h"
+#include "cgm/elements.h"
 
 namespace cgmtool {
 
@@ -16,72 +16,58 @@ constexpr int32_t code(int32_t elementClass, int32_t elementId)
     return elementClass << 8 | elementId;
 }
 
-// Element codes the listing decodes or judges.
-constexpr int32_t BEGIN_METAFILE = code(0, 1);
-constexpr int32_t BEGIN_PICTURE = code(0, 3);
-constexpr int32_t METAFILE_VERSION = code(1, 1);
-constexpr int32_t METAFILE_DESCRIPTION = code(1, 2);
-constexpr int32_t VDC_TYPE = code(1, 3);
-constexpr int32_t INTEGER_PRECISION = code(1, 4);
-constexpr int32_t REAL_PRECISION = code(1, 5);
-constexpr int32_t INDEX_PRECISION = code(1, 6);
-constexpr int32_t COLOUR_PRECISION = code(1, 7);
-constexpr int32_t COLOUR_INDEX_PRECISION = code(1, 8);
-constexpr int32_t MAXIMUM_COLOUR_INDEX = code(1, 9);
-constexpr int32_t COLOUR_VALUE_EXTENT = code(1, 10);
-constexpr int32_t FONT_LIST = code(1, 13);
-constexpr int32_t NAME_PRECISION = code(1, 16);
-constexpr int32_t COLOUR_MODEL = code(1, 19);
-constexpr int32_t COLOUR_SELECTION_MODE = code(2, 2);
-constexpr int32_t LINE_WIDTH_SPECIFICATION_MODE = code(2, 3);
-constexpr int32_t MARKER_SIZE_SPECIFICATION_MODE = code(2, 4);
-constexpr int32_t EDGE_WIDTH_SPECIFICATION_MODE = code(2, 5);
-constexpr int32_t VDC_EXTENT = code(2, 6);
-constexpr int32_t BACKGROUND_COLOUR = code(2, 7);
-constexpr int32_t VDC_INTEGER_PRECISION = code(3, 1);
-constexpr int32_t VDC_REAL_PRECISION = code(3, 2);
-constexpr int32_t POLYLINE = code(4, 1);
-constexpr int32_t DISJOINT_POLYLINE = code(4, 2);
-constexpr int32_t TEXT = code(4, 4);
-constexpr int32_t RESTRICTED_TEXT = code(4, 5);
-constexpr int32_t APPEND_TEXT = code(4, 6);
-constexpr int32_t POLYGON = code(4, 7);
-constexpr int32_t RECTANGLE = code(4, 11);
-constexpr int32_t CIRCLE = code(4, 12);
-constexpr int32_t ARC_3_POINT = code(4, 13);
-constexpr int32_t ARC_3_POINT_CLOSE = code(4, 14);
-constexpr int32_t ARC_CENTRE = code(4, 15);
-constexpr int32_t ARC_CENTRE_CLOSE = code(4, 16);
-constexpr int32_t ELLIPSE = code(4, 17);
-constexpr int32_t POLYBEZIER = code(4, 26);
-constexpr int32_t BEGIN_FIGURE = code(0, 8);
-constexpr int32_t END_FIGURE = code(0, 9);
-constexpr int32_t CLIP_RECTANGLE = code(3, 5);
-constexpr int32_t CLIP_INDICATOR = code(3, 6);
-constexpr int32_t NEW_REGION = code(3, 10);
-constexpr int32_t POLYGON_SET = code(4, 8);
-constexpr int32_t ELLIPTICAL_ARC = code(4, 18);
-constexpr int32_t ELLIPTICAL_ARC_CLOSE = code(4, 19);
-constexpr int32_t ARC_CENTRE_REVERSED = code(4, 20);
-constexpr int32_t EDGE_TYPE = code(5, 27);
-constexpr int32_t EDGE_WIDTH = code(5, 28);
-constexpr int32_t EDGE_COLOUR = code(5, 29);
-constexpr int32_t EDGE_VISIBILITY = code(5, 30);
-constexpr int32_t LINE_TYPE = code(5, 2);
-constexpr int32_t LINE_WIDTH = code(5, 3);
-constexpr int32_t LINE_COLOUR = code(5, 4);
-constexpr int32_t TEXT_FONT_INDEX = code(5, 10);
-constexpr int32_t CHARACTER_EXPANSION_FACTOR = code(5, 12);
-constexpr int32_t CHARACTER_SPACING = code(5, 13);
-constexpr int32_t TEXT_COLOUR = code(5, 14);
-constexpr int32_t CHARACTER_HEIGHT = code(5, 15);
-constexpr int32_t CHARACTER_ORIENTATION = code(5, 16);
-constexpr int32_t TEXT_PATH = code(5, 17);
-constexpr int32_t TEXT_ALIGNMENT = code(5, 18);
-constexpr int32_t INTERIOR_STYLE = code(5, 22);
-constexpr int32_t FILL_COLOUR = code(5, 23);
-constexpr int32_t HATCH_INDEX = code(5, 24);
-constexpr int32_t COLOUR_TABLE = code(5, 34);
+constexpr int32_t code(CgmElementCode element)
+{
+    return code(element.elementClass, element.elementId);
+}
+
+// Element codes the listing decodes.
+constexpr int32_t BEGIN_METAFILE = code(CGM_BEGIN_METAFILE);
+constexpr int32_t BEGIN_PICTURE = code(CGM_BEGIN_PICTURE);
+constexpr int32_t METAFILE_VERSION = code(CGM_METAFILE_VERSION);
+constexpr int32_t METAFILE_DESCRIPTION = code(CGM_METAFILE_DESCRIPTION);
+constexpr int32_t VDC_TYPE = code(CGM_VDC_TYPE);
+constexpr int32_t INTEGER_PRECISION = code(CGM_INTEGER_PRECISION);
+constexpr int32_t REAL_PRECISION = code(CGM_REAL_PRECISION);
+constexpr int32_t INDEX_PRECISION = code(CGM_INDEX_PRECISION);
+constexpr int32_t COLOUR_PRECISION = code(CGM_COLOUR_PRECISION);
+constexpr int32_t COLOUR_INDEX_PRECISION = code(CGM_COLOUR_INDEX_PRECISION);
+constexpr int32_t MAXIMUM_COLOUR_INDEX = code(CGM_MAXIMUM_COLOUR_INDEX);
+constexpr int32_t COLOUR_VALUE_EXTENT = code(CGM_COLOUR_VALUE_EXTENT);
+constexpr int32_t FONT_LIST = code(CGM_FONT_LIST);
+constexpr int32_t NAME_PRECISION = code(CGM_NAME_PRECISION);
+constexpr int32_t COLOUR_MODEL = code(CGM_COLOUR_MODEL);
+constexpr int32_t COLOUR_SELECTION_MODE = code(CGM_COLOUR_SELECTION_MODE);
+constexpr int32_t LINE_WIDTH_SPECIFICATION_MODE = code(CGM_LINE_WIDTH_SPECIFICATION_MODE);
+constexpr int32_t MARKER_SIZE_SPECIFICATION_MODE = code(CGM_MARKER_SIZE_SPECIFICATION_MODE);
+constexpr int32_t EDGE_WIDTH_SPECIFICATION_MODE = code(CGM_EDGE_WIDTH_SPECIFICATION_MODE);
+constexpr int32_t VDC_EXTENT = code(CGM_VDC_EXTENT);
+constexpr int32_t BACKGROUND_COLOUR = code(CGM_BACKGROUND_COLOUR);
+constexpr int32_t VDC_INTEGER_PRECISION = code(CGM_VDC_INTEGER_PRECISION);
+constexpr int32_t VDC_REAL_PRECISION = code(CGM_VDC_REAL_PRECISION);
+constexpr int32_t POLYLINE = code(CGM_POLYLINE);
+constexpr int32_t DISJOINT_POLYLINE = code(CGM_DISJOINT_POLYLINE);
+constexpr int32_t TEXT = code(CGM_TEXT);
+constexpr int32_t RESTRICTED_TEXT = code(CGM_RESTRICTED_TEXT);
+constexpr int32_t APPEND_TEXT = code(CGM_APPEND_TEXT);
+constexpr int32_t POLYGON = code(CGM_POLYGON);
+constexpr int32_t RECTANGLE = code(CGM_RECTANGLE);
+constexpr int32_t CIRCLE = code(CGM_CIRCLE);
+constexpr int32_t ARC_3_POINT = code(CGM_CIRCULAR_ARC_3_POINT);
+constexpr int32_t ARC_3_POINT_CLOSE = code(CGM_CIRCULAR_ARC_3_POINT_CLOSE);
+constexpr int32_t ARC_CENTRE = code(CGM_CIRCULAR_ARC_CENTRE);
+constexpr int32_t ARC_CENTRE_CLOSE = code(CGM_CIRCULAR_ARC_CENTRE_CLOSE);
+constexpr int32_t ELLIPSE = code(CGM_ELLIPSE);
+constexpr int32_t POLYBEZIER = code(CGM_POLYBEZIER);
+constexpr int32_t LINE_TYPE = code(CGM_LINE_TYPE);
+constexpr int32_t LINE_WIDTH = code(CGM_LINE_WIDTH);
+constexpr int32_t LINE_COLOUR = code(CGM_LINE_COLOUR);
+constexpr int32_t TEXT_COLOUR = code(CGM_TEXT_COLOUR);
+constexpr int32_t CHARACTER_HEIGHT = code(CGM_CHARACTER_HEIGHT);
+constexpr int32_t INTERIOR_STYLE = code(CGM_INTERIOR_STYLE);
+constexpr int32_t FILL_COLOUR = code(CGM_FILL_COLOUR);
+constexpr int32_t HATCH_INDEX = code(CGM_HATCH_INDEX);
+constexpr int32_t COLOUR_TABLE = code(CGM_COLOUR_TABLE);
 
 constexpr int32_t MAX_TEXT_CHARACTERS = 254;  // what the reader's text buffer holds
 constexpr uint8_t LONG_STRING = 255;          // count byte announcing a 16-bit length word
@@ -310,112 +296,9 @@ void decodeArcCentre(std::vector<Field>& fields, const ParamBytes& params, bool 
         fields.push_back({"closeType", closeTypeValue(params.word(14))});
 }
 
-std::string bytesNote(int32_t length, int32_t expected, const char* what)
-{
-    return std::to_string(length) + (length == 1 ? " byte" : " bytes") + ", not the " +
-           std::to_string(expected) + " " + what;
-}
-
-// The number of characters the reader draws, and why it draws fewer than the file holds.
-int32_t drawnCharacters(const ParamBytes& params, int32_t stringPart, std::string* note)
-{
-    int32_t first = stringPart + 1;
-    if (params.byte(stringPart) == LONG_STRING)
-        first += 2;
-    const int32_t held = std::max(0, params.length() - first);
-    int32_t count = std::min(held, MAX_TEXT_CHARACTERS);
-    for (int32_t i = 0; i < count; ++i) {
-        if (params.byte(first + i) == 0) {
-            *note = "the text ends at its first zero byte";
-            return i;
-        }
-    }
-    if (held > MAX_TEXT_CHARACTERS)
-        *note = "only the first 254 characters are drawn";
-    return count;
-}
-
-Verdict judgeText(const ParamBytes& params, int32_t id, int32_t vdcBytes)
-{
-    const int32_t stringPart = id == TEXT ? 2 * vdcBytes + 2 : 4 * vdcBytes + 2;
-    if (!params.has(stringPart, 1))
-        return {Fate::Ignored, "no string: nothing is drawn"};
-    Verdict verdict;
-    drawnCharacters(params, stringPart, &verdict.note);
-    return verdict;
-}
-
-Verdict judgePolyline(const ParamBytes& params, int32_t id, int32_t vdcBytes, int32_t indexBytes)
-{
-    const int32_t pointBytes = 2 * vdcBytes;
-    const int32_t points = id == POLYBEZIER ? std::max(0, params.length() - indexBytes) / pointBytes
-                                            : params.length() / pointBytes;
-    if (points < 2)
-        return {Fate::Ignored, "fewer than two points: nothing is drawn"};
-    if (id == POLYBEZIER && points < 4)
-        return {Fate::Ignored, "fewer than four points: no whole curve is drawn"};
-    return {};
-}
-
-Verdict judgeEllipse(const ParamBytes& params)
-{
-    // Conjugate diameters along one line (or of no length) bound no ellipse.
-    const PointValue centre = pointAt(params, 0);
-    const PointValue ends[2] = {pointAt(params, 4), pointAt(params, 8)};
-    const int64_t turn = static_cast<int64_t>(ends[0].x - centre.x) * (ends[1].y - centre.y) -
-                         static_cast<int64_t>(ends[0].y - centre.y) * (ends[1].x - centre.x);
-    if (turn == 0)
-        return {Fate::Ignored, "its conjugate diameters lie on one line: not drawn"};
-    return {};
-}
-
-// Elements drawn when they have the length of their layout, skipped otherwise.
-Verdict judgeLength(const ParamBytes& params, int32_t length)
-{
-    if (params.length() != length)
-        return {Fate::Ignored, bytesNote(params.length(), length, "the filter reads: not drawn")};
-    return {};
-}
-
-// Attributes whose handler takes one value of `size` bytes and ignores any other length.
-Verdict judgeSizedAttribute(const ParamBytes& params, int32_t size)
-{
-    if (params.length() != size)
-        return {Fate::Ignored, bytesNote(params.length(), size, "the filter reads")};
-    return {};
-}
-
-// Attributes whose handler takes one 16-bit value and ignores any other length.
-Verdict judgeWordAttribute(const ParamBytes& params)
-{
-    return judgeSizedAttribute(params, 2);
-}
-
-Verdict stops(std::string reason)
-{
-    return {Fate::Stops, std::move(reason), FLT_ERR_FORMAT};
-}
-
-std::string plural(int64_t count, const char* one, const char* many)
-{
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-// "a, b and c".
-std::string joinWords(const std::vector<std::string>& words)
-{
-    std::string out;
-    for (size_t i = 0; i < words.size(); ++i) {
-        if (i > 0)
-            out += i + 1 == words.size() ? " and " : ", ";
-        out += words[i];
-    }
-    return out;
-}
-
 }  // namespace
 
-std::vector<Field> FilterModel::decode(const RawElement& element) const
+std::vector<Field> FilterModel::decode(const RawElement& element, bool directColour) const
 {
     const ParamBytes params(element);
     const int32_t id = code(element.elementClass, element.elementId);
@@ -555,7 +438,7 @@ std::vector<Field> FilterModel::decode(const RawElement& element) const
         case LINE_COLOUR:
         case TEXT_COLOUR:
         case FILL_COLOUR:
-            decodeColour(fields, params, directColour_);
+            decodeColour(fields, params, directColour);
             break;
         default:
             break;
@@ -565,225 +448,42 @@ std::vector<Field> FilterModel::decode(const RawElement& element) const
     return fields;
 }
 
-void FilterModel::noteDeclaration(const RawElement& element)
-{
-    const ParamBytes params(element);
-    const std::optional<int64_t> value = params.whole(true);
-    switch (code(element.elementClass, element.elementId)) {
-        case VDC_TYPE:
-            vdcType_ = value;
-            break;
-        case INTEGER_PRECISION:
-            integerPrecision_ = value;
-            break;
-        case INDEX_PRECISION:
-            indexPrecision_ = value;
-            if (value && *value >= 8 && *value <= 32 && *value % 8 == 0)
-                indexBytes_ = static_cast<int32_t>(*value / 8);
-            break;
-        case COLOUR_PRECISION:
-            colourPrecision_ = value;
-            if (value && *value >= 8 && *value <= 32 && *value % 8 == 0)
-                colourBytes_ = static_cast<int32_t>(*value / 8);
-            break;
-        case VDC_INTEGER_PRECISION:
-            vdcIntegerPrecision_ = value;
-            if (value && (*value == 16 || *value == 24 || *value == 32))
-                vdcIntegerBytes_ = static_cast<int32_t>(*value / 8);
-            break;
-        case VDC_REAL_PRECISION:
-            if (params.length() >= 4)
-                vdcRealBytes_ = params.word(params.length() - 2) > 23 ? 8 : 4;
-            break;
-        case LINE_WIDTH_SPECIFICATION_MODE:
-            lineWidthMode_ = value;
-            break;
-        case COLOUR_VALUE_EXTENT: {
-            std::vector<Field> fields;
-            decodeColourValueExtent(fields, params);
-            if (fields.size() == 2) {
-                auto extent = std::get<TupleValue>(fields[0].value).values;
-                const auto& maximum = std::get<TupleValue>(fields[1].value).values;
-                extent.insert(extent.end(), maximum.begin(), maximum.end());
-                colourValueExtent_ = extent;
-            }
-            break;
-        }
-        case BEGIN_PICTURE:
-            ++pictures_;
-            break;
-        case COLOUR_TABLE:
-            ++colourTables_;
-            break;
-        default:
-            break;
-    }
-}
-
-Verdict FilterModel::judge(const RawElement& element)
+Verdict FilterModel::record(const RawElement& element, const CgmStep* step)
 {
     ++kinds_[{element.elementClass, element.elementId}];
     Verdict verdict{Fate::NotReached, ""};
-    if (!stopped()) {
-        noteDeclaration(element);
-        verdict = judgeElement(element);
+    if (step != nullptr && !stopped()) {
+        verdict = verdictOf(*step);
+        const int32_t id = code(element.elementClass, element.elementId);
+        pictures_ += id == BEGIN_PICTURE ? 1 : 0;
+        vdcExtentRead_ = vdcExtentRead_ || (id == VDC_EXTENT && verdict.fate == Fate::Represented);
     }
     if (verdict.fate == Fate::Stops)
         stop_ = FilterStop{element.index,     element.offset, element.elementClass,
                            element.elementId, verdict.result, verdict.note};
     const bool keepNote = verdict.fate != Fate::Skipped && verdict.fate != Fate::NotReached;
-    ++groups_[{verdict.fate, element.elementClass, element.elementId,
-               keepNote ? verdict.note : std::string()}];
+    ++groups_[{verdict.fate, element.elementClass, element.elementId, keepNote ? verdict.note : std::string()}];
     return verdict;
 }
 
-Verdict FilterModel::judgeElement(const RawElement& element)
+Verdict verdictOf(const CgmStep& step)
 {
-    const ParamBytes params(element);
-    const int32_t id = code(element.elementClass, element.elementId);
-    if (element.index == 1 && id != BEGIN_METAFILE)
-        return stops("the file does not start with BEGIN METAFILE");
-    if (id == BEGIN_FIGURE || id == END_FIGURE)
-        return {};
-    if (element.elementClass == 0)
-        return {Fate::Ignored, "delimiter"};
-
-    switch (id) {
-        case FONT_LIST:
-            return {Fate::Represented, "each name drawn in Arial, Times New Roman, Courier New or Symbol"};
-        case COLOUR_SELECTION_MODE:
-            if (params.length() != 2)
-                return {Fate::Ignored, bytesNote(params.length(), 2, "the filter reads")};
-            directColour_ = params.word(0) != 0;
-            directColourChosen_ = directColourChosen_ || directColour_;
-            return {};
-        case VDC_EXTENT:
-            if (params.length() != 4 * vdcBytes())
-                return {Fate::Ignored,
-                        bytesNote(params.length(), 4 * vdcBytes(), "the filter reads (four VDC)")};
-            vdcExtentRead_ = true;
-            return {};
-        case BACKGROUND_COLOUR:
-            if (params.length() != 3 * colourBytes_) {
-                ++ignoredBackgrounds_;
-                return {Fate::Ignored, bytesNote(params.length(), 3 * colourBytes_, "of a direct colour")};
-            }
-            directColourUsed_ = true;
-            return {};
-        case POLYLINE:
-        case DISJOINT_POLYLINE:
-        case POLYGON:
-        case POLYBEZIER:
-            return judgePolyline(params, id, vdcBytes(), indexBytes_);
-        case TEXT:
-        case RESTRICTED_TEXT:
-            return judgeText(params, id, vdcBytes());
-        case APPEND_TEXT:
-            return {Fate::Represented, "joined to the text it continues"};
-        case RECTANGLE:
-            if (params.length() / (2 * vdcBytes()) != 2)
-                return stops("a RECTANGLE must have " + std::to_string(4 * vdcBytes()) + " to " +
-                             std::to_string(6 * vdcBytes() - 1) + " parameter bytes, this one has " +
-                             std::to_string(params.length()));
-            return {};
-        case CIRCLE:
-            if (params.length() != 3 * vdcBytes())
-                return stops("a CIRCLE must have " + std::to_string(3 * vdcBytes()) +
-                             " parameter bytes, this one has " + std::to_string(params.length()));
-            return {};
-        case ARC_3_POINT:
-            return judgeLength(params, 6 * vdcBytes());
-        case ARC_3_POINT_CLOSE:
-            return judgeLength(params, 6 * vdcBytes() + 2);
-        case ARC_CENTRE:
-            return judgeLength(params, 7 * vdcBytes());
-        case ARC_CENTRE_REVERSED:
-            return judgeLength(params, 7 * vdcBytes());
-        case ARC_CENTRE_CLOSE:
-            if (params.length() == 7 * vdcBytes())
-                return {Fate::Represented, "without its close type: drawn as an open arc"};
-            return judgeLength(params, 7 * vdcBytes() + 2);
-        case ELLIPTICAL_ARC:
-            return judgeLength(params, 10 * vdcBytes());
-        case ELLIPTICAL_ARC_CLOSE:
-            return judgeLength(params, 10 * vdcBytes() + 2);
-        case POLYGON_SET:
-            if (params.length() / (2 * vdcBytes() + 2) < 2)
-                return {Fate::Ignored, "fewer than two points: nothing is drawn"};
-            return {};
-        case NEW_REGION:
-        case EDGE_WIDTH:
-            return {};
-        case CLIP_RECTANGLE:
-            return judgeLength(params, 4 * vdcBytes());
-        case EDGE_TYPE:
-            return judgeSizedAttribute(params, indexBytes_);
-        case CLIP_INDICATOR:
-        case EDGE_VISIBILITY:
-            return judgeWordAttribute(params);
-        case ELLIPSE:
-            if (params.length() != 6 * vdcBytes())
-                return stops("an ELLIPSE must have " + std::to_string(6 * vdcBytes()) +
-                             " parameter bytes, this one has " + std::to_string(params.length()));
-            return vdcBytes() == 2 ? judgeEllipse(params) : Verdict{};
-        case LINE_WIDTH: {
-            Verdict verdict = judgeWordAttribute(params);
-            if (verdict.fate == Fate::Ignored)
-                ++ignoredLineWidths_;
-            return verdict;
-        }
-        case INTERIOR_STYLE:
-            return judgeWordAttribute(params);
-        case CHARACTER_HEIGHT:
-            return judgeSizedAttribute(params, vdcBytes());
-        case LINE_TYPE:
-        case HATCH_INDEX:
-            return judgeSizedAttribute(params, indexBytes_);
-        case TEXT_FONT_INDEX:
-            return judgeSizedAttribute(params, indexBytes_);
-        case TEXT_PATH:
-            return judgeWordAttribute(params);
-        case CHARACTER_ORIENTATION:
-            return judgeSizedAttribute(params, 4 * vdcBytes());
-        case CHARACTER_EXPANSION_FACTOR:
-        case CHARACTER_SPACING:
-            return {};  // one real, in whatever REAL PRECISION says
-        case TEXT_ALIGNMENT:
-            if (params.length() < 4)
-                return {Fate::Ignored, bytesNote(params.length(), 4, "the filter reads")};
-            return {};
-        case LINE_COLOUR:
-        case TEXT_COLOUR:
-        case FILL_COLOUR:
-        case EDGE_COLOUR:
-            if (!directColour_) {
-                ++ignoredColours_[element.elementId];
-                return {Fate::Ignored, "colours are indexed: the filter reads only direct colours"};
-            }
-            ++appliedColours_[element.elementId];
-            directColourUsed_ = true;
-            return {};
+    const std::string reason = step.reason != nullptr ? step.reason : "";
+    switch (step.outcome) {
+        case CGM_APPLIED:
+            return {Fate::Represented, reason, 1};
+        case CGM_IGNORED:
+            return {Fate::Ignored, reason, 1};
+        case CGM_SKIPPED:
+            return {Fate::Skipped, "", 1};
         default:
-            return {Fate::Skipped, ""};
+            return {Fate::Stops, reason.empty() ? "the vector kernel refused it" : reason, step.result};
     }
 }
 
 std::vector<std::string> FilterModel::effects() const
 {
     std::vector<std::string> effects;
-    if (!ignoredColours_.empty())
-        effects.push_back(indexedColourEffect());
-    if (ignoredLineWidths_ > 0) {
-        std::string effect = "line widths are not applied: " +
-                             plural(ignoredLineWidths_, "LINE WIDTH element is", "LINE WIDTH elements are") +
-                             " not the 2 bytes the filter reads";
-        const int64_t mode = lineWidthMode_.value_or(1);  // scaled unless the file says otherwise
-        if (mode != 0)
-            effect += std::string(" (LINE WIDTH SPECIFICATION MODE is ") +
-                      (widthModeValue(mode).meaning ? widthModeValue(mode).meaning : "not absolute") +
-                      ", so widths are real numbers)";
-        effects.push_back(effect + ", and lines keep the last width read (1 at first)");
-    }
     if (pictures_ > 1)
         effects.push_back("the file holds " + std::to_string(pictures_) +
                           " pictures: the filter draws them all into one picture, one over another");
@@ -793,48 +493,13 @@ std::vector<std::string> FilterModel::effects() const
     return effects;
 }
 
-std::string FilterModel::indexedColourEffect() const
-{
-    struct ColourKind {
-        int32_t id;
-        const char* element;
-        const char* drawn;  // when no direct colour of this kind was applied before
-        const char* keeps;  // when one was
-    };
-    constexpr ColourKind KINDS[] = {
-        {4, "LINE COLOUR", "lines are drawn black", "lines keep their last direct colour"},
-        {23, "FILL COLOUR", "fills are white", "fills keep their last direct colour"},
-        {14, "TEXT COLOUR", "text is black", "text keeps its last direct colour"},
-        {29, "EDGE COLOUR", "edges are drawn black", "edges keep their last direct colour"},
-    };
-    std::vector<std::string> counts, consequences;
-    int64_t total = 0;
-    for (const ColourKind& kind : KINDS) {
-        const auto ignored = ignoredColours_.find(kind.id);
-        if (ignored == ignoredColours_.end())
-            continue;
-        total += ignored->second;
-        counts.push_back(std::to_string(ignored->second) + " " + kind.element);
-        consequences.push_back(appliedColours_.count(kind.id) ? kind.keeps : kind.drawn);
-    }
-    std::string effect =
-        "colours are indexed (COLOUR SELECTION MODE is indexed, or not given), and the filter "
-        "keeps no colour table: " +
-        joinWords(counts) + (total == 1 ? " element is" : " elements are") + " ignored, so " +
-        joinWords(consequences);
-    if (colourTables_ > 0)
-        effect +=
-            "; " + plural(colourTables_, "COLOUR TABLE element is", "COLOUR TABLE elements are") + " skipped";
-    return effect;
-}
-
 std::string describeGroup(const FilterModel::Group& group, int64_t count)
 {
-    const std::string name = elementName(group.elementClass, group.elementId);
+    const std::string name = cgmElementName(group.elementClass, group.elementId);
     std::string out = std::to_string(count) + " " + name;
     if (group.fate == Fate::Skipped) {
         const bool one = count == 1;
-        if (findElementName(group.elementClass, group.elementId) == nullptr)
+        if (cgmFindElementName(group.elementClass, group.elementId) == nullptr)
             return std::to_string(count) + (one ? " unknown element (class " : " unknown elements (class ") +
                    std::to_string(group.elementClass) + ", id " + std::to_string(group.elementId) +
                    (one ? ") is skipped" : ") are skipped");

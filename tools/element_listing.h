@@ -1,6 +1,6 @@
 // What `cgmtool elements` says about each element of a metafile: its parameters
-// decoded from the file's big-endian bytes, and what the filter's reader makes
-// of it, worked out from the reader's dispatch rules without running the reader.
+// decoded from the file's big-endian bytes, and what the filter's reader made
+// of it, as the reader's own step reports it (cgmReaderStep).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,8 @@
 #include <tuple>
 #include <variant>
 #include <vector>
+
+#include "reader/reader.h"
 
 namespace cgmtool {
 
@@ -88,16 +90,16 @@ struct FilterStop {
     std::string reason;
 };
 
-// The reader's view of the metafile, element by element: the state its
-// handlers keep (colour selection mode) and what the file declares about
-// precisions and types that the reader does not decode.
+// The reader's verdicts on a metafile, element by element, with the summary
+// and the effects on the picture that follow from them.
 class FilterModel {
 public:
-    // The element's parameters, decoded as the filter reads them (16-bit
-    // integers, one byte per colour component) where the filter reads the element.
-    std::vector<Field> decode(const RawElement& element) const;
-    // What the reader does with the element; call once per element, in file order.
-    Verdict judge(const RawElement& element);
+    // The element's parameters, decoded for display as 16-bit integers and
+    // one byte per colour component; colours as direct ones or indices.
+    std::vector<Field> decode(const RawElement& element, bool directColour) const;
+    // Records what the reader's step made of the element (null: the reader had
+    // stopped before it); call once per element, in file order.
+    Verdict record(const RawElement& element, const CgmStep* step);
 
     bool stopped() const { return stop_.has_value(); }
     const std::optional<FilterStop>& stop() const { return stop_; }
@@ -117,43 +119,19 @@ public:
     const std::map<Group, int64_t>& groups() const { return groups_; }
     // Elements of each kind, by class and id.
     const std::map<std::pair<int32_t, int32_t>, int64_t>& kinds() const { return kinds_; }
-    // What the file's declarations and the ignored elements do to the picture, in words.
+    // What the way the filter reads the file does to the picture, in words.
     std::vector<std::string> effects() const;
 
 private:
-    Verdict judgeElement(const RawElement& element);
-    void noteDeclaration(const RawElement& element);
-    std::string indexedColourEffect() const;
-
-    bool directColour_ = false;
     std::optional<FilterStop> stop_;
     std::map<Group, int64_t> groups_;
     std::map<std::pair<int32_t, int32_t>, int64_t> kinds_;
-
-    // Declarations the reader does not decode, as the file states them.
-    std::optional<int64_t> vdcType_;
-    std::optional<int64_t> integerPrecision_;
-    std::optional<int64_t> indexPrecision_;
-    std::optional<int64_t> colourPrecision_;
-    std::optional<int64_t> vdcIntegerPrecision_;
-    // Bytes of one VDC value, index and direct colour component, as declared so far.
-    int32_t vdcIntegerBytes_ = 2;
-    int32_t vdcRealBytes_ = 4;
-    int32_t indexBytes_ = 2;
-    int32_t colourBytes_ = 1;
-    int32_t vdcBytes() const { return vdcType_ && *vdcType_ == 1 ? vdcRealBytes_ : vdcIntegerBytes_; }
-    std::optional<int64_t> lineWidthMode_;
-    std::optional<std::vector<int64_t>> colourValueExtent_;
     int64_t pictures_ = 0;
-    int64_t colourTables_ = 0;
     bool vdcExtentRead_ = false;
-    bool directColourUsed_ = false;    // a direct colour was applied
-    bool directColourChosen_ = false;  // COLOUR SELECTION MODE chose direct colour
-    int64_t ignoredBackgrounds_ = 0;
-    std::map<int32_t, int64_t> ignoredColours_;  // by element id of class 5
-    std::map<int32_t, int64_t> appliedColours_;
-    int64_t ignoredLineWidths_ = 0;
 };
+
+// The listing's verdict from the reader's step.
+Verdict verdictOf(const CgmStep& step);
 
 // Words for a fate's group in the summary: "38 ELLIPTICAL ARC elements are not drawn".
 std::string describeGroup(const FilterModel::Group& group, int64_t count);

@@ -14,7 +14,7 @@
 #include "tools/arguments.h"
 #include "tools/commands.h"
 #include "tools/element_listing.h"
-#include "tools/element_names.h"
+#include "cgm/elements.h"
 #include "tools/json_writer.h"
 #include "tools/result_text.h"
 #include "tools/text_format.h"
@@ -96,11 +96,12 @@ struct ReadFailure {
 
 std::string elementAt(int32_t index, int64_t offset, int32_t elementClass, int32_t elementId)
 {
-    return std::string(elementName(elementClass, elementId)) + " (element " + std::to_string(index) +
+    return std::string(cgmElementName(elementClass, elementId)) + " (element " + std::to_string(index) +
            ", offset " + std::to_string(offset) + ")";
 }
 
-std::string describeReadFailure(FileProbe& probe, int32_t index, int64_t offset, int32_t result)
+std::string describeReadFailure(FileProbe& probe, int32_t index, int64_t offset, int32_t result,
+                                const char* reason)
 {
     const auto size = probe.size();
     const auto header = probe.wordAt(offset);
@@ -121,9 +122,11 @@ std::string describeReadFailure(FileProbe& probe, int32_t index, int64_t offset,
         const auto word = probe.wordAt(offset + 2);
         if (!word)
             return "the file ends inside the long-form length of " + what;
-        if (*word & 0x8000)
-            return what +
-                   " is partitioned (its parameters come in several parts), which the filter does not read";
+        if (*word & 0x8000) {
+            if (result == FLT_ERR_READ)
+                return "the file ends inside " + what + ", among its partitions";
+            return what + ": " + (reason != nullptr ? reason : "its partitions cannot be read");
+        }
         length = *word;
         start += 2;
     }
@@ -243,7 +246,7 @@ void printElement(const RawElement& element, const std::vector<Field>& fields, c
     if (!mark.empty())
         line += (line.empty() ? "" : "  ") + mark;
     std::printf("%7d %8lld %-8s %-32s %6d  %s\n", element.index, static_cast<long long>(element.offset),
-                classId.c_str(), elementName(element.elementClass, element.elementId), element.length,
+                classId.c_str(), cgmElementName(element.elementClass, element.elementId), element.length,
                 line.c_str());
 }
 
@@ -437,7 +440,7 @@ void writeElement(JsonWriter& json, const RawElement& element, const std::vector
     json.field("offset", static_cast<int64_t>(element.offset));
     json.field("class", element.elementClass);
     json.field("id", element.elementId);
-    json.field("name", elementName(element.elementClass, element.elementId));
+    json.field("name", cgmElementName(element.elementClass, element.elementId));
     json.field("length", element.length);
     json.field("longForm", element.longForm);
     json.key("params");
@@ -489,7 +492,7 @@ void writeSummary(JsonWriter& json, const FilterModel& model, const Walk& walk)
         json.beginObject(true);
         json.field("class", kind.first);
         json.field("id", kind.second);
-        json.field("name", elementName(kind.first, kind.second));
+        json.field("name", cgmElementName(kind.first, kind.second));
         json.field("count", static_cast<int64_t>(count));
         json.endObject();
     }
@@ -504,7 +507,7 @@ void writeSummary(JsonWriter& json, const FilterModel& model, const Walk& walk)
             json.field("filter", fateWord(fate));
             json.field("class", group.elementClass);
             json.field("id", group.elementId);
-            json.field("name", elementName(group.elementClass, group.elementId));
+            json.field("name", cgmElementName(group.elementClass, group.elementId));
             json.field("count", static_cast<int64_t>(count));
             json.field("words", describeGroup(group, count));
             json.endObject();
@@ -586,47 +589,38 @@ private:
     std::string path_;
 };
 
-// The long form cannot be told from the stream's record when its length word is 0.
-bool isLongForm(const CgmStream& stream, FileProbe& probe, int64_t offset)
-{
-    if (stream.length > SHORT_FORM_LIMIT || stream.longBuffer != nullptr)
-        return true;
-    if (stream.length != 0)
-        return false;
-    const auto header = probe.wordAt(offset);
-    return header && (*header & 0x1F) == LONG_FORM;
-}
-
-int64_t elementSize(const RawElement& element)
-{
-    return 2 + (element.longForm ? 2 : 0) + element.length + (element.length & 1);
-}
-
-// Reads elements until END METAFILE or the first failure, listing each one.
-Walk walkElements(CgmStream& stream, FileProbe& probe, FilterModel& model, Listing& listing)
+// Reads elements until END METAFILE or the first failure to read one, listing
+// each with what the reader's step made of it; after the reader stops, the
+// rest are read and listed as not reached.
+Walk walkElements(CgmReader& reader, FileProbe& probe, FilterModel& model, Listing& listing)
 {
     Walk walk;
     walk.size = probe.size();
+    CgmStream& stream = reader.stream;
     int64_t offset = 0;
     for (int32_t index = 1;; ++index) {
-        const int32_t result = cgmReadElement(&stream);
+        CgmStep step{};
+        const bool reading = !model.stopped();
+        int32_t result = FLT_SUCCESS;
+        if (reading) {
+            cgmReaderStep(&reader, &step);
+            if (step.outcome == CGM_STOPPED && !step.read)
+                result = step.result;
+        } else {
+            result = cgmReadElement(&stream);
+        }
         if (result != FLT_SUCCESS) {
             walk.failure =
-                ReadFailure{index, offset, result, describeReadFailure(probe, index, offset, result)};
+                ReadFailure{index, offset, result, describeReadFailure(probe, index, offset, result, step.reason)};
             return walk;
         }
-        const RawElement element{index,
-                                 offset,
-                                 stream.elementClass,
-                                 stream.elementId,
-                                 stream.length,
-                                 isLongForm(stream, probe, offset),
-                                 stream.params};
-        const std::vector<Field> fields = model.decode(element);
-        const Verdict verdict = model.judge(element);
+        const RawElement element{index,         offset,        stream.elementClass, stream.elementId,
+                                 stream.length, stream.longForm != 0, stream.params};
+        const std::vector<Field> fields = model.decode(element, reader.directColour != 0);
+        const Verdict verdict = model.record(element, reading ? &step : nullptr);
         listing.element(element, fields, verdict);
         walk.elements = index;
-        offset += elementSize(element);
+        offset += stream.elementBytes;
         if (isEndMetafile(stream)) {
             walk.endOffset = offset;
             return walk;
@@ -656,10 +650,10 @@ int runElements(int argc, char** argv)
         reportError(path + ": " + describeResult(FLT_ERR_OPEN, ResultContext::Load));
         return EXIT_FAILED;
     }
-    CgmStream stream{};
-    const int32_t opened = cgmStreamOpenRead(&stream, file);
+    CgmReader reader{};
+    const int32_t opened = cgmReaderOpen(&reader, file);
     if (opened != FLT_SUCCESS) {
-        cgmStreamClose(&stream);
+        cgmReaderRelease(&reader);
         reportError(path + ": " + describeResult(opened, ResultContext::Load));
         return EXIT_FAILED;
     }
@@ -668,8 +662,8 @@ int runElements(int argc, char** argv)
     FilterModel model;
     Listing listing(arguments->has("--json"), path);
     listing.begin(probe.size());
-    const Walk walk = walkElements(stream, probe, model, listing);
-    cgmStreamClose(&stream);
+    const Walk walk = walkElements(reader, probe, model, listing);
+    cgmReaderRelease(&reader);
     listing.end(model, walk);
 
     if (const auto failure = filterFailure(model, walk)) {

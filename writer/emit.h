@@ -6,21 +6,52 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "cgm/elements.h"
 #include "writer/writer.h"
 
-// Element classes and ids the writer emits.
+// Element classes and ids the writer emits, as cgm/elements.h lists them.
 namespace cgm_element {
-constexpr int32_t DELIMITER = 0, DESCRIPTOR = 1, PICTURE_DESCRIPTOR = 2, PRIMITIVE = 4, ATTRIBUTE = 5;
-constexpr int32_t BEGIN_METAFILE = 1, END_METAFILE = 2, BEGIN_PICTURE = 3, BEGIN_PICTURE_BODY = 4,
-                  END_PICTURE = 5;
-constexpr int32_t METAFILE_VERSION = 1, FONT_LIST = 13, COLOUR_MODEL = 19;
-constexpr int32_t COLOUR_SELECTION_MODE = 2, LINE_WIDTH_MODE = 3, EDGE_WIDTH_MODE = 5, VDC_EXTENT = 6,
-                  BACKGROUND_COLOUR = 7;
-constexpr int32_t POLYLINE = 1, TEXT = 4, APPEND_TEXT = 6, POLYGON = 7, RECTANGLE = 11, CIRCLE = 12,
-                  ARC_CENTRE = 15, ELLIPSE = 17, ELLIPTICAL_ARC = 18;
-constexpr int32_t LINE_TYPE = 2, LINE_WIDTH = 3, LINE_COLOUR = 4, TEXT_FONT_INDEX = 10, TEXT_COLOUR = 14,
-                  CHARACTER_HEIGHT = 15, CHARACTER_ORIENTATION = 16, INTERIOR_STYLE = 22, FILL_COLOUR = 23,
-                  HATCH_INDEX = 24, EDGE_TYPE = 27, EDGE_WIDTH = 28, EDGE_COLOUR = 29, EDGE_VISIBILITY = 30;
+constexpr int32_t DELIMITER = CGM_BEGIN_METAFILE.elementClass;
+constexpr int32_t DESCRIPTOR = CGM_METAFILE_VERSION.elementClass;
+constexpr int32_t PICTURE_DESCRIPTOR = CGM_VDC_EXTENT.elementClass;
+constexpr int32_t PRIMITIVE = CGM_POLYLINE.elementClass;
+constexpr int32_t ATTRIBUTE = CGM_LINE_TYPE.elementClass;
+constexpr int32_t BEGIN_METAFILE = CGM_BEGIN_METAFILE.elementId;
+constexpr int32_t END_METAFILE = CGM_END_METAFILE.elementId;
+constexpr int32_t BEGIN_PICTURE = CGM_BEGIN_PICTURE.elementId;
+constexpr int32_t BEGIN_PICTURE_BODY = CGM_BEGIN_PICTURE_BODY.elementId;
+constexpr int32_t END_PICTURE = CGM_END_PICTURE.elementId;
+constexpr int32_t METAFILE_VERSION = CGM_METAFILE_VERSION.elementId;
+constexpr int32_t FONT_LIST = CGM_FONT_LIST.elementId;
+constexpr int32_t COLOUR_MODEL = CGM_COLOUR_MODEL.elementId;
+constexpr int32_t COLOUR_SELECTION_MODE = CGM_COLOUR_SELECTION_MODE.elementId;
+constexpr int32_t LINE_WIDTH_MODE = CGM_LINE_WIDTH_SPECIFICATION_MODE.elementId;
+constexpr int32_t EDGE_WIDTH_MODE = CGM_EDGE_WIDTH_SPECIFICATION_MODE.elementId;
+constexpr int32_t VDC_EXTENT = CGM_VDC_EXTENT.elementId;
+constexpr int32_t BACKGROUND_COLOUR = CGM_BACKGROUND_COLOUR.elementId;
+constexpr int32_t POLYLINE = CGM_POLYLINE.elementId;
+constexpr int32_t TEXT = CGM_TEXT.elementId;
+constexpr int32_t APPEND_TEXT = CGM_APPEND_TEXT.elementId;
+constexpr int32_t POLYGON = CGM_POLYGON.elementId;
+constexpr int32_t RECTANGLE = CGM_RECTANGLE.elementId;
+constexpr int32_t CIRCLE = CGM_CIRCLE.elementId;
+constexpr int32_t ARC_CENTRE = CGM_CIRCULAR_ARC_CENTRE.elementId;
+constexpr int32_t ELLIPSE = CGM_ELLIPSE.elementId;
+constexpr int32_t ELLIPTICAL_ARC = CGM_ELLIPTICAL_ARC.elementId;
+constexpr int32_t LINE_TYPE = CGM_LINE_TYPE.elementId;
+constexpr int32_t LINE_WIDTH = CGM_LINE_WIDTH.elementId;
+constexpr int32_t LINE_COLOUR = CGM_LINE_COLOUR.elementId;
+constexpr int32_t TEXT_FONT_INDEX = CGM_TEXT_FONT_INDEX.elementId;
+constexpr int32_t TEXT_COLOUR = CGM_TEXT_COLOUR.elementId;
+constexpr int32_t CHARACTER_HEIGHT = CGM_CHARACTER_HEIGHT.elementId;
+constexpr int32_t CHARACTER_ORIENTATION = CGM_CHARACTER_ORIENTATION.elementId;
+constexpr int32_t INTERIOR_STYLE = CGM_INTERIOR_STYLE.elementId;
+constexpr int32_t FILL_COLOUR = CGM_FILL_COLOUR.elementId;
+constexpr int32_t HATCH_INDEX = CGM_HATCH_INDEX.elementId;
+constexpr int32_t EDGE_TYPE = CGM_EDGE_TYPE.elementId;
+constexpr int32_t EDGE_WIDTH = CGM_EDGE_WIDTH.elementId;
+constexpr int32_t EDGE_COLOUR = CGM_EDGE_COLOUR.elementId;
+constexpr int32_t EDGE_VISIBILITY = CGM_EDGE_VISIBILITY.elementId;
 }  // namespace cgm_element
 
 // The length of the longer CHARACTER ORIENTATION vector, in VDC units.

@@ -14,7 +14,7 @@
 #include "tests/e2e/json_check.h"
 #include "tests/fixtures/metafile_builder.h"
 #include "tests/fixtures/run_tool.h"
-#include "tools/element_names.h"
+#include "cgm/elements.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ TEST(ElementsTest, SummarySaysWhatIsDrawnIgnoredAndSkipped)
                             .beginPicture()
                             .vdcExtent(0, 0, 100, 100)
                             .beginPictureBody()
-                            .element(5, 4, Params().rgb(255, 0, 0))  // LINE COLOUR, colours still indexed
+                            .element(5, 4, Params().rgb(255, 0, 0))  // LINE COLOUR: colour index 255
                             .polyline({{0, 0}, {10, 10}})
                             .polyline({{5, 5}, {6, 6}})
                             .element(4, 18, Params().words({0, 0, 1, 0, 0, 1, 1, 0, 0, 1}))  // ELLIPTICAL ARC
@@ -180,17 +180,11 @@ TEST(ElementsTest, SummarySaysWhatIsDrawnIgnoredAndSkipped)
     ASSERT_NE(summaryStart, std::string::npos) << run.out;
     const std::string summary = run.out.substr(summaryStart);
     for (const char* expected : {
-             "Drawn or applied by the filter:\n"
-             "    1 FONT LIST: each name drawn in Arial, Times New Roman, Courier New or Symbol\n"
-             "    1 VDC EXTENT\n    2 POLYLINE\n"
-             "    1 APPEND TEXT: joined to the text it continues\n"
-             "    1 POLYGON\n    1 CIRCULAR ARC 3 POINT\n"
-             "    1 CIRCULAR ARC CENTRE CLOSE: without its close type: drawn as an open arc\n"
-             "    3 ELLIPTICAL ARC\n",
+             "    1 FONT LIST\n    1 VDC EXTENT\n    2 POLYLINE\n    1 POLYGON\n    1 CIRCULAR ARC 3 POINT\n"
+             "    1 CIRCULAR ARC CENTRE CLOSE\n    3 ELLIPTICAL ARC\n    1 LINE COLOUR\n",
+             "    1 APPEND TEXT: no text before it waits to be continued\n",
              "    1 ELLIPSE: its conjugate diameters lie on one line: not drawn\n",
-             "    1 LINE COLOUR: colours are indexed: the filter reads only direct colours\n",
              "Skipped by the filter:\n    2 GENERALIZED DRAWING PRIMITIVE elements are not drawn\n",
-             "1 LINE COLOUR element is ignored, so lines are drawn black",
              "The filter reads this file to END METAFILE (1).",
          })
         EXPECT_TRUE(contains(summary, expected)) << expected << "\n" << summary;
@@ -201,7 +195,7 @@ TEST(ElementsTest, SummarySaysWhatIsDrawnIgnoredAndSkipped)
     EXPECT_TRUE(contains(dump.out, "objects:    10\n")) << dump.out;
 }
 
-TEST(ElementsTest, DeclarationsTheFilterDoesNotDecodeAreExplained)
+TEST(ElementsTest, EffectsOnThePictureAreExplained)
 {
     struct Case {
         const char* name;
@@ -210,12 +204,6 @@ TEST(ElementsTest, DeclarationsTheFilterDoesNotDecodeAreExplained)
         const char* effect;
     };
     const Case cases[] = {
-        {"scaled widths", nothing,
-         [](MetafileBuilder& f) {
-             f.element(5, 3, Params().words({1, 0}));
-         },
-         "line widths are not applied: 1 LINE WIDTH element is not the 2 bytes the filter reads (LINE WIDTH "
-         "SPECIFICATION MODE is scaled"},
         {"two pictures", nothing,
          [](MetafileBuilder& f) { f.endPicture().beginPicture().beginPictureBody(); },
          "the file holds 2 pictures: the filter draws them all into one picture"},
@@ -245,6 +233,11 @@ TEST(ElementsTest, NamesTheElementAndResultWhereTheFilterStops)
     Bytes partitioned = MetafileBuilder().standardHead().bytes();
     const Bytes partition = {0x40, 0x3F, 0x80, 0x04, 0, 1, 0, 2};
     partitioned.insert(partitioned.end(), partition.begin(), partition.end());
+    Bytes joined = partitioned;
+    const Bytes lastPartition = {0x00, 0x04, 0, 3, 0, 4};
+    joined.insert(joined.end(), lastPartition.begin(), lastPartition.end());
+    const Bytes tail = MetafileBuilder().standardTail().bytes();
+    joined.insert(joined.end(), tail.begin(), tail.end());
     struct Case {
         const char* name;
         Bytes bytes;
@@ -253,9 +246,7 @@ TEST(ElementsTest, NamesTheElementAndResultWhereTheFilterStops)
     };
     const Case cases[] = {
         {"rectangle of 12 bytes", picture(Params().words({0, 0, 1, 1, 2, 2}), 11), -9,
-         "the filter stops at RECTANGLE (element 7, offset 38): a RECTANGLE must have 8 to 11 parameter "
-         "bytes, "
-         "this one has 12"},
+         "the filter stops at RECTANGLE (element 7, offset 38): a RECTANGLE is two points"},
         {"rectangle of 10 bytes", picture(Params().words({0, 0, 1, 1, 2}), 11), 1, nullptr},
         {"circle of 8 bytes", picture(Params().words({0, 0, 5, 5}), 12), -9, "CIRCLE (element 7, offset 38)"},
         {"ellipse of 10 bytes", picture(Params().words({0, 0, 5, 0, 0}), 17), -9, "ELLIPSE (element 7"},
@@ -265,7 +256,9 @@ TEST(ElementsTest, NamesTheElementAndResultWhereTheFilterStops)
         {"truncated", Bytes(whole.begin(), whole.end() - 8), -7,
          "the file ends inside POLYLINE (element 7, offset 38): 8 parameter bytes announced, 4 present"},
         {"no END METAFILE", Bytes(whole.begin(), whole.end() - 2), -7, "without END METAFILE"},
-        {"partitioned", partitioned, -9, "POLYLINE (element 7, offset 38) is partitioned"},
+        {"partitioned, cut before its last partition", partitioned, -7,
+         "the file ends inside POLYLINE (element 7, offset 38), among its partitions"},
+        {"partitioned", joined, 1, nullptr},
         {"empty", {}, -7, "the file is empty"},
     };
     for (const Case& c : cases) {
@@ -334,7 +327,8 @@ TEST(ElementsTest, UsageErrorsExitWithTwo)
 TEST(ElementNamesTest, EveryElementOfTheStandardHasOneName)
 {
     std::set<std::pair<int32_t, int32_t>> seen;
-    for (const cgmtool::ElementName& entry : cgmtool::elementNames()) {
+    for (int32_t i = 0; i < cgmElementNameCount(); ++i) {
+        const CgmElementName& entry = cgmElementNames()[i];
         EXPECT_TRUE(seen.insert({entry.elementClass, entry.elementId}).second)
             << entry.elementClass << "/" << entry.elementId << " named twice";
         EXPECT_TRUE(entry.elementClass >= 0 && entry.elementClass <= 9) << entry.name;
@@ -361,7 +355,7 @@ TEST(ElementNamesTest, EveryElementOfTheStandardHasOneName)
         {10, 1, "unknown element"},
     };
     for (const Case& c : cases)
-        EXPECT_STREQ(cgmtool::elementName(c.elementClass, c.elementId), c.name);
+        EXPECT_STREQ(cgmElementName(c.elementClass, c.elementId), c.name);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(DriverTest, FirstElementMustBeBeginMetafile)
     cgmReaderRelease(&reader);
     EXPECT_EQ(parse(MetafileBuilder().beginPicture().endMetafile().bytes()), FLT_ERR_FORMAT);
     cgmReaderRelease(&reader);
-    EXPECT_EQ(parse({0x00, 0x3F, 0x80, 0x02, 0x01, 0x41}), FLT_ERR_FORMAT);  // partitioned
+    EXPECT_EQ(parse({0x00, 0x3F, 0x80, 0x02, 0x01, 0x41}), FLT_ERR_READ);  // partitioned, no next partition
     cgmReaderRelease(&reader);
     kernelDouble().failAt(KernelOp::Alloc, kernelDouble().count(KernelOp::Alloc) + 1);
     EXPECT_EQ(parse(MetafileBuilder().beginMetafile().endMetafile().bytes()), FLT_ERR_NOMEM);
@@ -100,6 +100,81 @@ TEST_F(DriverTest, InfoOnlyWithoutVdcExtentRunsToTheEndWithoutFinalizing)
     EXPECT_EQ(parse(MetafileBuilder().beginMetafile().beginPicture().endPicture().endMetafile().bytes(), 1),
               FLT_SUCCESS);
     EXPECT_EQ(kernelDouble().count(KernelOp::Finalize), 0);
+}
+
+// A long-form header with the partition flag, then the partitions given: each
+// {more follow, bytes}, with a fill byte after an odd one.
+Bytes partitionedElement(int32_t elementClass, int32_t elementId,
+                         const std::vector<std::pair<bool, Bytes>>& parts)
+{
+    Bytes bytes = {static_cast<uint8_t>(elementClass << 4 | elementId >> 3),
+                   static_cast<uint8_t>((elementId & 7) << 5 | 31)};
+    for (const auto& [more, data] : parts) {
+        const size_t length = data.size();
+        bytes.push_back(static_cast<uint8_t>((more ? 0x80 : 0) | length >> 8));
+        bytes.push_back(static_cast<uint8_t>(length));
+        bytes.insert(bytes.end(), data.begin(), data.end());
+        if (length % 2 == 1)
+            bytes.push_back(0);
+    }
+    return bytes;
+}
+
+TEST_F(DriverTest, PartitionedElementsAreReadWholeOrPassedOver)
+{
+    Bytes bytes = MetafileBuilder().beginMetafile().bytes();
+    const Bytes polyline = partitionedElement(4, 1, {{true, {0, 0, 0, 0, 0}}, {false, {10, 0, 20}}});
+    const Bytes unknown =
+        partitionedElement(9, 9, {{true, Bytes(32767, 1)}, {true, Bytes(9, 2)}, {false, {}}});
+    bytes.insert(bytes.end(), polyline.begin(), polyline.end());
+    bytes.insert(bytes.end(), unknown.begin(), unknown.end());
+    const Bytes end = MetafileBuilder().endMetafile().bytes();
+    bytes.insert(bytes.end(), end.begin(), end.end());
+    EXPECT_EQ(parse(bytes), FLT_SUCCESS);
+    EXPECT_EQ(kernelDouble().count(KernelOp::AddLine), 1);
+}
+
+// What cgmReaderStep says of each element.
+TEST_F(DriverTest, EachStepReportsWhatBecameOfItsElement)
+{
+    const Bytes bytes = MetafileBuilder()
+                            .beginMetafile()
+                            .element(4, 1, Params().words({0, 0, 10, 10}))  // drawn
+                            .element(4, 1, Params().words({0, 0}))          // one point
+                            .element(9, 1, Params().byte(7))                // no handler
+                            .element(1, 3, Params().word(5))                // not a VDC type
+                            .endMetafile()
+                            .bytes();
+    const std::string path = writeTempFile("steps.cgm", bytes);
+    ASSERT_EQ(cgmReaderOpen(&reader, rkOpen(path.c_str(), RK_OPEN_READ, RK_PERMIT_READ)), FLT_SUCCESS);
+    const struct {
+        CgmOutcome outcome;
+        int32_t result;
+        bool reason;
+    } expected[] = {{CGM_APPLIED, 1, false},
+                    {CGM_APPLIED, 1, false},
+                    {CGM_IGNORED, 1, true},
+                    {CGM_SKIPPED, 1, false},
+                    {CGM_STOPPED, FLT_ERR_FORMAT, true}};
+    for (const auto& e : expected) {
+        CgmStep step;
+        EXPECT_EQ(cgmReaderStep(&reader, &step), e.result);
+        EXPECT_EQ(step.outcome, e.outcome) << reader.elementsRead;
+        EXPECT_EQ(step.result, e.result);
+        EXPECT_EQ(step.reason != nullptr, e.reason) << reader.elementsRead;
+    }
+
+    // A file cut inside an element stops the step that reads it; after END METAFILE nothing is read.
+    cgmReaderRelease(&reader);
+    Bytes cut = MetafileBuilder().beginMetafile().element(4, 1, Params().words({1, 2, 3, 4})).bytes();
+    cut.resize(cut.size() - 1);
+    const std::string cutPath = writeTempFile("cut.cgm", cut);
+    ASSERT_EQ(cgmReaderOpen(&reader, rkOpen(cutPath.c_str(), RK_OPEN_READ, RK_PERMIT_READ)), FLT_SUCCESS);
+    CgmStep step;
+    EXPECT_EQ(cgmReaderStep(&reader, &step), FLT_SUCCESS);
+    EXPECT_EQ(cgmReaderStep(&reader, &step), FLT_ERR_READ);
+    EXPECT_EQ(step.outcome, CGM_STOPPED);
+    EXPECT_NE(step.reason, nullptr);
 }
 
 }  // namespace

@@ -7,11 +7,24 @@ namespace {
 
 using ColourTest = ReaderTest;
 
-constexpr Code MAXIMUM_COLOUR_INDEX{1, 9}, COLOUR_PRECISION{1, 7}, COLOUR_INDEX_PRECISION{1, 8};
-constexpr Code COLOUR_VALUE_EXTENT{1, 10}, VDC_TYPE{1, 3}, BEGIN_PICTURE_BODY{0, 4};
-constexpr Code SCALING_MODE{2, 1}, LINE_WIDTH_MODE{2, 3}, MARKER_SIZE_MODE{2, 4}, EDGE_WIDTH_MODE{2, 5};
-constexpr Code MARKER_TYPE{5, 6}, MARKER_SIZE{5, 7}, MARKER_COLOUR{5, 8}, EDGE_TYPE{5, 27}, EDGE_WIDTH{5, 28};
-constexpr Code EDGE_COLOUR{5, 29}, EDGE_VISIBILITY{5, 30}, COLOUR_TABLE{5, 34};
+constexpr Code MAXIMUM_COLOUR_INDEX = CGM_MAXIMUM_COLOUR_INDEX;
+constexpr Code COLOUR_PRECISION = CGM_COLOUR_PRECISION;
+constexpr Code COLOUR_INDEX_PRECISION = CGM_COLOUR_INDEX_PRECISION;
+constexpr Code COLOUR_VALUE_EXTENT = CGM_COLOUR_VALUE_EXTENT;
+constexpr Code VDC_TYPE = CGM_VDC_TYPE;
+constexpr Code BEGIN_PICTURE_BODY = CGM_BEGIN_PICTURE_BODY;
+constexpr Code SCALING_MODE = CGM_SCALING_MODE;
+constexpr Code LINE_WIDTH_MODE = CGM_LINE_WIDTH_SPECIFICATION_MODE;
+constexpr Code MARKER_SIZE_MODE = CGM_MARKER_SIZE_SPECIFICATION_MODE;
+constexpr Code EDGE_WIDTH_MODE = CGM_EDGE_WIDTH_SPECIFICATION_MODE;
+constexpr Code MARKER_TYPE = CGM_MARKER_TYPE;
+constexpr Code MARKER_SIZE = CGM_MARKER_SIZE;
+constexpr Code MARKER_COLOUR = CGM_MARKER_COLOUR;
+constexpr Code EDGE_TYPE = CGM_EDGE_TYPE;
+constexpr Code EDGE_WIDTH = CGM_EDGE_WIDTH;
+constexpr Code EDGE_COLOUR = CGM_EDGE_COLOUR;
+constexpr Code EDGE_VISIBILITY = CGM_EDGE_VISIBILITY;
+constexpr Code COLOUR_TABLE = CGM_COLOUR_TABLE;
 
 constexpr PackedRgb RED = 0x0000FF, GREEN = 0x00FF00, BLUE = 0xFF0000, WHITE = 0xFFFFFF;
 
@@ -23,7 +36,7 @@ Params realValue(float value)
 // Colours are indexed unless told otherwise; REAL PRECISION floating point, as most files declare it.
 Bytes indexedMetafile(const std::vector<Element>& elements)
 {
-    std::vector<Element> all = {{{1, 5}, words({0, 9, 23})}};
+    std::vector<Element> all = {{CGM_REAL_PRECISION, words({0, 9, 23})}};
     all.insert(all.end(), elements.begin(), elements.end());
     return metafileOf(all, false);
 }

@@ -34,7 +34,7 @@ TEST_F(FileLoadTest, CommittedExamplesAreWhatTheirBuilderMakes)
 // Every (class, id) of the dispatch table appears in at least one example.
 TEST_F(FileLoadTest, ExamplesTogetherUseEveryElementTheReaderHandles)
 {
-    const Code handled[] = {{1, 13},
+    const Code handled[] = {CGM_FONT_LIST,
                             COLOUR_SELECTION_MODE,
                             VDC_EXTENT,
                             BACKGROUND_COLOUR,

@@ -9,28 +9,55 @@
 #include <utility>
 #include <vector>
 
+#include "cgm/elements.h"
 #include "host/raster_kernel.h"
 #include "host/results.h"
 #include "reader/reader.h"
 #include "tests/fixtures/metafile_builder.h"
 #include "tests/support/module_test.h"
 
-struct Code {
-    int32_t elementClass;
-    int32_t elementId;
-};
+using Code = CgmElementCode;
 
-constexpr Code COLOUR_SELECTION_MODE{2, 2}, VDC_EXTENT{2, 6}, BACKGROUND_COLOUR{2, 7};
-constexpr Code POLYLINE{4, 1}, DISJOINT_POLYLINE{4, 2}, TEXT{4, 4}, RESTRICTED_TEXT{4, 5}, APPEND_TEXT{4, 6};
-constexpr Code POLYGON{4, 7}, RECTANGLE{4, 11}, CIRCLE{4, 12}, ARC_3_POINT{4, 13}, ARC_3_POINT_CLOSE{4, 14};
-constexpr Code ARC_CENTRE{4, 15}, ARC_CENTRE_CLOSE{4, 16}, ELLIPSE{4, 17}, POLYBEZIER{4, 26};
-constexpr Code POLYGON_SET{4, 8}, ELLIPTICAL_ARC{4, 18}, ELLIPTICAL_ARC_CLOSE{4, 19}, ARC_CENTRE_REVERSED{4, 20};
-constexpr Code CLIP_RECTANGLE{3, 5}, CLIP_INDICATOR{3, 6}, NEW_REGION{3, 10};
-constexpr Code BEGIN_FIGURE{0, 8}, END_FIGURE{0, 9};
-constexpr Code LINE_TYPE{5, 2}, LINE_WIDTH{5, 3}, LINE_COLOUR{5, 4}, TEXT_COLOUR{5, 14};
-constexpr Code CHARACTER_HEIGHT{5, 15}, INTERIOR_STYLE{5, 22}, FILL_COLOUR{5, 23}, HATCH_INDEX{5, 24};
-constexpr Code EDGE_TYPE{5, 27}, EDGE_WIDTH{5, 28}, EDGE_COLOUR{5, 29}, EDGE_VISIBILITY{5, 30};
-constexpr Code PATTERN_INDEX{5, 25}, PATTERN_TABLE{5, 32};
+constexpr Code COLOUR_SELECTION_MODE = CGM_COLOUR_SELECTION_MODE;
+constexpr Code VDC_EXTENT = CGM_VDC_EXTENT;
+constexpr Code BACKGROUND_COLOUR = CGM_BACKGROUND_COLOUR;
+constexpr Code POLYLINE = CGM_POLYLINE;
+constexpr Code DISJOINT_POLYLINE = CGM_DISJOINT_POLYLINE;
+constexpr Code TEXT = CGM_TEXT;
+constexpr Code RESTRICTED_TEXT = CGM_RESTRICTED_TEXT;
+constexpr Code APPEND_TEXT = CGM_APPEND_TEXT;
+constexpr Code POLYGON = CGM_POLYGON;
+constexpr Code RECTANGLE = CGM_RECTANGLE;
+constexpr Code CIRCLE = CGM_CIRCLE;
+constexpr Code ARC_3_POINT = CGM_CIRCULAR_ARC_3_POINT;
+constexpr Code ARC_3_POINT_CLOSE = CGM_CIRCULAR_ARC_3_POINT_CLOSE;
+constexpr Code ARC_CENTRE = CGM_CIRCULAR_ARC_CENTRE;
+constexpr Code ARC_CENTRE_CLOSE = CGM_CIRCULAR_ARC_CENTRE_CLOSE;
+constexpr Code ELLIPSE = CGM_ELLIPSE;
+constexpr Code POLYBEZIER = CGM_POLYBEZIER;
+constexpr Code POLYGON_SET = CGM_POLYGON_SET;
+constexpr Code ELLIPTICAL_ARC = CGM_ELLIPTICAL_ARC;
+constexpr Code ELLIPTICAL_ARC_CLOSE = CGM_ELLIPTICAL_ARC_CLOSE;
+constexpr Code ARC_CENTRE_REVERSED = CGM_CIRCULAR_ARC_CENTRE_REVERSED;
+constexpr Code CLIP_RECTANGLE = CGM_CLIP_RECTANGLE;
+constexpr Code CLIP_INDICATOR = CGM_CLIP_INDICATOR;
+constexpr Code NEW_REGION = CGM_NEW_REGION;
+constexpr Code BEGIN_FIGURE = CGM_BEGIN_FIGURE;
+constexpr Code END_FIGURE = CGM_END_FIGURE;
+constexpr Code LINE_TYPE = CGM_LINE_TYPE;
+constexpr Code LINE_WIDTH = CGM_LINE_WIDTH;
+constexpr Code LINE_COLOUR = CGM_LINE_COLOUR;
+constexpr Code TEXT_COLOUR = CGM_TEXT_COLOUR;
+constexpr Code CHARACTER_HEIGHT = CGM_CHARACTER_HEIGHT;
+constexpr Code INTERIOR_STYLE = CGM_INTERIOR_STYLE;
+constexpr Code FILL_COLOUR = CGM_FILL_COLOUR;
+constexpr Code HATCH_INDEX = CGM_HATCH_INDEX;
+constexpr Code EDGE_TYPE = CGM_EDGE_TYPE;
+constexpr Code EDGE_WIDTH = CGM_EDGE_WIDTH;
+constexpr Code EDGE_COLOUR = CGM_EDGE_COLOUR;
+constexpr Code EDGE_VISIBILITY = CGM_EDGE_VISIBILITY;
+constexpr Code PATTERN_INDEX = CGM_PATTERN_INDEX;
+constexpr Code PATTERN_TABLE = CGM_PATTERN_TABLE;
 
 struct Element {
     Code code;

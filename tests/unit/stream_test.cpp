@@ -1,5 +1,5 @@
-// The element stream: headers in the short and long form, fill bytes, the
-// partition flag, files that end anywhere, and the release of the long buffer.
+// The element stream: headers in the short and long form, fill bytes,
+// partitioned elements, files that end anywhere, and the release of the long buffer.
 #include <gtest/gtest.h>
 
 #include "cgm/stream.h"
@@ -29,7 +29,7 @@ protected:
 
     Bytes currentParams() const { return Bytes(stream.params, stream.params + stream.length); }
 
-    CgmStream stream{-1, 0, 0, 0, nullptr, nullptr, nullptr};
+    CgmStream stream{-1, 0, 0, 0, nullptr, nullptr, nullptr, 0, 0, 0, 0};
 };
 
 struct ReadCase {
@@ -101,9 +101,64 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"HighestClassAndId", {0xFF, 0xE0}, 15, 127, 0, {}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(StreamTest, PartitionFlagIsRefused)
+// Partitions are joined into one parameter list; an odd partition is
+// followed by a fill byte; the file cut anywhere inside is a short read.
+TEST_F(StreamTest, PartitionsAreJoinedIntoOneList)
 {
-    openOn({0x40, 0x3F, 0x80, 0x04, 1, 2, 3, 4});
+    const Bytes partitioned = {0x40, 0x3F, 0x80, 0x03, 1, 2, 3, 0,  // first partition, odd: a fill byte
+                               0x80, 0x00,                          // an empty one
+                               0x00, 0x04, 4,    5,    6, 7};       // the last
+    Bytes file = partitioned;
+    file.insert(file.end(), {0x00, 0x40});
+    openOn(file);
+    ASSERT_EQ(cgmReadElement(&stream), FLT_SUCCESS);
+    EXPECT_EQ(stream.elementClass, 4);
+    EXPECT_EQ(stream.elementId, 1);
+    EXPECT_EQ(currentParams(), (Bytes{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(stream.partitions, 3);
+    EXPECT_EQ(stream.elementBytes, static_cast<int32_t>(partitioned.size()));
+    ASSERT_EQ(cgmReadElement(&stream), FLT_SUCCESS);
+    EXPECT_EQ(stream.elementId, 2) << "END METAFILE right after the last partition";
+
+    for (size_t cut = 4; cut < partitioned.size(); ++cut) {
+        SCOPED_TRACE("cut at byte " + std::to_string(cut));
+        cgmStreamClose(&stream);
+        openOn(Bytes(partitioned.begin(), partitioned.begin() + static_cast<long>(cut)));
+        EXPECT_EQ(cgmReadElement(&stream), FLT_ERR_READ);
+    }
+}
+
+TEST_F(StreamTest, SkippedPartitionsAreNotKept)
+{
+    openOn({0x40, 0x3F, 0xFF, 0xFF});  // a partition announcing 32767 bytes the file does not hold
+    ASSERT_EQ(cgmReadHeader(&stream), FLT_SUCCESS);
+    EXPECT_EQ(stream.continued, 1);
+    EXPECT_EQ(cgmSkipParameters(&stream), FLT_ERR_READ) << "the next length word is missing";
+
+    cgmStreamClose(&stream);
+    openOn({0x40, 0x3F, 0x80, 0x01, 9, 0, 0x00, 0x02, 8, 8, 0x00, 0x40});
+    ASSERT_EQ(cgmReadHeader(&stream), FLT_SUCCESS);
+    const size_t allocations = kernelDouble().allocSizes.size();
+    ASSERT_EQ(cgmSkipParameters(&stream), FLT_SUCCESS);
+    EXPECT_EQ(stream.length, 0);
+    EXPECT_EQ(stream.elementBytes, 10);
+    EXPECT_EQ(kernelDouble().allocSizes.size(), allocations) << "nothing is allocated for them";
+    ASSERT_EQ(cgmReadElement(&stream), FLT_SUCCESS);
+    EXPECT_EQ(stream.elementId, 2);
+}
+
+// Joined lists are held up to CGM_MAX_JOINED_PARAMETERS; a longer one is refused
+// before its bytes are read.
+TEST_F(StreamTest, JoinedListsHaveAMaximum)
+{
+    Bytes file = {0x40, 0x3F};
+    const int32_t partitions = CGM_MAX_JOINED_PARAMETERS / CGM_MAX_PARAMETERS + 1;
+    for (int32_t i = 0; i < partitions; ++i) {
+        const int32_t flag = i + 1 < partitions ? 0x80 : 0x00;
+        file.insert(file.end(), {static_cast<uint8_t>(flag | 0x7F), 0xFF});
+        file.insert(file.end(), CGM_MAX_PARAMETERS + 1, 0x11);  // the data and its fill byte
+    }
+    openOn(file);
     EXPECT_EQ(cgmReadElement(&stream), FLT_ERR_FORMAT);
 }
 
@@ -179,7 +234,7 @@ TEST_F(StreamTest, ClosingWithoutFileStillReleasesBuffers)
 TEST(StreamSwapTest, ExchangesCompleteWordsOnly)
 {
     uint8_t bytes[] = {'A', 'B', 'C', 'D', 'E'};
-    CgmStream stream{-1, 5, 0, 0, bytes, nullptr, nullptr};
+    CgmStream stream{-1, 5, 0, 0, bytes, nullptr, nullptr, 0, 0, 0, 0};
     cgmSwapWords(&stream);
     EXPECT_EQ(Bytes(bytes, bytes + 5), (Bytes{'B', 'A', 'D', 'C', 'E'}));
     stream.length = 1;
