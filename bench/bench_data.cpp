@@ -49,26 +49,47 @@ std::string randomWord(Random& random, int32_t length)
     return word;
 }
 
-Params randomPoints(Random& random, int32_t count, int32_t side)
+// How a metafile's coordinates are written: 16-bit integers, or 32-bit
+// floating point VDC in thirtieths of the integer units.
+enum class Vdc { INTEGER, REAL };
+
+void addVdc(Params& params, Vdc vdc, int32_t value)
+{
+    if (vdc == Vdc::REAL)
+        params.real32(static_cast<float>(value) / 30.0f);
+    else
+        params.word(value);
+}
+
+void addPoint(Params& params, Vdc vdc, int32_t x, int32_t y)
+{
+    addVdc(params, vdc, x);
+    addVdc(params, vdc, y);
+}
+
+Params randomPoints(Random& random, int32_t count, int32_t side, Vdc vdc = Vdc::INTEGER)
 {
     Params params;
     int32_t x = random.between(0, side), y = random.between(0, side);
     for (int32_t i = 0; i < count; ++i) {
-        params.point(x, y);
+        addPoint(params, vdc, x, y);
         x = std::clamp(x + random.between(-400, 400), 0, side);
         y = std::clamp(y + random.between(-400, 400), 0, side);
     }
     return params;
 }
 
-void addAttributeChange(MetafileBuilder& builder, Random& random)
+void addAttributeChange(MetafileBuilder& builder, Random& random, Vdc vdc = Vdc::INTEGER)
 {
     switch (random.next() % 6) {
         case 0:
             builder.element(5, 4, Params().rgb(random.byte(), random.byte(), random.byte()));  // LINE COLOUR
             break;
         case 1:
-            builder.element(5, 3, Params().word(random.between(1, 6)));  // LINE WIDTH
+            if (vdc == Vdc::REAL)
+                builder.element(5, 3, Params().real32(static_cast<float>(random.between(1, 6))));  // scaled
+            else
+                builder.element(5, 3, Params().word(random.between(1, 6)));  // LINE WIDTH
             break;
         case 2:
             builder.element(5, 2, Params().word(random.between(1, 5)));  // LINE TYPE
@@ -77,8 +98,12 @@ void addAttributeChange(MetafileBuilder& builder, Random& random)
             builder.element(5, 14, Params().rgb(random.byte(), random.byte(), random.byte()));  // TEXT COLOUR
             break;
         case 4:
-            builder.element(5, 15, Params().word(random.between(80, 400)));  // CHARACTER HEIGHT
+        {
+            Params height;
+            addVdc(height, vdc, random.between(80, 400));
+            builder.element(5, 15, height);  // CHARACTER HEIGHT
             break;
+        }
         default:
             builder.element(5, 23, Params().rgb(random.byte(), random.byte(), random.byte()));  // FILL COLOUR
             break;
@@ -238,27 +263,55 @@ float coordinate(Random& random, float side)
 
 }  // namespace
 
-Bytes bigMetafile(size_t targetBytes)
+namespace {
+
+Bytes randomPicture(size_t targetBytes, Vdc vdc)
 {
     constexpr int32_t SIDE = 30000;
     Random random(20240601);
     MetafileBuilder builder;
-    builder.standardHead(SIDE, SIDE);
+    if (vdc == Vdc::REAL) {
+        builder.beginMetafile("real")
+            .element(1, 3, Params().word(1))               // VDC TYPE real
+            .element(1, 5, Params().words({0, 9, 23}))     // REAL PRECISION floating 32
+            .element(3, 2, Params().words({0, 9, 23}))     // VDC REAL PRECISION floating 32
+            .beginPicture()
+            .colourSelectionMode(1);
+        Params extent;
+        addPoint(extent, vdc, 0, 0);
+        addPoint(extent, vdc, SIDE, SIDE);
+        builder.element(2, 6, extent).beginPictureBody();
+    } else {
+        builder.standardHead(SIDE, SIDE);
+    }
     while (builder.bytes().size() < targetBytes) {
         const uint32_t pick = random.next() % 100;
         if (pick < 44) {
-            builder.element(4, 1, randomPoints(random, random.between(2, 24), SIDE));  // POLYLINE
+            builder.element(4, 1, randomPoints(random, random.between(2, 24), SIDE, vdc));  // POLYLINE
         } else if (pick < 68) {
-            builder.element(4, 7, randomPoints(random, random.between(3, 12), SIDE));  // POLYGON
+            builder.element(4, 7, randomPoints(random, random.between(3, 12), SIDE, vdc));  // POLYGON
         } else if (pick < 88) {
-            builder.text(random.between(0, SIDE), random.between(0, SIDE),
-                         randomWord(random, random.between(8, 40)));
+            Params text;
+            addPoint(text, vdc, random.between(0, SIDE), random.between(0, SIDE));
+            builder.element(4, 4, text.word(1).string(randomWord(random, random.between(8, 40))));  // TEXT
         } else {
-            addAttributeChange(builder, random);
+            addAttributeChange(builder, random, vdc);
         }
     }
     builder.standardTail();
     return builder.bytes();
+}
+
+}  // namespace
+
+Bytes bigMetafile(size_t targetBytes)
+{
+    return randomPicture(targetBytes, Vdc::INTEGER);
+}
+
+Bytes bigRealMetafile(size_t targetBytes)
+{
+    return randomPicture(targetBytes, Vdc::REAL);
 }
 
 Bytes fillHeavyMetafile(size_t targetBytes, int64_t* areas)

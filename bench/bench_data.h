@@ -15,6 +15,9 @@ namespace bench {
 // polygons and texts, with line, text and fill attributes changing every few
 // elements. The same bytes on every run.
 Bytes bigMetafile(size_t targetBytes);
+// The same kind of picture with 32-bit floating point VDC (VDC TYPE real) and
+// scaled real line widths.
+Bytes bigRealMetafile(size_t targetBytes);
 
 // A busy technical drawing for rendering: a grid of filled and hatched
 // rectangles, circles, ellipses and arcs, polylines of several widths and

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -33,15 +34,25 @@ struct LoadInput {
     int64_t elements = 0;
 };
 
+LoadInput makeInput(Bytes bytes, const char* name)
+{
+    LoadInput made;
+    made.bytes = std::move(bytes);
+    made.path = writeScratchFile(name, made.bytes);
+    made.elements = countElements(made.bytes);
+    return made;
+}
+
 const LoadInput& bigInput()
 {
-    static const LoadInput input = [] {
-        LoadInput made;
-        made.bytes = bigMetafile(METAFILE_BYTES);
-        made.path = writeScratchFile("big.cgm", made.bytes);
-        made.elements = countElements(made.bytes);
-        return made;
-    }();
+    static const LoadInput input = makeInput(bigMetafile(METAFILE_BYTES), "big.cgm");
+    return input;
+}
+
+// The same kind of picture with 32-bit floating point coordinates.
+const LoadInput& bigRealInput()
+{
+    static const LoadInput input = makeInput(bigRealMetafile(METAFILE_BYTES), "big-real.cgm");
     return input;
 }
 
@@ -102,9 +113,8 @@ void readEveryPage(const VectorHandle& vector)
     }
 }
 
-void loadVector(benchmark::State& state)
+void loadVectorOf(benchmark::State& state, const LoadInput& input)
 {
-    const LoadInput& input = bigInput();
     int64_t objects = 0, reads = 0, peak = 0, held = 0;
     for (auto _ : state) {
         VectorHandle vector;
@@ -209,6 +219,16 @@ struct PlainArrays {
     }
 };
 
+void loadVector(benchmark::State& state)
+{
+    loadVectorOf(state, bigInput());
+}
+
+void loadRealVdcVector(benchmark::State& state)
+{
+    loadVectorOf(state, bigRealInput());
+}
+
 void decodeIntoPlainArrays(benchmark::State& state)
 {
     const LoadInput& input = bigInput();
@@ -300,6 +320,11 @@ void walkHeadersInMemory(benchmark::State& state)
 
 // The slow ones run for at least 2 s, so that they take more than a couple of iterations.
 BENCHMARK(loadVector)->Name("Load/fltLoad_vector")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(loadRealVdcVector)
+    ->Name("Load/fltLoad_vector_real_vdc")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
 BENCHMARK(decodeIntoPlainArrays)
     ->Name("Load/base_decode_into_plain_arrays")
     ->Unit(benchmark::kMillisecond)
