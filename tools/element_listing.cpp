@@ -6,6 +6,7 @@
 
 #include "host/results.h"
 #include "cgm/elements.h"
+#include "cgm/param_cursor.h"
 
 namespace cgmtool {
 
@@ -75,7 +76,10 @@ constexpr uint8_t LONG_STRING = 255;          // count byte announcing a 16-bit 
 // Bounded big-endian reads of one element's parameter bytes.
 class ParamBytes {
 public:
-    explicit ParamBytes(const RawElement& element) : bytes_(element.params), length_(element.length) {}
+    explicit ParamBytes(const RawElement& element)
+        : bytes_(element.params), length_(element.length), precisions_(element.precisions)
+    {
+    }
 
     int32_t length() const { return length_; }
     bool has(int32_t offset, int32_t count) const
@@ -83,6 +87,12 @@ public:
         return offset >= 0 && count >= 0 && offset <= length_ - count;
     }
     uint8_t byte(int32_t offset) const { return has(offset, 1) ? bytes_[offset] : 0; }
+    // Bytes of one VDC value and of one index.
+    int32_t vdcBytes() const { return cgmNumberBytes(precisions_->vdc); }
+    int32_t indexBytes() const { return cgmNumberBytes(precisions_->index); }
+    // A VDC value or an index at `offset`, in the declared precision; 0 past the end.
+    float vdc(int32_t offset) const { return static_cast<float>(number(offset, precisions_->vdc)); }
+    int32_t index(int32_t offset) const { return static_cast<int32_t>(number(offset, precisions_->index)); }
     int16_t word(int32_t offset) const
     {
         return has(offset, 2) ? static_cast<int16_t>(bytes_[offset] << 8 | bytes_[offset + 1]) : 0;
@@ -109,8 +119,15 @@ public:
     }
 
 private:
+    double number(int32_t offset, CgmNumberFormat format) const
+    {
+        CgmCursor cursor = {bytes_, length_, offset < 0 ? length_ : offset, precisions_, false};
+        return cgmReadNumber(&cursor, format);
+    }
+
     const uint8_t* bytes_;
     int32_t length_;
+    const CgmPrecisions* precisions_;
 };
 
 IntegerValue named(int64_t value, std::initializer_list<const char*> names, int64_t first)
@@ -171,9 +188,11 @@ IntegerValue colourSelectionValue(int64_t value)
     return {value, value == 0 ? "indexed" : "direct"};
 }
 
-PointValue pointAt(const ParamBytes& params, int32_t offset)
+// The point of VDC values `first` and `first + 1` counted from `offset` bytes.
+PointValue pointAt(const ParamBytes& params, int32_t offset, int32_t first = 0)
 {
-    return {params.word(offset), params.word(offset + 2)};
+    const int32_t v = params.vdcBytes();
+    return {params.vdc(offset + first * v), params.vdc(offset + (first + 1) * v)};
 }
 
 // A CGM string at `offset`: a count byte (255: a 15-bit length word follows),
@@ -199,21 +218,24 @@ void addPoints(std::vector<Field>& fields, const ParamBytes& params, int32_t off
 {
     PointsValue points;
     int32_t at = offset;
-    for (; params.has(at, 4); at += 4)
+    const int32_t pointBytes = 2 * params.vdcBytes();
+    for (; params.has(at, pointBytes); at += pointBytes)
         points.points.push_back(pointAt(params, at));
     fields.push_back({"points", std::move(points)});
     if (params.length() > at)
         fields.push_back({"unusedBytes", IntegerValue{params.length() - at, nullptr}});
 }
 
-void addWord(std::vector<Field>& fields, const char* key, const ParamBytes& params, int32_t offset)
+// The VDC value that is the element's `index`th.
+void addVdc(std::vector<Field>& fields, const char* key, const ParamBytes& params, int32_t index)
 {
-    fields.push_back({key, IntegerValue{params.word(offset), nullptr}});
+    fields.push_back({key, NumberValue{params.vdc(index * params.vdcBytes())}});
 }
 
-void addPoint(std::vector<Field>& fields, const char* key, const ParamBytes& params, int32_t offset)
+// The point whose x is the element's `index`th VDC value.
+void addPoint(std::vector<Field>& fields, const char* key, const ParamBytes& params, int32_t index)
 {
-    fields.push_back({key, pointAt(params, offset)});
+    fields.push_back({key, pointAt(params, 0, index)});
 }
 
 void decodeRealPrecision(std::vector<Field>& fields, const ParamBytes& params)
@@ -262,13 +284,13 @@ void decodeText(std::vector<Field>& fields, const ParamBytes& params, int32_t id
     int32_t end = 0;
     if (id == TEXT) {
         addPoint(fields, "position", params, 0);
-        fields.push_back({"flag", textFlagValue(params.word(4))});
-        fields.push_back({"text", TextValue{stringAt(params, 6, &end)}});
+        fields.push_back({"flag", textFlagValue(params.word(2 * params.vdcBytes()))});
+        fields.push_back({"text", TextValue{stringAt(params, 2 * params.vdcBytes() + 2, &end)}});
     } else if (id == RESTRICTED_TEXT) {
-        addWord(fields, "deltaWidth", params, 0);
-        addWord(fields, "deltaHeight", params, 2);
-        addPoint(fields, "position", params, 4);
-        fields.push_back({"flag", textFlagValue(params.word(8))});
+        addVdc(fields, "deltaWidth", params, 0);
+        addVdc(fields, "deltaHeight", params, 1);
+        addPoint(fields, "position", params, 2);
+        fields.push_back({"flag", textFlagValue(params.word(4 * params.vdcBytes()))});
         fields.push_back({"text", TextValue{stringAt(params, 10, &end)}});
     } else {
         fields.push_back({"flag", textFlagValue(params.word(0))});
@@ -288,12 +310,13 @@ void decodeColour(std::vector<Field>& fields, const ParamBytes& params, bool dir
 
 void decodeArcCentre(std::vector<Field>& fields, const ParamBytes& params, bool closed)
 {
+    const int32_t v = params.vdcBytes();
     addPoint(fields, "centre", params, 0);
-    addPoint(fields, "startVector", params, 4);
-    addPoint(fields, "endVector", params, 8);
-    addWord(fields, "radius", params, 12);
-    if (closed && params.has(14, 2))
-        fields.push_back({"closeType", closeTypeValue(params.word(14))});
+    addPoint(fields, "startVector", params, 2);
+    addPoint(fields, "endVector", params, 4);
+    addVdc(fields, "radius", params, 6);
+    if (closed && params.has(7 * v, 2))
+        fields.push_back({"closeType", closeTypeValue(params.word(7 * v))});
 }
 
 }  // namespace
@@ -359,9 +382,9 @@ std::vector<Field> FilterModel::decode(const RawElement& element, bool directCol
                 fields.push_back({"", widthModeValue(params.word(0))});
             break;
         case VDC_EXTENT:
-            if (params.length() == 8) {
+            if (params.length() == 4 * params.vdcBytes()) {
                 addPoint(fields, "from", params, 0);
-                addPoint(fields, "to", params, 4);
+                addPoint(fields, "to", params, 2);
             }
             break;
         case BACKGROUND_COLOUR:
@@ -374,9 +397,9 @@ std::vector<Field> FilterModel::decode(const RawElement& element, bool directCol
             addPoints(fields, params, 0);
             break;
         case POLYBEZIER:
-            if (params.length() >= 2) {
-                fields.push_back({"continuity", continuityValue(params.word(0))});
-                addPoints(fields, params, 2);
+            if (params.length() >= params.indexBytes()) {
+                fields.push_back({"continuity", continuityValue(params.index(0))});
+                addPoints(fields, params, params.indexBytes());
             }
             break;
         case TEXT:
@@ -385,55 +408,58 @@ std::vector<Field> FilterModel::decode(const RawElement& element, bool directCol
             decodeText(fields, params, id);
             break;
         case RECTANGLE:
-            if (params.length() >= 8) {
+            if (params.length() >= 4 * params.vdcBytes()) {
                 addPoint(fields, "from", params, 0);
-                addPoint(fields, "to", params, 4);
+                addPoint(fields, "to", params, 2);
             }
             break;
         case CIRCLE:
-            if (params.length() >= 6) {
+            if (params.length() >= 3 * params.vdcBytes()) {
                 addPoint(fields, "centre", params, 0);
-                addWord(fields, "radius", params, 4);
+                addVdc(fields, "radius", params, 2);
             }
             break;
         case ARC_3_POINT:
         case ARC_3_POINT_CLOSE:
-            if (params.length() >= 12) {
+            if (params.length() >= 6 * params.vdcBytes()) {
                 addPoint(fields, "start", params, 0);
-                addPoint(fields, "middle", params, 4);
-                addPoint(fields, "end", params, 8);
-                if (id == ARC_3_POINT_CLOSE && params.has(12, 2))
-                    fields.push_back({"closeType", closeTypeValue(params.word(12))});
+                addPoint(fields, "middle", params, 2);
+                addPoint(fields, "end", params, 4);
+                if (id == ARC_3_POINT_CLOSE && params.has(6 * params.vdcBytes(), 2))
+                    fields.push_back({"closeType", closeTypeValue(params.word(6 * params.vdcBytes()))});
             }
             break;
         case ARC_CENTRE:
         case ARC_CENTRE_CLOSE:
-            if (params.length() >= 14)
+            if (params.length() >= 7 * params.vdcBytes())
                 decodeArcCentre(fields, params, id == ARC_CENTRE_CLOSE);
             break;
         case ELLIPSE:
-            if (params.length() >= 12) {
+            if (params.length() >= 6 * params.vdcBytes()) {
                 addPoint(fields, "centre", params, 0);
-                addPoint(fields, "firstDiameterEnd", params, 4);
-                addPoint(fields, "secondDiameterEnd", params, 8);
+                addPoint(fields, "firstDiameterEnd", params, 2);
+                addPoint(fields, "secondDiameterEnd", params, 4);
             }
             break;
         case LINE_TYPE:
-            if (params.length() == 2)
-                fields.push_back({"", lineTypeValue(params.word(0))});
+            if (params.length() == params.indexBytes())
+                fields.push_back({"", lineTypeValue(params.index(0))});
             break;
         case LINE_WIDTH:
-        case CHARACTER_HEIGHT:
             if (params.length() == 2)
                 fields.push_back({"", IntegerValue{params.word(0), nullptr}});
+            break;
+        case CHARACTER_HEIGHT:
+            if (params.length() == params.vdcBytes())
+                fields.push_back({"", NumberValue{params.vdc(0)}});
             break;
         case INTERIOR_STYLE:
             if (params.length() == 2)
                 fields.push_back({"", interiorStyleValue(params.word(0))});
             break;
         case HATCH_INDEX:
-            if (params.length() == 2)
-                fields.push_back({"", hatchValue(params.word(0))});
+            if (params.length() == params.indexBytes())
+                fields.push_back({"", hatchValue(params.index(0))});
             break;
         case LINE_COLOUR:
         case TEXT_COLOUR:

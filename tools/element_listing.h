@@ -24,6 +24,7 @@ struct RawElement {
     int32_t length;  // parameter bytes
     bool longForm;
     const uint8_t* params;  // `length` bytes, valid while the element is being described
+    const CgmPrecisions* precisions;  // the number formats declared before the element
 };
 
 // Decoded parameter values.
@@ -32,8 +33,11 @@ struct IntegerValue {
     const char* meaning;  // "direct", "dash"; null where the number says it all
 };
 struct PointValue {
-    int32_t x;
-    int32_t y;
+    float x;
+    float y;
+};
+struct NumberValue {
+    float value;
 };
 struct PointsValue {
     std::vector<PointValue> points;
@@ -55,7 +59,7 @@ struct StringsValue {
 struct BytesValue {
     std::vector<uint8_t> bytes;
 };
-using FieldValue = std::variant<IntegerValue, PointValue, PointsValue, TextValue, ColourValue, TupleValue,
+using FieldValue = std::variant<IntegerValue, NumberValue, PointValue, PointsValue, TextValue, ColourValue, TupleValue,
                                 StringsValue, BytesValue>;
 
 // `key` is camelCase ("startVector"); text output spells it as words. An empty
@@ -94,8 +98,9 @@ struct FilterStop {
 // and the effects on the picture that follow from them.
 class FilterModel {
 public:
-    // The element's parameters, decoded for display as 16-bit integers and
-    // one byte per colour component; colours as direct ones or indices.
+    // The element's parameters, decoded for display: points and VDC values in
+    // the declared VDC type, indices in the declared precision, other values
+    // as 16-bit integers and colours one byte per component, as direct ones or indices.
     std::vector<Field> decode(const RawElement& element, bool directColour) const;
     // Records what the reader's step made of the element (null: the reader had
     // stopped before it); call once per element, in file order.

@@ -156,7 +156,7 @@ std::string keyWords(const std::string& key)
 
 std::string formatPointValue(const PointValue& point)
 {
-    return "(" + std::to_string(point.x) + ", " + std::to_string(point.y) + ")";
+    return "(" + formatNumber(point.x) + ", " + formatNumber(point.y) + ")";
 }
 
 std::string formatTuple(const TupleValue& tuple)
@@ -172,6 +172,7 @@ struct TextFormatter {
     {
         return std::to_string(v.value) + (v.meaning ? std::string(" (") + v.meaning + ")" : "");
     }
+    std::string operator()(const NumberValue& v) const { return formatNumber(v.value); }
     std::string operator()(const PointValue& v) const { return formatPointValue(v); }
     std::string operator()(const PointsValue& v) const
     {
@@ -385,6 +386,7 @@ struct JsonFieldWriter {
         json.value(v.y);
         json.endArray();
     }
+    void operator()(const NumberValue& v) const { json.value(v.value); }
     void operator()(const PointValue& v) const { point(v); }
     void operator()(const PointsValue& v) const
     {
@@ -602,6 +604,7 @@ Walk walkElements(CgmReader& reader, FileProbe& probe, FilterModel& model, Listi
     for (int32_t index = 1;; ++index) {
         CgmStep step{};
         const bool reading = !model.stopped();
+        const CgmPrecisions declared = reader.precisions;  // as they were before the element
         int32_t result = FLT_SUCCESS;
         if (reading) {
             cgmReaderStep(&reader, &step);
@@ -616,7 +619,7 @@ Walk walkElements(CgmReader& reader, FileProbe& probe, FilterModel& model, Listi
             return walk;
         }
         const RawElement element{index,         offset,        stream.elementClass, stream.elementId,
-                                 stream.length, stream.longForm != 0, stream.params};
+                                 stream.length, stream.longForm != 0, stream.params, &declared};
         const std::vector<Field> fields = model.decode(element, reader.directColour != 0);
         const Verdict verdict = model.record(element, reading ? &step : nullptr);
         listing.element(element, fields, verdict);
