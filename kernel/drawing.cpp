@@ -154,6 +154,9 @@ struct Mapping : PictureMapping {
     }
 };
 
+// The largest radius of an ellipse drawn, in device units; a larger one is not drawn.
+constexpr double LARGEST_ELLIPSE_REACH = 1e7;
+
 // How far a stroke of `width` reaches past its path: half the width with round
 // joins and caps, the miter limit's reach (10 half widths) with miter joins;
 // one unit more for anti-aliasing.
@@ -376,6 +379,10 @@ void drawObject(cairo_t* cr, const VectorHandle& vector, const EllipseItem& elli
                  reachY = std::fabs(shape->radiusY * mapping.scaleY);
     if (!mapping.mayShow(centre.x - reachX, centre.y - reachY, centre.x + reachX, centre.y + reachY,
                          strokeReach(stroke.width, CAIRO_LINE_JOIN_ROUND)))
+        return;
+    // cairo flattens an arc into pieces by the square root of its device radius:
+    // one of real VDC's far coordinates would take it unbounded time.
+    if (reachX > LARGEST_ELLIPSE_REACH || reachY > LARGEST_ELLIPSE_REACH)
         return;
     if (whole) {
         paintShape(cr, brushAt(vector, ellipse.brush, mapping), stroke, path, CAIRO_LINE_JOIN_ROUND,
