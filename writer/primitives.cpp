@@ -247,12 +247,24 @@ int32_t writePolygonItem(CgmWriter* writer, const PolygonItem* item)
                               corners[2].y, corners[3].x, corners[3].y});
 }
 
+namespace {
+
+// Whether a filled area drawn with the pen writes EDGE WIDTH: a pen that is
+// there and draws.
+bool edgeHasWidth(const CgmWriter* writer, int32_t penIndex)
+{
+    const LogPen* pen = penOf(writer, penIndex);
+    return pen != nullptr && pen->style != PEN_NULL;
+}
+
 // A whole ellipse whose brush fills is a filled area too: its pen is written
 // as the edge attributes as well, which readers outline a filled area with.
 bool isFilledEllipse(const CgmWriter* writer, const EllipseItem* item)
 {
     return item->fullFigure != 0 && fills(writer, item->brush);
 }
+
+}  // namespace
 
 bool writesEdgeWidths(const CgmWriter* writer)
 {
@@ -266,16 +278,14 @@ bool writesEdgeWidths(const CgmWriter* writer)
         const auto* header = static_cast<const ObjectHeader*>(vkGetItem(&writer->vector->objects, index));
         if (header != nullptr && header->type == OBJECT_ELLIPSE) {
             const auto* ellipse = reinterpret_cast<const EllipseItem*>(header);
-            const LogPen* pen = penOf(writer, ellipse->pen);
-            if (pen != nullptr && pen->style != PEN_NULL && isFilledEllipse(writer, ellipse))
+            if (edgeHasWidth(writer, ellipse->pen) && isFilledEllipse(writer, ellipse))
                 return true;
         }
         if (header == nullptr || header->type != OBJECT_POLYGON)
             continue;
         const auto* item = reinterpret_cast<const PolygonItem*>(header);
-        const LogPen* pen = penOf(writer, item->pen);
         VdcPoint corners[4];
-        if (pen != nullptr && pen->style != PEN_NULL && cornersInVdc(writer, item, corners) &&
+        if (edgeHasWidth(writer, item->pen) && cornersInVdc(writer, item, corners) &&
             polygonFormOf(writer, item, corners) != PolygonForm::OUTLINE)
             return true;
     }
