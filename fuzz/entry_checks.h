@@ -6,6 +6,7 @@
 // everything it took, whatever the module did.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -43,11 +44,38 @@ struct ObjectCounts {
     int lines = 0;
     int texts = 0;
     int emptyTexts = 0;
-    int polygons = 0;
+    int polygons = 0;    // polygons with an outline or without a fill
+    int fillPieces = 0;  // filled polygons with a null pen: pieces of a filled area
     int ellipses = 0;
     int roundEllipses = 0;  // circles and arcs: written in a form that always reads back
     int others = 0;
 };
+
+// A filled polygon without an outline: a piece of a filled area, which a save
+// and load may cut into other pieces, or drop when rounding leaves it no area.
+inline bool isFillPiece(const VectorHandle& vector, const PolygonItem& polygon)
+{
+    const auto* pen = static_cast<const PenDescriptor*>(vkGetItem(&vector.pens, polygon.pen));
+    const auto* brush = static_cast<const BrushDescriptor*>(vkGetItem(&vector.brushes, polygon.brush));
+    return pen != nullptr && pen->pen.style == PEN_NULL && brush != nullptr &&
+           (brush->brush.style == BRUSH_SOLID || brush->brush.style == BRUSH_HATCHED);
+}
+
+// Whether an ellipse's box lies inside the vector's extent. The arc of one
+// that reaches past it is written with diameter end points that may be held
+// at the edge of VDC, which can leave it nothing to draw.
+inline bool insideExtent(const VectorHandle& vector, const EllipseItem& ellipse)
+{
+    const auto* centre = static_cast<const VectorPoint*>(vkGetItem(&vector.points, ellipse.centre));
+    if (centre == nullptr)
+        return false;
+    const float lowX = std::min(vector.extentMin.x, vector.extentMax.x);
+    const float highX = std::max(vector.extentMin.x, vector.extentMax.x);
+    const float lowY = std::min(vector.extentMin.y, vector.extentMax.y);
+    const float highY = std::max(vector.extentMin.y, vector.extentMax.y);
+    return centre->x - ellipse.radiusX >= lowX && centre->x + ellipse.radiusX <= highX &&
+           centre->y - ellipse.radiusY >= lowY && centre->y + ellipse.radiusY <= highY;
+}
 
 inline ObjectCounts countObjects(const VectorHandle& vector)
 {
@@ -70,14 +98,17 @@ inline ObjectCounts countObjects(const VectorHandle& vector)
                 break;
             }
             case OBJECT_POLYGON:
-                ++counts.polygons;
+                if (isFillPiece(vector, *reinterpret_cast<const PolygonItem*>(header)))
+                    ++counts.fillPieces;
+                else
+                    ++counts.polygons;
                 break;
             case OBJECT_ELLIPSE: {
                 ++counts.ellipses;
                 const auto* ellipse = reinterpret_cast<const EllipseItem*>(header);
                 const bool equalRadii =
                     !(ellipse->radiusX < ellipse->radiusY || ellipse->radiusX > ellipse->radiusY);
-                if (ellipse->fullFigure == 0 || equalRadii)
+                if (equalRadii || (ellipse->fullFigure == 0 && insideExtent(vector, *ellipse)))
                     ++counts.roundEllipses;
                 break;
             }
@@ -358,20 +389,21 @@ inline std::string checkRoundTrip(const char* path, const char* savedPath)
 
     const ObjectCounts before = countObjects(first.vector);
     const ObjectCounts after = countObjects(second.vector);
-    // A polygon item comes back as a polygon (a filled RECTANGLE), as filled
-    // pieces, or as the four lines of its outline (a closed POLYLINE, or the
-    // edge of a filled POLYGON), so lines grow by whole outlines, one at most
-    // per polygon, and every polygon leaves a polygon or an outline behind.
+    // A polygon item with an outline or without a fill comes back as a polygon
+    // (a filled RECTANGLE) or as the four lines of its outline (a closed
+    // POLYLINE, or the edge of a filled POLYGON, whose fill comes back as
+    // pieces); pieces of filled areas come back as any number of pieces.
     const int outlines = (after.lines - before.lines) / 4;
-    if (after.lines < before.lines || (after.lines - before.lines) % 4 != 0 || outlines > before.polygons ||
-        after.polygons + outlines < before.polygons)
+    if (after.lines < before.lines || (after.lines - before.lines) % 4 != 0 ||
+        after.polygons + outlines != before.polygons)
         return "lines lost or gained on the way: " + std::to_string(before.lines) + " lines and " +
                std::to_string(before.polygons) + " polygons gave " + std::to_string(after.lines) + " lines and " +
                std::to_string(after.polygons) + " polygons";
     // An empty text is not saved.
     if (after.texts != before.texts - before.emptyTexts)
         return "texts lost or gained on the way";
-    // An ellipse whose radius rounds to nothing is dropped; circles and arcs are kept.
+    // An ellipse whose radius rounds to nothing is dropped; circles, circular
+    // arcs and arcs of ellipses inside the extent are kept.
     if (after.ellipses > before.ellipses || after.ellipses < before.roundEllipses)
         return "ellipses lost or gained on the way: " + std::to_string(before.ellipses) + " gave " +
                std::to_string(after.ellipses);
