@@ -195,39 +195,16 @@ void plotToPng(benchmark::State& state)
 
 // The slow ones run for at least 2 s, so that they take more than a couple of
 // iterations; each on one thread and on all cores.
-BENCHMARK(renderDrawing)
-    ->Name("Render/fltLoad_bitmap_4000x4000")
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2);
-BENCHMARK(drawingToPng)
-    ->Name("Render/to_png_4000x4000")
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2);
-BENCHMARK(plotToPng)
-    ->Name("Render/plot_1MB_to_png_1000x1000")
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2);
+void onOneThreadAndAll(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+}
+
+BENCHMARK(renderDrawing)->Name("Render/fltLoad_bitmap_4000x4000")->Apply(onOneThreadAndAll);
+BENCHMARK(drawingToPng)->Name("Render/to_png_4000x4000")->Apply(onOneThreadAndAll);
+BENCHMARK(plotToPng)->Name("Render/plot_1MB_to_png_1000x1000")->Apply(onOneThreadAndAll);
 BENCHMARK(fillBitmap)->Name("Render/base_memset_4000x4000x3")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(writeImagePng)
-    ->Name("Render/base_write_png_4000x4000")
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2);
+BENCHMARK(writeImagePng)->Name("Render/base_write_png_4000x4000")->Apply(onOneThreadAndAll);
 
 }  // namespace
 }  // namespace bench
