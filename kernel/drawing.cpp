@@ -4,6 +4,7 @@
 // text are those of the GDI drawing too (kernel/picture_mapping.h).
 #include "kernel/drawing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -39,6 +40,8 @@ extern "C" const char* __lsan_default_options()
 namespace kernel {
 
 namespace {
+
+constexpr double MAX_FONT_SIZE = 65536.0;  // pixels per em
 
 struct Colour {
     double red, green, blue;
@@ -475,6 +478,8 @@ void drawObject(cairo_t* cr, const VectorHandle& vector, const TextItem& item, c
     const Typeface face = typefaceOf(vector, item.font);
     cairo_select_font_face(cr, face.name.c_str(), face.slant, face.weight);
     const double size = placed->pixels / capShare(cr, face);
+    if (std::max(size, size * placed->stretch) >= MAX_FONT_SIZE)
+        return;  // FreeType refuses it, and the error would end the whole drawing
     cairo_matrix_t matrix;
     cairo_matrix_init_scale(&matrix, size * placed->stretch, size);
     cairo_set_font_matrix(cr, &matrix);
