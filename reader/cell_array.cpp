@@ -8,11 +8,13 @@
 // as COLOUR SELECTION MODE says. A direct colour of the metafile's own
 // precision goes through COLOUR VALUE EXTENT; one of another local precision
 // spans the whole range of its bits (0 black, all ones full intensity).
-// An array with no cells, an unknown mode or precision is ignored.
+// An array with no cells, an unknown mode or precision is ignored. The pieces
+// are clipped to the clip rectangle while clipping is on.
 #include "host/results.h"
 #include "host/vector_kernel.h"
 #include "reader/cell_grid.h"
 #include "reader/handlers.h"
+#include "reader/output.h"
 
 namespace {
 
@@ -31,7 +33,6 @@ struct CellArrayDrawing {
     bool direct;
     bool metafilePrecision;  // direct colours of the metafile's own precision
     uint32_t componentMax;   // all ones in the local precision
-    int32_t pen;
     BrushCache brushes;
 };
 
@@ -75,33 +76,18 @@ int32_t brushFor(CellArrayDrawing* drawing, PackedRgb colour)
     return index;
 }
 
-int32_t addCellPiece(void* context, const CellPoint corners[4], PackedRgb colour)
+int32_t addCellPiece(void* context, const Quad& piece, PackedRgb colour)
 {
     auto* drawing = static_cast<CellArrayDrawing*>(context);
-    PolygonObject polygon = {};
-    polygon.header = {sizeof(PolygonObject), OBJECT_POLYGON, 0, 0};
-    for (int32_t i = 0; i < 4; ++i) {
-        polygon.corners[i].x = static_cast<float>(corners[i].x);
-        polygon.corners[i].y = static_cast<float>(corners[i].y);
-    }
-    polygon.pen = drawing->pen;
-    polygon.brush = brushFor(drawing, colour);
-    if (polygon.brush < 0)
+    const int32_t brush = brushFor(drawing, colour);
+    if (brush < 0)
         return FLT_ERR_NOMEM;
-    return vkAddPolygon(&drawing->reader->vector, &polygon);
+    return addPieceClipped(drawing->reader, piece, drawing->reader->nullPenIndex, brush);
 }
 
 int32_t defaultColourBits(const CgmReader* reader, bool direct)
 {
     return 8 * cgmNumberBytes(direct ? reader->precisions.colour : reader->precisions.colourIndex);
-}
-
-// The invisible pen the pieces are drawn with. 1 or FLT_ERR_NOMEM.
-int32_t ensureInvisiblePen(CgmReader* reader, int32_t* pen)
-{
-    const PenDescriptor invisible = {sizeof(PenDescriptor), 1, {PEN_NULL, 0, 0, 0}};
-    *pen = vkAddPen(&reader->vector, &invisible);
-    return *pen >= 0 ? FLT_SUCCESS : FLT_ERR_NOMEM;
 }
 
 }  // namespace
@@ -131,7 +117,7 @@ int32_t readCellArray(CgmReader* reader)
     drawing.componentMax = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
     for (int32_t& index : drawing.brushes.index)
         index = -1;
-    const int32_t result = ensureInvisiblePen(reader, &drawing.pen);
+    const int32_t result = ensureNullPen(reader);
     if (result != FLT_SUCCESS)
         return result;
 

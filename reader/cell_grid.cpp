@@ -127,9 +127,8 @@ int32_t addPiece(const DrawContext& draw, int64_t firstColumn, int64_t endColumn
 {
     const int64_t right = endColumn + reachColumns < draw.columns ? endColumn + reachColumns : draw.columns;
     const int64_t down = endRow + reachRows < draw.rows ? endRow + reachRows : draw.rows;
-    CellPoint corners[4];
-    cellPiece(*draw.frame, firstColumn, right, firstRow, down, corners);
-    return draw.pieces->piece(draw.pieces->context, corners, colour);
+    return draw.pieces->piece(draw.pieces->context,
+                              cellPiece(*draw.frame, firstColumn, right, firstRow, down), colour);
 }
 
 int32_t drawRun(void* context, int32_t row, int32_t first, int32_t end, PackedRgb colour)
@@ -228,24 +227,22 @@ int32_t drawCoarse(const uint8_t* bytes, int32_t length, int32_t listOffset, con
 
 }  // namespace
 
-CellFrame cellFrame(CellPoint p, CellPoint q, CellPoint r, int32_t columns, int32_t rows)
+CellFrame cellFrame(GeoPoint p, GeoPoint q, GeoPoint r, int32_t columns, int32_t rows)
 {
     return CellFrame{
         p, {(r.x - p.x) / columns, (r.y - p.y) / columns}, {(q.x - r.x) / rows, (q.y - r.y) / rows}};
 }
 
-void cellPiece(const CellFrame& frame, int64_t firstColumn, int64_t endColumn, int64_t firstRow,
-               int64_t endRow, CellPoint corners[4])
+Quad cellPiece(const CellFrame& frame, int64_t firstColumn, int64_t endColumn, int64_t firstRow,
+               int64_t endRow)
 {
     auto at = [&](int64_t column, int64_t row) {
         const double i = static_cast<double>(column), j = static_cast<double>(row);
-        return CellPoint{frame.origin.x + i * frame.column.x + j * frame.row.x,
-                         frame.origin.y + i * frame.column.y + j * frame.row.y};
+        return GeoPoint{frame.origin.x + i * frame.column.x + j * frame.row.x,
+                        frame.origin.y + i * frame.column.y + j * frame.row.y};
     };
-    corners[0] = at(firstColumn, firstRow);
-    corners[1] = at(endColumn, firstRow);
-    corners[2] = at(endColumn, endRow);
-    corners[3] = at(firstColumn, endRow);
+    return Quad{
+        {at(firstColumn, firstRow), at(endColumn, firstRow), at(endColumn, endRow), at(firstColumn, endRow)}};
 }
 
 bool cellColourBitsValid(int32_t bits)

@@ -29,27 +29,24 @@
 #include <cstdint>
 
 #include "host/vector_records.h"
+#include "reader/geometry.h"
 
 constexpr int32_t CELL_PIECE_LIMIT = 65536;
 constexpr int32_t COARSE_GRID_SIDE = 256;
 
-struct CellPoint {
-    double x, y;
-};
-
 // P, the step from one column to the next (u) and from one row to the next (v).
 struct CellFrame {
-    CellPoint origin;
-    CellPoint column;
-    CellPoint row;
+    GeoPoint origin;
+    GeoPoint column;
+    GeoPoint row;
 };
 
-CellFrame cellFrame(CellPoint p, CellPoint q, CellPoint r, int32_t columns, int32_t rows);
+CellFrame cellFrame(GeoPoint p, GeoPoint q, GeoPoint r, int32_t columns, int32_t rows);
 
-// The corners, in order around it, of the piece covering columns
-// [firstColumn, endColumn) of rows [firstRow, endRow).
-void cellPiece(const CellFrame& frame, int64_t firstColumn, int64_t endColumn, int64_t firstRow,
-               int64_t endRow, CellPoint corners[4]);
+// The piece covering columns [firstColumn, endColumn) of rows [firstRow,
+// endRow), its corners in order around it.
+Quad cellPiece(const CellFrame& frame, int64_t firstColumn, int64_t endColumn, int64_t firstRow,
+               int64_t endRow);
 
 enum class CellMode : int32_t { RunLength = 0, Packed = 1 };
 
@@ -93,7 +90,7 @@ int32_t coarseBlock(int32_t cells);
 
 // Receives the pieces of a cell array: the corners and the colour of each.
 struct CellPieceSink {
-    int32_t (*piece)(void* context, const CellPoint corners[4], PackedRgb colour);
+    int32_t (*piece)(void* context, const Quad& piece, PackedRgb colour);
     void* context;
 };
 

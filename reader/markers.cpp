@@ -6,10 +6,15 @@
 // colour; a circle is hollow, a dot a disc filled in the marker colour, its
 // radius half the nominal line width. The pen and the two brushes are added
 // once for each marker colour in turn, not for every element.
+//
+// Clipping: a marker whose point lies outside the clip rectangle is left out
+// (ISO 8632-1); one inside has its strokes cut to the rectangle and its circle
+// flattened into cut lines where it crosses an edge; a dot is drawn whole.
 #include "host/results.h"
 #include "host/vector_kernel.h"
 #include "reader/handlers.h"
 #include "reader/marker_shapes.h"
+#include "reader/output.h"
 
 namespace {
 
@@ -46,22 +51,11 @@ VectorPoint pointAt(double x, double y)
     return point;
 }
 
-int32_t addMarker(CgmReader* reader, const MarkerShape& shape, const CgmPoint& centre)
+// The circle of a marker, or its outline as lines cut to the clip rectangle
+// where it crosses an edge of it.
+int32_t addMarkerCircle(CgmReader* reader, const MarkerShape& shape, const CgmPoint& centre)
 {
     const CgmMarkerItems& items = reader->markerItems;
-    LineObject line = {};
-    line.header = {sizeof(LineObject), OBJECT_LINE, 0, 0};
-    line.pen = items.pen;
-    for (int32_t i = 0; i < shape.strokeCount; ++i) {
-        const MarkerStroke& stroke = shape.strokes[i];
-        line.a = pointAt(stroke.x0, stroke.y0);
-        line.b = pointAt(stroke.x1, stroke.y1);
-        const int32_t result = vkAddLine(&reader->vector, &line);
-        if (result != FLT_SUCCESS)
-            return result;
-    }
-    if (shape.round == MarkerRound::None)
-        return FLT_SUCCESS;
     EllipseObject ellipse = {};
     ellipse.header = {sizeof(EllipseObject), OBJECT_ELLIPSE, 0, 0};
     ellipse.centre = pointAt(centre.x, centre.y);
@@ -69,7 +63,32 @@ int32_t addMarker(CgmReader* reader, const MarkerShape& shape, const CgmPoint& c
     ellipse.radiusX = ellipse.radiusY = static_cast<float>(shape.radius);
     ellipse.pen = items.pen;
     ellipse.brush = shape.round == MarkerRound::Disc ? items.disc : items.ring;
-    return vkAddEllipse(&reader->vector, &ellipse);
+    const double r = shape.radius;
+    const ClipBox bounds = {centre.x - r, centre.y - r, centre.x + r, centre.y + r};
+    if (shape.round == MarkerRound::Disc || placeInClip(reader, bounds) == BoxPlace::Inside)
+        return vkAddEllipse(&reader->vector, &ellipse);
+    const ConicFrame frame = {{centre.x, centre.y}, {r, 0}, {0, r}};
+    PointBuffer* outline = &reader->outline;
+    pointBufferClear(outline);
+    const int32_t result =
+        appendConicArc(frame, 0, 2 * 3.14159265358979323846, pictureTolerance(reader), outline);
+    if (result != FLT_SUCCESS)
+        return result;
+    return addPolylineClipped(reader, outline->points, outline->count, false, items.pen);
+}
+
+int32_t addMarker(CgmReader* reader, const MarkerShape& shape, const CgmPoint& centre)
+{
+    if (placeInClip(reader, ClipBox{centre.x, centre.y, centre.x, centre.y}) == BoxPlace::Outside)
+        return FLT_SUCCESS;
+    for (int32_t i = 0; i < shape.strokeCount; ++i) {
+        const MarkerStroke& stroke = shape.strokes[i];
+        const int32_t result = addLineClipped(reader, GeoPoint{stroke.x0, stroke.y0},
+                                              GeoPoint{stroke.x1, stroke.y1}, reader->markerItems.pen);
+        if (result != FLT_SUCCESS)
+            return result;
+    }
+    return shape.round == MarkerRound::None ? FLT_SUCCESS : addMarkerCircle(reader, shape, centre);
 }
 
 }  // namespace

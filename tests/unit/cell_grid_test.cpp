@@ -53,31 +53,26 @@ std::vector<CellRun> walk(const std::vector<uint8_t>& bytes, int32_t listOffset,
 constexpr PackedRgb R1 = packRgb(1, 0, 0), R2 = packRgb(2, 0, 0), R3 = packRgb(3, 0, 0),
                     R4 = packRgb(4, 0, 0);
 
-void expectCorners(const CellPoint corners[4], std::vector<CellPoint> expected)
+void expectCorners(const Quad& piece, std::vector<GeoPoint> expected)
 {
     for (int i = 0; i < 4; ++i) {
-        EXPECT_DOUBLE_EQ(corners[i].x, expected[i].x) << "corner " << i;
-        EXPECT_DOUBLE_EQ(corners[i].y, expected[i].y) << "corner " << i;
+        EXPECT_DOUBLE_EQ(piece.corners[i].x, expected[i].x) << "corner " << i;
+        EXPECT_DOUBLE_EQ(piece.corners[i].y, expected[i].y) << "corner " << i;
     }
 }
 
 TEST(CellGrid, TheFirstRowRunsFromPTowardRAndTheRowsTowardQ)
 {
-    CellPoint corners[4];
     // P top left, R top right, Q bottom right: 3 x 3 cells of 100.
     const CellFrame upright = cellFrame({100, 800}, {400, 500}, {400, 800}, 3, 3);
-    cellPiece(upright, 0, 1, 0, 1, corners);
-    expectCorners(corners, {{100, 800}, {200, 800}, {200, 700}, {100, 700}});
-    cellPiece(upright, 1, 3, 2, 3, corners);
-    expectCorners(corners, {{200, 600}, {400, 600}, {400, 500}, {200, 500}});
+    expectCorners(cellPiece(upright, 0, 1, 0, 1), {{100, 800}, {200, 800}, {200, 700}, {100, 700}});
+    expectCorners(cellPiece(upright, 1, 3, 2, 3), {{200, 600}, {400, 600}, {400, 500}, {200, 500}});
     // Mirrored: P top right, R top left.
     const CellFrame mirrored = cellFrame({400, 800}, {100, 500}, {100, 800}, 3, 3);
-    cellPiece(mirrored, 0, 1, 0, 1, corners);
-    expectCorners(corners, {{400, 800}, {300, 800}, {300, 700}, {400, 700}});
+    expectCorners(cellPiece(mirrored, 0, 1, 0, 1), {{400, 800}, {300, 800}, {300, 700}, {400, 700}});
     // Slanted: columns step (2, 1), rows step (1, 4).
     const CellFrame slanted = cellFrame({0, 0}, {5, 6}, {4, 2}, 2, 1);
-    cellPiece(slanted, 1, 2, 0, 1, corners);
-    expectCorners(corners, {{2, 1}, {4, 2}, {5, 6}, {3, 5}});
+    expectCorners(cellPiece(slanted, 1, 2, 0, 1), {{2, 1}, {4, 2}, {5, 6}, {3, 5}});
 }
 
 TEST(CellGrid, ColourListsWalkIntoRunsOfOneColour)
@@ -182,14 +177,13 @@ TEST(CellGrid, ABlockSideIsOneUpTo256CellsThenTheShareOf256)
 }
 
 struct Piece {
-    CellPoint corners[4];
+    Quad corners;
     PackedRgb colour;
 };
 
-int32_t collectPiece(void* context, const CellPoint corners[4], PackedRgb colour)
+int32_t collectPiece(void* context, const Quad& piece, PackedRgb colour)
 {
-    static_cast<std::vector<Piece>*>(context)->push_back(
-        {{corners[0], corners[1], corners[2], corners[3]}, colour});
+    static_cast<std::vector<Piece>*>(context)->push_back({piece, colour});
     return FLT_SUCCESS;
 }
 

@@ -82,6 +82,23 @@ TEST_F(CellArrayTest, ALocalPrecisionSpansTheRangeOfItsBits)
     EXPECT_EQ(brushColour(kd.polygons[1]), packRgb(0, 136, 255));
 }
 
+TEST_F(CellArrayTest, PiecesAreCutToTheClipRectangle)
+{
+    // Two cells of 100 x 100 side by side, the clip rectangle over the left one.
+    ASSERT_EQ(
+        parse({{CLIP_RECTANGLE, points({{0, 0}, {100, 100}})},
+               {CELL_ARRAY, cellArray({0, 100, 200, 0, 200, 100, 2, 1, 8, 1}, {255, 0, 0, 0, 0, 255})}}),
+        FLT_SUCCESS);
+    const KernelDouble& kd = kernelDouble();
+    ASSERT_GE(kd.polygons.size(), 1u);
+    EXPECT_EQ(brushColour(kd.polygons[0]), packRgb(255, 0, 0));
+    for (const PolygonObject& polygon : kd.polygons)
+        for (const VectorPoint& corner : polygon.corners) {
+            EXPECT_GE(corner.x, 0.0f);
+            EXPECT_LE(corner.x, 100.0f);
+        }
+}
+
 TEST_F(CellArrayTest, ArraysThatCannotBeDrawnAreIgnored)
 {
     const struct {

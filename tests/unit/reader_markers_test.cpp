@@ -1,5 +1,6 @@
 // POLYMARKER: the items each marker type adds at each point, in the marker
 // size and colour, the pen and brushes added once per colour, and failures.
+#include <cmath>
 #include <string>
 
 #include "reader/handlers.h"
@@ -96,6 +97,31 @@ TEST_F(MarkersTest, ThePenAndBrushesAreAddedAgainOnlyForANewColour)
     ASSERT_EQ(kd.lines.size(), 8u);
     EXPECT_EQ(kd.lines[5].pen, 0);
     EXPECT_EQ(kd.lines[6].pen, 1);
+}
+
+TEST_F(MarkersTest, AMarkerInsideTheClipIsCutToItAndOneOutsideLeftOut)
+{
+    // A plus on the clip rectangle's right edge, another beyond it, and a
+    // circle across the edge.
+    ASSERT_EQ(parse(with(markerHead(2, 20), {{CLIP_RECTANGLE, points({{0, 0}, {100, 100}})},
+                                             {POLYMARKER, points({{100, 50}, {150, 50}})},
+                                             {MARKER_TYPE, words({4})},
+                                             {POLYMARKER, points({{95, 20}})}})),
+              FLT_SUCCESS);
+    const KernelDouble& kd = kernelDouble();
+    EXPECT_EQ(kd.ellipses.size(), 0u);
+    ASSERT_GT(kd.lines.size(), 2u);
+    expectLine(kd.lines[0], 90, 50, 100, 50);
+    expectLine(kd.lines[1], 100, 40, 100, 60);
+    // The circle: flattened, its ends on the circle or cut at the edge.
+    for (size_t i = 2; i < kd.lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        for (const VectorPoint& end : {kd.lines[i].a, kd.lines[i].b}) {
+            const bool onCircle = std::abs(std::hypot(end.x - 95.0, end.y - 20.0) - 10.0) < 0.05;
+            EXPECT_TRUE(onCircle || end.x == 100.0f) << end.x << ", " << end.y;
+            EXPECT_LE(end.x, 100.0f);
+        }
+    }
 }
 
 TEST_F(MarkersTest, OnlyWholePointsAreDrawn)
