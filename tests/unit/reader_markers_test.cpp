@@ -101,10 +101,10 @@ TEST_F(MarkersTest, ThePenAndBrushesAreAddedAgainOnlyForANewColour)
 
 TEST_F(MarkersTest, AMarkerInsideTheClipIsCutToItAndOneOutsideLeftOut)
 {
-    // A plus on the clip rectangle's right edge, another beyond it, and a
-    // circle across the edge.
+    // A plus on the clip rectangle's right edge, another just beyond it (its
+    // arm would reach inside), and a circle across the edge.
     ASSERT_EQ(parse(with(markerHead(2, 20), {{CLIP_RECTANGLE, points({{0, 0}, {100, 100}})},
-                                             {POLYMARKER, points({{100, 50}, {150, 50}})},
+                                             {POLYMARKER, points({{100, 50}, {105, 50}})},
                                              {MARKER_TYPE, words({4})},
                                              {POLYMARKER, points({{95, 20}})}})),
               FLT_SUCCESS);
