@@ -9,7 +9,10 @@
 //
 // Each colour attribute keeps its last direct colour and its last index, and
 // draws with the one the current COLOUR SELECTION MODE selects; a COLOUR TABLE
-// changes the colour of what is drawn after it. BACKGROUND COLOUR sets index
+// changes the colour of what is drawn after it. Once a file has given a COLOUR
+// TABLE, an indexed colour attribute it never set draws with its default
+// index, 1, through the table (as ISO 8632-1 defaults it); before that it keeps
+// the reader's default pen, brush and text colours. BACKGROUND COLOUR sets index
 // 0, and a COLOUR TABLE that sets index 0 before BEGIN PICTURE BODY sets the
 // background.
 #include <cmath>
@@ -51,6 +54,7 @@ void resetColours(CgmReader* reader)
     reader->edgeColour = 0;
     reader->markerColour = 0;
     reader->inPictureBody = 0;
+    reader->colourTableGiven = 0;
 }
 
 PackedRgb directColourRgb(const CgmReader* reader, const CgmColour& colour)
@@ -85,7 +89,7 @@ PackedRgb settingColour(const CgmReader* reader, const CgmColourSetting& setting
 {
     if (reader->directColour != 0)
         return setting.directGiven ? setting.direct : current;
-    if (!setting.indexGiven)
+    if (!setting.indexGiven && reader->colourTableGiven == 0)
         return current;
     return setting.index < CGM_COLOUR_TABLE_SIZE ? reader->colourTable[setting.index]
                                                  : defaultPaletteColour(setting.index);
@@ -175,6 +179,7 @@ int32_t readColourTable(CgmReader* reader)
     }
     if (first == 0 && reader->inPictureBody == 0)
         reader->vector.background = reader->colourTable[0];
+    reader->colourTableGiven = 1;
     applyColours(reader);
     return FLT_SUCCESS;
 }

@@ -18,7 +18,8 @@ constexpr int32_t CGM_WIDTH_ABSOLUTE = 0, CGM_WIDTH_SCALED = 1, CGM_WIDTH_FRACTI
 
 // A colour attribute as the file gave it: its last direct colour and its last
 // colour index, each kept while the other mode is selected. Until one is given,
-// the attribute keeps the colour of the reset.
+// the attribute keeps the colour of the reset, or once a COLOUR TABLE came, the
+// table's colour of its default index.
 struct CgmColourSetting {
     PackedRgb direct;
     uint32_t index;
@@ -72,6 +73,7 @@ struct CgmReader {
     PackedRgb edgeColour;      // EDGE COLOUR, resolved
     PackedRgb markerColour;    // MARKER COLOUR, resolved
     int32_t inPictureBody;     // 1 from BEGIN PICTURE BODY to the next BEGIN PICTURE
+    int32_t colourTableGiven;  // 1 after a COLOUR TABLE: unset colours take their default index
 
     // Sizes by their specification modes; resolveSize turns one into VDC.
     CgmSize lineWidth;         // LINE WIDTH; the pen carries it rounded to whole VDC

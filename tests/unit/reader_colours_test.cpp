@@ -72,6 +72,23 @@ TEST_F(ColourTest, IndicesResolveThroughTheTableAndTheDefaultPalette)
     EXPECT_EQ(reader.textColour, 0xFFFF00u) << "258: the palette's 6, cyan";
 }
 
+// A colour the file never sets has the default index 1, which its COLOUR TABLE
+// may define; without a table the reader's own defaults stay (white brush).
+TEST_F(ColourTest, UnsetColoursTakeIndexOneOfTheTable)
+{
+    ASSERT_EQ(parse(indexedMetafile(
+                  {{COLOUR_TABLE, bytes({0}).raw(rgb(255, 255, 255).bytes).raw(rgb(1, 2, 3).bytes)}})),
+              FLT_SUCCESS);
+    EXPECT_EQ(reader.pen.pen.colour, 0x030201u);
+    EXPECT_EQ(reader.brush.brush.colour, 0x030201u);
+    EXPECT_EQ(reader.textColour, 0x030201u);
+    EXPECT_EQ(reader.edgeColour, 0x030201u);
+    EXPECT_EQ(reader.markerColour, 0x030201u);
+
+    ASSERT_EQ(parse(indexedMetafile({{LINE_COLOUR, bytes({2})}})), FLT_SUCCESS);
+    EXPECT_EQ(reader.brush.brush.colour, WHITE);
+}
+
 TEST_F(ColourTest, TableEntriesBeyondTheMaximumColourIndexAreDropped)
 {
     ASSERT_EQ(parse(indexedMetafile(
