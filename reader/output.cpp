@@ -106,6 +106,11 @@ bool clippingOn(const CgmReader* reader)
     return reader->clipRectangleSet != 0 && reader->clipIndicator != 0;
 }
 
+bool pointInClip(const CgmReader* reader, GeoPoint point)
+{
+    return placeInClip(reader, {point.x, point.y, point.x, point.y}) == BoxPlace::Inside;
+}
+
 BoxPlace placeInClip(const CgmReader* reader, const ClipBox& bounds)
 {
     return clippingOn(reader) ? placeOfBox(bounds, reader->clipBox) : BoxPlace::Inside;

@@ -18,6 +18,10 @@
 
 bool clippingOn(const CgmReader* reader);
 
+// Whether a text at `point` is drawn: it lies inside the clip rectangle (or
+// nothing is clipped). A text is drawn whole or not at all.
+bool pointInClip(const CgmReader* reader, GeoPoint point);
+
 // Where `bounds` lies against the clip rectangle: always Inside without clipping.
 BoxPlace placeInClip(const CgmReader* reader, const ClipBox& bounds);
 

@@ -13,6 +13,7 @@
 #include "host/results.h"
 #include "host/vector_kernel.h"
 #include "reader/handlers.h"
+#include "reader/output.h"
 
 namespace {
 
@@ -195,6 +196,8 @@ int32_t fontFor(CgmReader* reader, FontChoice font, int32_t escapement, int32_t 
 int32_t addText(CgmReader* reader, const TextPiece& piece, const uint8_t* characters, int32_t count,
                 bool reversed, float x, float y, float height, const TextPlacement& placement)
 {
+    if (!pointInClip(reader, {x, y}))
+        return FLT_SUCCESS;  // a text is drawn whole where its position is inside the clip rectangle
     FontChoice font = piece.font;
     font.italic = font.italic || placement.slanted;
     if (fontFor(reader, font, placement.escapement, widthOf(placement.stretch)) < 0)

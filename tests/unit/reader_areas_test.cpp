@@ -196,6 +196,18 @@ TEST_F(AreasTest, RectanglesAgainstTheClipRectangle)
     EXPECT_EQ(kernelDouble().lines[0].pen, reader.edgeIndex);
 }
 
+// A text cannot be cut: it is drawn whole where its position lies inside the
+// clip rectangle, and left out elsewhere.
+TEST_F(AreasTest, TextsAreClippedAtTheirPosition)
+{
+    ASSERT_EQ(parse({{CLIP_RECTANGLE, points({{0, 0}, {100, 100}})},
+                     {TEXT, Params().point(10, 10).word(1).string("in")},
+                     {TEXT, Params().point(-10, 10).word(1).string("out")}}),
+              FLT_SUCCESS);
+    ASSERT_EQ(kernelDouble().texts.size(), 1u);
+    EXPECT_EQ(kernelDouble().texts[0].text, "in");
+}
+
 TEST_F(AreasTest, ClipIndicatorOffAddsEverythingWhole)
 {
     ASSERT_EQ(parse({{CLIP_RECTANGLE, points({{0, 0}, {10, 10}})},
