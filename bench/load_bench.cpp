@@ -20,7 +20,6 @@
 #include "host/raster_kernel.h"
 #include "host/results.h"
 #include "host/vector_kernel.h"
-#include "kernel/vector_kernel.h"
 
 namespace bench {
 namespace {
@@ -122,9 +121,7 @@ void loadVectorOf(benchmark::State& state, const LoadInput& input)
         request.fileName = input.path.c_str();
         request.vector = &vector;
         state.PauseTiming();
-        // The storage that the kernel keeps from the last vector for the next
-        // one is resident, and counts as the next vector's memory.
-        const int64_t resident = statusBytes("VmRSS:") - kernel::keptVectorBytes();
+        const int64_t resident = statusBytes("VmRSS:");
         resetPeakMemory();
         state.ResumeTiming();
         const int64_t before = systemCalls().reads;

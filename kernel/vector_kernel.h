@@ -51,7 +51,4 @@ void* vkGetItem(const void* array, int32_t index);
 namespace kernel {
 // Storage blocks held by all vectors of the process at the moment (for leak checks).
 int64_t liveVectorBlocks();
-// Bytes of storage that freed vectors gave back and the next ones will take,
-// resident all the while.
-int64_t keptVectorBytes();
 }  // namespace kernel

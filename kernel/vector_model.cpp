@@ -275,11 +275,6 @@ int64_t liveVectorBlocks()
     return liveStorageBlocks();
 }
 
-int64_t keptVectorBytes()
-{
-    return keptStorageBytes();
-}
-
 int32_t vkInit(VectorHandle* vector)
 {
     if (vector == nullptr)

@@ -1,6 +1,5 @@
 #include "kernel/vector_storage.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -10,12 +9,8 @@
 #if defined(__linux__)
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <map>
-#include <mutex>
-#include <optional>
 #include <vector>
 #endif
 
@@ -77,132 +72,20 @@ size_t mappedSize(size_t bytes)
     return (bytes + MAPPING_UNIT - 1) / MAPPING_UNIT * MAPPING_UNIT;
 }
 
-// Memory files that no vector maps any more are kept, cleared and mapped, for
-// the next large blocks (a few, up to KEPT_BYTES in all): a vector loaded after
-// another then writes into pages the system has already given, instead of
-// taking each anew, which is where most of a large load's time went. Each file
-// counts the mappings that hold it: a copy shares the file with its source.
-// (None on 32-bit systems, whose address space is too small to spare.)
-constexpr size_t KEPT_BYTES = sizeof(void*) >= 8 ? size_t{512} * 1024 * 1024 : 0;
-constexpr size_t KEPT_FILES = 4;
-
-struct KeptFile {
-    int file;
-    unsigned char* bytes;
-    size_t size;
-};
-
-struct FileKeeper {
-    std::mutex lock;
-    std::map<ino_t, int> holders;
-    std::vector<KeptFile> kept;
-    size_t keptBytes = 0;
-};
-
-FileKeeper& keeper()
+// A new memory file of `bytes`, mapped shared; null when the system refuses.
+unsigned char* mapNewFile(size_t bytes, int& file)
 {
-    static FileKeeper* files = new FileKeeper;  // used until the process ends
-    return *files;
-}
-
-ino_t inodeOf(int file)
-{
-    struct stat status {};
-    return fstat(file, &status) == 0 ? status.st_ino : 0;
-}
-
-void holdFile(int file)
-{
-    const ino_t inode = inodeOf(file);
-    const std::lock_guard<std::mutex> guard(keeper().lock);
-    ++keeper().holders[inode];
-}
-
-// Lets a block's mapping of its file go; the last mapping to go keeps the
-// file, cleared and mapped shared, if there is room, and closes it otherwise.
-void letGoFile(int file, unsigned char* bytes, size_t size, bool shared)
-{
-    const ino_t inode = inodeOf(file);
-    FileKeeper& files = keeper();
-    {
-        const std::lock_guard<std::mutex> guard(files.lock);
-        const auto holder = files.holders.find(inode);
-        const bool last = holder == files.holders.end() || --holder->second <= 0;
-        if (last && holder != files.holders.end())
-            files.holders.erase(holder);
-        if (!last || files.kept.size() >= KEPT_FILES || files.keptBytes + size > KEPT_BYTES) {
-            munmap(bytes, size);
-            close(file);
-            return;
-        }
-        files.keptBytes += size;  // the room is taken while the file is cleared
-    }
-    if (!shared) {
-        munmap(bytes, size);
-        void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, file, 0);
-        bytes = mapped == MAP_FAILED ? nullptr : static_cast<unsigned char*>(mapped);
-    }
-    if (bytes != nullptr)
-        std::memset(bytes, 0, size);
-    const std::lock_guard<std::mutex> guard(files.lock);
-    if (bytes == nullptr) {
-        files.keptBytes -= size;
-        close(file);
-        return;
-    }
-    files.kept.push_back({file, bytes, size});
-}
-
-// A kept file of at least `size` bytes, or the largest kept one, grown.
-std::optional<KeptFile> takeKeptFile(size_t size)
-{
-    FileKeeper& files = keeper();
-    const std::lock_guard<std::mutex> guard(files.lock);
-    if (files.kept.empty())
-        return std::nullopt;
-    auto largest = std::max_element(files.kept.begin(), files.kept.end(),
-                                    [](const KeptFile& a, const KeptFile& b) { return a.size < b.size; });
-    KeptFile taken = *largest;
-    files.kept.erase(largest);
-    files.keptBytes -= taken.size;
-    if (taken.size < size) {
-        void* grown = MAP_FAILED;
-        if (ftruncate(taken.file, static_cast<off_t>(size)) == 0)
-            grown = mremap(taken.bytes, taken.size, size, MREMAP_MAYMOVE);
-        if (grown == MAP_FAILED) {
-            munmap(taken.bytes, taken.size);
-            close(taken.file);
-            return std::nullopt;
-        }
-        taken.bytes = static_cast<unsigned char*>(grown);
-        taken.size = size;
-    }
-    files.holders[inodeOf(taken.file)] = 1;
-    return taken;
-}
-
-// A memory file of at least `bytes` (a kept one, else a new one), mapped
-// shared; its size in `size`. Null when the system refuses.
-unsigned char* mapNewFile(size_t bytes, int& file, size_t& size)
-{
-    if (const auto kept = takeKeptFile(mappedSize(bytes))) {
-        file = kept->file;
-        size = kept->size;
-        return kept->bytes;
-    }
-    size = mappedSize(bytes);
     file = memfd_create("cgm-vector", MFD_CLOEXEC);
     if (file < 0)
         return nullptr;
     void* mapped = MAP_FAILED;
-    if (ftruncate(file, static_cast<off_t>(size)) == 0)
-        mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+    if (ftruncate(file, static_cast<off_t>(mappedSize(bytes))) == 0)
+        mapped = mmap(nullptr, mappedSize(bytes), PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
     if (mapped == MAP_FAILED) {
         close(file);
         file = -1;
         return nullptr;
     }
-    holdFile(file);
     return static_cast<unsigned char*>(mapped);
 }
 
@@ -237,7 +120,8 @@ void releaseBlock(const Block& block, size_t bytes)
         return;
 #if defined(__linux__)
     if (block.file >= 0) {
-        letGoFile(block.file, block.bytes, mappedSize(bytes), !block.isPrivate);
+        munmap(block.bytes, mappedSize(bytes));
+        close(block.file);
     } else {
         std::free(block.bytes);
     }
@@ -306,11 +190,9 @@ bool growStorage(VectorArray& array, int64_t needed)
             setBlock(array, grown);
             return true;
         }
-        size_t size = 0;
-        grown.bytes = mapNewFile(newBytes, grown.file, size);
+        grown.bytes = mapNewFile(newBytes, grown.file);
         if (grown.bytes == nullptr)
             return false;
-        grown.capacity = std::min<int64_t>(MAX_ITEMS, static_cast<int64_t>(size / slotSize));
         if (old.bytes != nullptr) {
             std::memcpy(grown.bytes, old.bytes, usedBytes(old, slotSize));
             releaseBlock(old, oldBytes);
@@ -354,14 +236,14 @@ bool shareStorage(VectorArray& destination, const VectorArray& source, int32_t i
         close(copy.file);
         return false;
     }
-    holdFile(copy.file);
     // The source's own mapping becomes private too, at the same address, so
     // that what either side writes from now on stays its own. Its content is in
     // the file: should the new mapping fail, the shared one is put back.
     const int flags = PROT_READ | PROT_WRITE;
     if (mmap(from.bytes, bytes, flags, MAP_PRIVATE | MAP_FIXED, from.file, 0) == MAP_FAILED) {
         mmap(from.bytes, bytes, flags, MAP_SHARED | MAP_FIXED, from.file, 0);
-        letGoFile(copy.file, static_cast<unsigned char*>(mapped), bytes, false);
+        munmap(mapped, bytes);
+        close(copy.file);
         return false;
     }
     from.isPrivate = true;
@@ -429,16 +311,6 @@ int64_t writtenSlots(const VectorArray& array)
     if (block.bytes == nullptr || array.kernelWord == 0)
         return 0;
     return static_cast<int64_t>(usedBytes(block, array.kernelWord) / array.kernelWord);
-}
-
-int64_t keptStorageBytes()
-{
-#if defined(__linux__)
-    const std::lock_guard<std::mutex> guard(keeper().lock);
-    return static_cast<int64_t>(keeper().keptBytes);
-#else
-    return 0;
-#endif
 }
 
 int64_t liveStorageBlocks()

@@ -11,9 +11,7 @@
 // and nothing is touched twice. A copy maps the same file privately: both sides
 // then read the same pages until one of them writes a page, which the system
 // copies for that side alone, so copying a vector that is freed right after
-// (as a load does) never holds the picture twice. A file that no vector maps
-// any more is cleared and kept mapped (a few, up to 512 MiB in all) for the
-// next large blocks, whose pages then need not be taken from the system again.
+// (as a load does) never holds the picture twice.
 #pragma once
 
 #include <cstddef>
@@ -56,7 +54,5 @@ void giveText(char* text);
 
 // Blocks held by all vectors of the process at the moment (for leak checks).
 int64_t liveStorageBlocks();
-// Bytes of freed storage kept mapped for the next vectors.
-int64_t keptStorageBytes();
 
 }  // namespace kernel

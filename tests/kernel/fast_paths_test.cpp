@@ -3,7 +3,6 @@
 // handles taken again after a close.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "host/raster_kernel.h"
@@ -149,32 +148,6 @@ TEST(VectorStorageTest, ACopyOfALoweredCountTakesNoTextsPastIt)
     EXPECT_EQ(vkGetItem(&copy.objects, 300000), nullptr);
     ASSERT_EQ(vkFree(&copy), 1);
     ASSERT_EQ(vkFree(&source), 1);
-    EXPECT_EQ(kernel::liveVectorBlocks(), blocksBefore);
-}
-
-// Storage that a freed vector gave back and a new one takes is cleared: past
-// what the new vector holds, every slot reads as zero.
-TEST(VectorStorageTest, StorageTakenAgainIsCleared)
-{
-    const int64_t blocksBefore = kernel::liveVectorBlocks();
-    VectorHandle first, second;
-    ASSERT_EQ(vkInit(&first), 1);
-    addLines(&first, 300000);
-    for (int i = 0; i < 20; ++i)
-        addText(&first, static_cast<float>(i), "left behind");
-    ASSERT_EQ(vkFree(&first), 1);
-
-    ASSERT_EQ(vkInit(&second), 1);
-    addLines(&second, 100000);
-    const int32_t held = second.objects.count;
-    second.objects.count = 130000;  // a host that reads past what was added (within the capacity)
-    for (int32_t index = held; index < 130000; index += 97) {
-        const auto* item = static_cast<const unsigned char*>(vkGetItem(&second.objects, index));
-        ASSERT_NE(item, nullptr) << index;
-        EXPECT_EQ(std::count(item, item + sizeof(TextItem), 0), static_cast<long>(sizeof(TextItem))) << index;
-    }
-    second.objects.count = held;
-    ASSERT_EQ(vkFree(&second), 1);
     EXPECT_EQ(kernel::liveVectorBlocks(), blocksBefore);
 }
 
