@@ -18,6 +18,17 @@ namespace {
 constexpr double RELATIVE_STEP = 1e-9;    // of the height of the area: the thinnest row
 constexpr double MAGNITUDE_STEP = 1e-12;  // of the largest |y|: stays above rounding
 
+// A contour whose edges cross each other many times (random points) needs a
+// row per crossing, quadratic in its edges both in time and in pieces. The
+// exact sweep stops once its rows have visited more active edges than
+// SWEEP_WORK or 16 n sqrt(n) for n edges, far above what areas without such
+// crossings take (about 2n rows, each visiting the few edges it crosses), and
+// the rest of the area above is filled in bands of the even-odd interior at
+// each band's middle: never more than about BAND_PIECES pieces.
+constexpr int64_t SWEEP_WORK = int64_t{1} << 22;
+constexpr int64_t BAND_PIECES = int64_t{1} << 18;
+constexpr int32_t MIN_BANDS = 64, MAX_BANDS = 2048;
+
 struct SweepEdge {
     double x0, y0, x1, y1;  // y0 < y1
     int32_t openRight;      // as a left edge: the right edge of its open trapezoid, or -1
@@ -220,6 +231,8 @@ int32_t pairRow(Sweep* sweep, double y, int32_t row, const PieceSink& sink)
     return FLT_SUCCESS;
 }
 
+int32_t fillInBands(Sweep* sweep, double bottom, const PieceSink& sink);
+
 int32_t runSweep(Sweep* sweep, const PieceSink& sink)
 {
     const SweepEdge* edges = sweep->edges;
@@ -229,9 +242,20 @@ int32_t runSweep(Sweep* sweep, const PieceSink& sink)
               [edges](int32_t a, int32_t b) { return edges[a].y0 < edges[b].y0; });
 
     int32_t nextStart = 0;
+    int64_t work = 0;
+    const double edgeCount = sweep->edgeCount;
+    const int64_t workLimit =
+        std::max(SWEEP_WORK, static_cast<int64_t>(16 * edgeCount * std::sqrt(edgeCount)));
     double y = sweep->edgeCount > 0 ? edges[sweep->byStart[0]].y0 : 0;
     for (int32_t row = 0; nextStart < sweep->edgeCount || sweep->activeCount > 0; ++row) {
         updateActive(sweep, &nextStart, y);
+        work += sweep->activeCount + 1;
+        if (work > workLimit) {
+            // Close what is open at this height; the rest goes in bands.
+            sweep->activeCount = 0;
+            const int32_t result = pairRow(sweep, y, row, sink);
+            return result != FLT_SUCCESS ? result : fillInBands(sweep, y, sink);
+        }
         double nextEvent = nextStart < sweep->edgeCount ? edges[sweep->byStart[nextStart]].y0
                                                         : std::numeric_limits<double>::infinity();
         for (int32_t i = 0; i < sweep->activeCount; ++i)
@@ -246,6 +270,43 @@ int32_t runSweep(Sweep* sweep, const PieceSink& sink)
         y = sweep->activeCount > 0 ? rowTop(sweep, y, nextEvent) : nextEvent;
     }
     return FLT_SUCCESS;
+}
+
+// The even-odd interior above `bottom` as rectangles, one band of rows at a
+// time, each as wide as the interior is at the band's middle.
+int32_t fillInBands(Sweep* sweep, double bottom, const PieceSink& sink)
+{
+    double top = bottom;
+    for (int32_t i = 0; i < sweep->edgeCount; ++i)
+        top = std::max(top, sweep->edges[i].y1);
+    if (!(top > bottom))
+        return FLT_SUCCESS;
+    const int64_t perBand = std::max<int64_t>(1, sweep->edgeCount / 2);
+    const int32_t bands =
+        static_cast<int32_t>(std::clamp<int64_t>(BAND_PIECES / perBand, MIN_BANDS, MAX_BANDS));
+    auto* xs = static_cast<double*>(rkAlloc(static_cast<uint32_t>(sizeof(double) * sweep->edgeCount)));
+    if (xs == nullptr)
+        return FLT_ERR_NOMEM;
+    const double height = (top - bottom) / bands;
+    int32_t result = FLT_SUCCESS;
+    for (int32_t band = 0; band < bands && result == FLT_SUCCESS; ++band) {
+        const double low = bottom + band * height, high = band + 1 == bands ? top : low + height;
+        const double middle = (low + high) / 2;
+        int32_t count = 0;
+        for (int32_t i = 0; i < sweep->edgeCount; ++i) {
+            const SweepEdge& edge = sweep->edges[i];
+            if (edge.y0 <= middle && middle < edge.y1)
+                xs[count++] = xAt(edge, middle);
+        }
+        std::sort(xs, xs + count);
+        for (int32_t i = 0; i + 1 < count && result == FLT_SUCCESS; i += 2) {
+            if (xs[i + 1] > xs[i])
+                result =
+                    addPiece(sink, Quad{{{xs[i], low}, {xs[i + 1], low}, {xs[i + 1], high}, {xs[i], high}}});
+        }
+    }
+    rkFree(xs);
+    return result;
 }
 
 }  // namespace

@@ -154,6 +154,35 @@ TEST_F(TrapezoidTest, PieceCountStaysNearLinearInTheVertices)
     }
 }
 
+// Thousands of random vertices cross each other millions of times: the exact
+// sweep gives way to bands, so pieces stay bounded, and the bands still agree
+// with the even-odd rule at their middles, where they sample the interior.
+TEST_F(TrapezoidTest, ManyCrossingsFillInBoundedBands)
+{
+    const Contour contour = scribble(3000);
+    PieceList list;
+    ASSERT_EQ(fill({contour}, &list), FLT_SUCCESS);
+    EXPECT_LE(list.pieces.size(), 400000u);
+    ASSERT_FALSE(list.pieces.empty());
+
+    int checked = 0, mismatches = 0;
+    for (size_t i = 0; i < list.pieces.size(); i += 97) {
+        const Quad& piece = list.pieces[i];
+        const GeoPoint p = {
+            (piece.corners[0].x + piece.corners[1].x + piece.corners[2].x + piece.corners[3].x) / 4,
+            (piece.corners[0].y + piece.corners[2].y) / 2};
+        double nearest = 1e300;
+        for (size_t k = 0; k < contour.size(); ++k)
+            nearest = std::min(nearest, distanceToSegment(p, contour[k], contour[(k + 1) % contour.size()]));
+        if (nearest < 1e-6)
+            continue;
+        ++checked;
+        mismatches += !insideEvenOdd({contour}, p);
+    }
+    EXPECT_GT(checked, 100);
+    EXPECT_EQ(mismatches, 0);
+}
+
 TEST_F(TrapezoidTest, ASquareIsOnePieceWithItsCorners)
 {
     PieceList list;
