@@ -27,8 +27,8 @@ struct CgmColourSetting {
     bool indexGiven;
 };
 
-// A line, edge or marker size as the file gave it, with the specification
-// mode it was given in.
+// A line, edge or marker size as the file gave it, with the mode (absolute,
+// scaled, fractional or metric) it was given in.
 struct CgmSize {
     int32_t mode;   // CGM_WIDTH_ABSOLUTE .. CGM_WIDTH_METRIC
     double value;   // VDC, a factor of the nominal size, a fraction, or millimetres
@@ -79,7 +79,7 @@ struct CgmReader {
     CgmSize lineWidth;         // LINE WIDTH; the pen carries it rounded to whole VDC
     CgmSize edgeWidth;         // EDGE WIDTH
     CgmSize markerSize;        // MARKER SIZE
-    int32_t lineWidthMode;     // the specification modes declared, for the next size read
+    int32_t lineWidthMode;     // the width and size modes declared, for the next size read
     int32_t edgeWidthMode;
     int32_t markerSizeMode;
     double metricScale;        // SCALING MODE metric: millimetres per VDC unit; 0 for abstract
