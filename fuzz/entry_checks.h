@@ -48,6 +48,7 @@ struct ObjectCounts {
     int fillPieces = 0;  // filled polygons with a null pen: pieces of a filled area
     int ellipses = 0;
     int roundEllipses = 0;  // circles and arcs: written in a form that always reads back
+    int farArcs = 0;        // arcs of ellipses reaching past the extent: they may read back as lines
     int others = 0;
 };
 
@@ -110,6 +111,8 @@ inline ObjectCounts countObjects(const VectorHandle& vector)
                     !(ellipse->radiusX < ellipse->radiusY || ellipse->radiusX > ellipse->radiusY);
                 if (equalRadii || (ellipse->fullFigure == 0 && insideExtent(vector, *ellipse)))
                     ++counts.roundEllipses;
+                else if (ellipse->fullFigure == 0)
+                    ++counts.farArcs;
                 break;
             }
             default:
@@ -392,13 +395,17 @@ inline std::string checkRoundTrip(const char* path, const char* savedPath)
     // A polygon item with an outline or without a fill comes back as a polygon
     // (a filled RECTANGLE) or as the four lines of its outline (a closed
     // POLYLINE, or the edge of a filled POLYGON, whose fill comes back as
-    // pieces); pieces of filled areas come back as any number of pieces.
+    // pieces); pieces of filled areas come back as any number of pieces. An
+    // arc of an ellipse reaching past the extent may come back as the lines
+    // along it, which leaves the outlines uncounted.
     const int outlines = (after.lines - before.lines) / 4;
-    if (after.lines < before.lines || (after.lines - before.lines) % 4 != 0 ||
-        after.polygons + outlines != before.polygons)
+    const bool outlinesCounted = before.farArcs == 0;
+    if (after.lines < before.lines || after.polygons > before.polygons ||
+        (outlinesCounted &&
+         ((after.lines - before.lines) % 4 != 0 || after.polygons + outlines != before.polygons)))
         return "lines lost or gained on the way: " + std::to_string(before.lines) + " lines and " +
-               std::to_string(before.polygons) + " polygons gave " + std::to_string(after.lines) + " lines and " +
-               std::to_string(after.polygons) + " polygons";
+               std::to_string(before.polygons) + " polygons gave " + std::to_string(after.lines) +
+               " lines and " + std::to_string(after.polygons) + " polygons";
     // An empty text is not saved.
     if (after.texts != before.texts - before.emptyTexts)
         return "texts lost or gained on the way";
