@@ -332,7 +332,11 @@ int32_t cgmReaderParse(CgmReader* reader, int32_t file)
         if (reader->infoOnly == 1 && isVdcExtent(reader->stream))
             return FLT_SUCCESS;
     }
-    return reader->infoOnly == 0 ? vkFinalize(&reader->vector) : FLT_SUCCESS;
+    if (reader->infoOnly != 0)
+        return FLT_SUCCESS;
+    // A figure the file never ended is drawn as END FIGURE would draw it.
+    result = readEndFigure(reader);
+    return result != FLT_SUCCESS ? result : vkFinalize(&reader->vector);
 }
 
 void cgmReaderRelease(CgmReader* reader)

@@ -256,6 +256,11 @@ TEST_F(AreasTest, AClosedFigureFillsWhatItsPrimitivesBound)
     expectPoint(lines[2].b, 0, 0);
     nextCase();
 
+    // A figure the file never ends is drawn at END METAFILE.
+    ASSERT_EQ(parse({{BEGIN_FIGURE, Params()}, {POLYLINE, points({{0, 0}, {100, 0}, {100, 100}})}}), FLT_SUCCESS);
+    EXPECT_EQ(kernelDouble().lines.size(), 3u);
+    nextCase();
+
     // NEW REGION starts another region; an END FIGURE without a figure does nothing.
     ASSERT_EQ(parse({{INTERIOR_STYLE, words({SOLID})},
                      {END_FIGURE, Params()},
