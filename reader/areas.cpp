@@ -136,7 +136,7 @@ AreaFill areaFillOf(const CgmReader* reader)
 
 int32_t boundaryPen(CgmReader* reader, int32_t* pen)
 {
-    if (areaFillOf(reader) == AreaFill::Hollow) {
+    if (areaFillOf(reader) == AreaFill::Hollow || reader->edgesGiven == 0) {
         const int32_t result = ensurePen(reader);
         *pen = reader->penIndex;
         return result;

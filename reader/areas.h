@@ -7,6 +7,11 @@
 //          pieces of the current brush drawn with the invisible pen; the
 //          boundary with the edge pen when EDGE VISIBILITY is on;
 //   empty: not filled; the boundary with the edge pen when edges are visible.
+//
+// Until a file gives an edge attribute (EDGE TYPE, WIDTH, COLOUR or
+// VISIBILITY), every boundary is drawn with the line pen, as RECTANGLE,
+// CIRCLE, ELLIPSE and POLYGON outlines always were: files that never speak of
+// edges draw their outlines with the line attributes.
 #pragma once
 
 #include <cstdint>

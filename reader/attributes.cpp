@@ -138,6 +138,7 @@ int32_t readLineType(CgmReader* reader)
 
 int32_t readEdgeType(CgmReader* reader)
 {
+    reader->edgesGiven = 1;
     if (!hasIndexLength(reader))
         return ignoreElement(reader, "not one index");
     reader->edgeType = firstIndex(reader);
@@ -146,6 +147,7 @@ int32_t readEdgeType(CgmReader* reader)
 
 int32_t readEdgeVisibility(CgmReader* reader)
 {
+    reader->edgesGiven = 1;
     if (!hasLength(reader, ENUM_BYTES))
         return ignoreElement(reader, "not one enumeration");
     reader->edgeVisible = firstEnum(reader) != 0 ? 1 : 0;

@@ -144,6 +144,7 @@ int32_t readTextColour(CgmReader* reader)
 
 int32_t readEdgeColour(CgmReader* reader)
 {
+    reader->edgesGiven = 1;
     return readColourSetting(reader, &reader->edgeColourSetting);
 }
 

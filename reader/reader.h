@@ -85,6 +85,7 @@ struct CgmReader {
     double metricScale;        // SCALING MODE metric: millimetres per VDC unit; 0 for abstract
     int32_t edgeType;          // EDGE TYPE, as LINE TYPE numbers it (1 solid ...)
     int32_t edgeVisible;       // EDGE VISIBILITY: 1 on, 0 off (the default)
+    int32_t edgesGiven;        // 1 once the file gave an edge attribute: filled areas use the edge pen
     int32_t markerType;        // MARKER TYPE: 1 dot, 2 plus, 3 asterisk (the default), 4 circle, 5 cross
     CgmMarkerItems markerItems;
     CgmTextState text;         // text attributes and the text under assembly

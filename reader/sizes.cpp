@@ -146,6 +146,7 @@ void resetSizes(CgmReader* reader)
     reader->metricScale = 0.0;
     reader->edgeType = 1;
     reader->edgeVisible = 0;
+    reader->edgesGiven = 0;
     reader->markerType = 3;
 }
 
@@ -190,6 +191,7 @@ int32_t readLineWidth(CgmReader* reader)
 
 int32_t readEdgeWidth(CgmReader* reader)
 {
+    reader->edgesGiven = 1;
     if (!readSize(reader, reader->edgeWidthMode, &reader->edgeWidth))
         return ignoreElement(reader, "not one width in the edge width mode");
     return FLT_SUCCESS;

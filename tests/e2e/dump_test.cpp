@@ -48,7 +48,7 @@ TEST(DumpTest, PrintsEveryObjectWithItsPenBrushAndText)
                            "object 0: line from (0, 0) to (10, 0)\n"
                            "  pen:   dash, width 3, #ff0000\n"
                            "object 1: polygon corners (10, 20) (30, 20) (30, 5) (10, 5)\n"
-                           "  pen:   style 5, width 1, #000000\n"
+                           "  pen:   dash, width 3, #ff0000\n"
                            "  brush: hatched, #00ff00, hatch falling diagonal\n"
                            "object 2: ellipse (arc) centre (100, 100) start (150, 100) end (100, 150)\n"
                            "  radii: 50 x 50\n"

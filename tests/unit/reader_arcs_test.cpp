@@ -156,6 +156,7 @@ TEST_F(ArcsTest, ClosedArcsFillTheirPieOrChord)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(parse({{VDC_EXTENT, words({0, 0, 32000, 32000})},
+                         {EDGE_VISIBILITY, words({0})},
                          {INTERIOR_STYLE, words({SOLID})},
                          {c.code, c.params}}),
                   FLT_SUCCESS);

@@ -62,12 +62,13 @@ TEST_F(AreasTest, AFilledPolygonBecomesPiecesOfItsEvenOddInterior)
     const Contour star = {{500, 0}, {800, 950}, {0, 360}, {1000, 360}, {200, 950}};
     for (int32_t style : {SOLID, HATCH, PATTERN}) {
         SCOPED_TRACE(style);
-        ASSERT_EQ(parse({{INTERIOR_STYLE, words({style})},
+        ASSERT_EQ(parse({{EDGE_VISIBILITY, words({0})},
+                         {INTERIOR_STYLE, words({style})},
                          {POLYGON, points({{500, 0}, {800, 950}, {0, 360}, {1000, 360}, {200, 950}})}}),
                   FLT_SUCCESS);
         const auto& polygons = kernelDouble().polygons;
         ASSERT_FALSE(polygons.empty());
-        EXPECT_TRUE(kernelDouble().lines.empty()) << "edges are off by default";
+        EXPECT_TRUE(kernelDouble().lines.empty()) << "edges off";
         ASSERT_GE(reader.nullPenIndex, 0);
         EXPECT_EQ(kernelDouble().pens.at(reader.nullPenIndex).pen.style, PEN_NULL);
         for (const PolygonObject& polygon : polygons) {
@@ -89,7 +90,8 @@ TEST_F(AreasTest, HollowPolygonsKeepTheirOutlineAndEmptyOnesDrawNothing)
     EXPECT_TRUE(kernelDouble().polygons.empty());
     nextCase();
 
-    ASSERT_EQ(parse({{INTERIOR_STYLE, words({EMPTY})}, {POLYGON, triangle}}), FLT_SUCCESS);
+    ASSERT_EQ(parse({{EDGE_VISIBILITY, words({0})}, {INTERIOR_STYLE, words({EMPTY})}, {POLYGON, triangle}}),
+              FLT_SUCCESS);
     EXPECT_EQ(reader.vector.objects.count, 0);
 }
 
@@ -104,7 +106,8 @@ TEST_F(AreasTest, PolygonSetFillsAllItsContoursTogether)
                                   {30, 70, INVISIBLE},
                                   {70, 70, VISIBLE},
                                   {70, 30, CLOSE_INVISIBLE}});
-    ASSERT_EQ(parse({{INTERIOR_STYLE, words({SOLID})}, {POLYGON_SET, set}}), FLT_SUCCESS);
+    ASSERT_EQ(parse({{EDGE_VISIBILITY, words({0})}, {INTERIOR_STYLE, words({SOLID})}, {POLYGON_SET, set}}),
+              FLT_SUCCESS);
     EXPECT_TRUE(kernelDouble().lines.empty());
     expectCover(kernelDouble().polygons, {-5, -5, 105, 105}, [](GeoPoint p) {
         const bool outer = p.x > 0 && p.x < 100 && p.y > 0 && p.y < 100;
@@ -233,7 +236,8 @@ TEST_F(AreasTest, AClosedFigureFillsWhatItsPrimitivesBound)
                                          {CIRCLE, words({500, 300, 100})},
                                          {END_FIGURE, Params()}};
     // An extent of 1000 flattens the circle to within 1/16 of a unit.
-    std::vector<Element> solid = {{VDC_EXTENT, words({0, 0, 1000, 1000})}, {INTERIOR_STYLE, words({SOLID})}};
+    std::vector<Element> solid = {
+        {VDC_EXTENT, words({0, 0, 1000, 1000})}, {EDGE_VISIBILITY, words({0})}, {INTERIOR_STYLE, words({SOLID})}};
     solid.insert(solid.end(), figure.begin(), figure.end());
     ASSERT_EQ(parse(solid), FLT_SUCCESS);
     EXPECT_TRUE(kernelDouble().lines.empty());

@@ -200,15 +200,13 @@ TEST_F(AttributeTest, HatchAndInteriorStyleAreIndependent)
     EXPECT_EQ(reader.brush.brush.style, 1u);
 }
 
-// Between two rectangles, which both draw with the pen and the brush (a filled
-// or empty one with the invisible pen while edges are off).
+// Between two rectangles, which both draw with the pen and the brush (the file
+// gives no edge attribute, so the line pen outlines them whatever their fill).
 struct ReuseCase {
     const char* name;
     Element attribute;
     size_t pens;
     size_t brushes;
-    bool edgeRule = false;
-    size_t polygons = 2;  // an empty one without edges draws nothing
 };
 
 TEST_F(AttributeTest, OnlyARealChangeAddsThePenOrBrushAgain)
@@ -219,7 +217,7 @@ TEST_F(AttributeTest, OnlyARealChangeAddsThePenOrBrushAgain)
         {"line width 1 again", {LINE_WIDTH, words({1})}, 1, 1},
         {"line colour black again", {LINE_COLOUR, rgb(0, 0, 0)}, 1, 1},
         {"interior hollow again", {INTERIOR_STYLE, words({0})}, 1, 1},
-        {"interior empty, hollow", {INTERIOR_STYLE, words({4})}, 2, 1, true, 1},
+        {"interior empty, hollow", {INTERIOR_STYLE, words({4})}, 1, 1},
         {"fill colour white again", {FILL_COLOUR, rgb(255, 255, 255)}, 1, 1},
         {"hatch horizontal again", {HATCH_INDEX, words({1})}, 1, 1},
         {"text colour", {TEXT_COLOUR, rgb(1, 2, 3)}, 1, 1},
@@ -227,7 +225,7 @@ TEST_F(AttributeTest, OnlyARealChangeAddsThePenOrBrushAgain)
         {"line type dash", {LINE_TYPE, words({2})}, 2, 1},
         {"line width 0", {LINE_WIDTH, words({0})}, 2, 1},
         {"line colour red", {LINE_COLOUR, rgb(255, 0, 0)}, 2, 1},
-        {"interior solid", {INTERIOR_STYLE, words({1})}, 2, 2, true},
+        {"interior solid", {INTERIOR_STYLE, words({1})}, 1, 2},
         {"fill colour black", {FILL_COLOUR, rgb(0, 0, 0)}, 1, 2},
         {"hatch vertical", {HATCH_INDEX, words({2})}, 1, 2},
     };
@@ -235,14 +233,11 @@ TEST_F(AttributeTest, OnlyARealChangeAddsThePenOrBrushAgain)
         SCOPED_TRACE(c.name);
         const Element rectangle{RECTANGLE, words({0, 0, 10, 10})};
         ASSERT_EQ(parse({rectangle, c.attribute, rectangle}), FLT_SUCCESS);
-        ASSERT_EQ(kernelDouble().polygons.size(), c.polygons);
+        ASSERT_EQ(kernelDouble().polygons.size(), 2u);
         EXPECT_EQ(kernelDouble().pens.size(), c.pens);
         EXPECT_EQ(kernelDouble().brushes.size(), c.brushes);
-        const PolygonObject& last = kernelDouble().polygons.back();
-        if (c.polygons == 2) {
-            EXPECT_EQ(last.pen, c.edgeRule ? reader.nullPenIndex : reader.penIndex);
-            EXPECT_EQ(last.brush, reader.brushIndex);
-        }
+        EXPECT_EQ(kernelDouble().polygons[1].pen, reader.penIndex);
+        EXPECT_EQ(kernelDouble().polygons[1].brush, reader.brushIndex);
         EXPECT_EQ(reader.penDirty, 0);
         EXPECT_EQ(reader.brushDirty, 0);
         nextCase();
@@ -259,7 +254,7 @@ TEST_F(AttributeTest, DescriptorsCarryTheAttributesCurrentAtTheirPrimitive)
                      {FILL_COLOUR, rgb(0x40, 0x50, 0x60)},
                      {CIRCLE, words({0, 0, 5})}}),
               FLT_SUCCESS);
-    ASSERT_EQ(kernelDouble().pens.size(), 2u) << "the line pen, then the invisible one the circle takes";
+    ASSERT_EQ(kernelDouble().pens.size(), 1u);
     const PenDescriptor& pen = kernelDouble().pens[0];
     EXPECT_EQ(pen.size, 24u);
     EXPECT_EQ(pen.one, 1u);

@@ -1,6 +1,7 @@
 // The shape primitives: rectangle, circle, arcs and ellipse records, the
 // lengths each accepts, the pen and brush step, and failures handed on.
 #include <string>
+#include <vector>
 
 #include "tests/unit/reader_fixture.h"
 
@@ -148,6 +149,50 @@ TEST_F(ShapesTest, PenAndBrushAreAddedOnceForARunOfShapes)
     EXPECT_EQ(kernelDouble().sequence,
               (std::vector<std::string>{"pen", "brush", "polygon", "ellipse", "ellipse", "ellipse", "line"}));
     EXPECT_EQ(kernelDouble().lines.at(0).pen, kernelDouble().polygons.at(0).pen);
+}
+
+// A filled shape's outline: the line pen while the file gives no edge
+// attribute (as files that never speak of edges always drew), else the edge
+// pen while EDGE VISIBILITY is on and the invisible pen while it is off.
+TEST_F(ShapesTest, FilledShapesAreOutlinedByTheLinePenUntilTheFileGivesEdges)
+{
+    struct Case {
+        const char* name;
+        std::vector<Element> edges;
+        enum { LINE_PEN, EDGE_PEN, NO_PEN } outline;
+    };
+    const Case cases[] = {
+        {"no edge attribute", {}, Case::LINE_PEN},
+        {"edges off", {{CGM_EDGE_VISIBILITY, words({0})}}, Case::NO_PEN},
+        {"an edge colour alone: edges stay off", {{CGM_EDGE_COLOUR, rgb(255, 0, 0)}}, Case::NO_PEN},
+        {"edges on", {{CGM_EDGE_VISIBILITY, words({1})}, {CGM_EDGE_COLOUR, rgb(255, 0, 0)}}, Case::EDGE_PEN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Element> elements = {{CGM_LINE_COLOUR, rgb(0, 255, 0)}, {CGM_INTERIOR_STYLE, words({1})}};
+        elements.insert(elements.end(), c.edges.begin(), c.edges.end());
+        elements.push_back({RECTANGLE, words({0, 0, 10, 10})});
+        elements.push_back({CIRCLE, words({0, 0, 5})});
+        ASSERT_EQ(parse(elements), FLT_SUCCESS);
+        ASSERT_EQ(kernelDouble().polygons.size(), 1u);
+        ASSERT_EQ(kernelDouble().ellipses.size(), 1u);
+        const int32_t pen = kernelDouble().polygons[0].pen;
+        EXPECT_EQ(kernelDouble().ellipses[0].pen, pen);
+        ASSERT_GE(pen, 0);
+        const LogPen& drawn = kernelDouble().pens.at(static_cast<size_t>(pen)).pen;
+        switch (c.outline) {
+            case Case::LINE_PEN:
+                EXPECT_EQ(drawn.colour, 0x00FF00u) << "the line colour";
+                break;
+            case Case::EDGE_PEN:
+                EXPECT_EQ(drawn.colour, 0x0000FFu) << "the edge colour";
+                break;
+            case Case::NO_PEN:
+                EXPECT_EQ(drawn.style, PEN_NULL);
+                break;
+        }
+        nextCase();
+    }
 }
 
 TEST_F(ShapesTest, BothAddsAreTriedBeforeAMissingOneFailsTheShape)
