@@ -76,6 +76,12 @@ double resolveSize(const CgmReader* reader, const CgmSize& size, double nominal)
 // The nominal line and edge width, and marker size, in VDC units.
 double nominalLineWidth(const CgmReader* reader);
 double nominalMarkerSize(const CgmReader* reader);
+// The current element's one size in `mode`: VDC when absolute, a real
+// otherwise; false when the parameters are not exactly one.
+bool readSizeParameter(const CgmReader* reader, int32_t mode, CgmSize* size);
+// LINE WIDTH's size in the line width mode, or, of two bytes where that mode
+// wants another length, a 16-bit absolute width.
+bool readLineWidthParameter(const CgmReader* reader, CgmSize* size);
 // The edge pen's width in whole VDC units from the current EDGE WIDTH, as a line's is made.
 int32_t edgePenWidth(const CgmReader* reader);
 // The pen's width from the current LINE WIDTH, extent and mode.

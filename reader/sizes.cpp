@@ -52,17 +52,6 @@ int32_t sizeBytes(const CgmReader* reader, int32_t mode)
                                       : cgmNumberBytes(reader->precisions.real);
 }
 
-// Reads the size element's one value in the declared `mode`; false when the
-// element holds no such value.
-bool readSize(CgmReader* reader, int32_t mode, CgmSize* size)
-{
-    CgmCursor cursor = parameters(reader);
-    if (!hasLength(reader, sizeBytes(reader, mode)))
-        return false;
-    *size = {mode, mode == CGM_WIDTH_ABSOLUTE ? cgmReadVdc(&cursor) : cgmReadReal(&cursor), true};
-    return true;
-}
-
 int32_t wholeVdc(double value)
 {
     const double rounded = std::round(value);
@@ -82,6 +71,26 @@ int32_t readMode(CgmReader* reader, int32_t* mode)
 }
 
 }  // namespace
+
+bool readSizeParameter(const CgmReader* reader, int32_t mode, CgmSize* size)
+{
+    CgmCursor cursor = parameters(reader);
+    if (!hasLength(reader, sizeBytes(reader, mode)))
+        return false;
+    *size = {mode, mode == CGM_WIDTH_ABSOLUTE ? cgmReadVdc(&cursor) : cgmReadReal(&cursor), true};
+    return true;
+}
+
+bool readLineWidthParameter(const CgmReader* reader, CgmSize* size)
+{
+    if (readSizeParameter(reader, reader->lineWidthMode, size))
+        return true;
+    if (!hasLength(reader, LEGACY_WIDTH_BYTES))
+        return false;
+    CgmCursor cursor = parameters(reader);
+    *size = {CGM_WIDTH_ABSOLUTE, static_cast<double>(cgmReadSigned(&cursor, CGM_INT16)), true};
+    return true;
+}
 
 double nominalLineWidth(const CgmReader* reader)
 {
@@ -178,13 +187,8 @@ int32_t readEdgeWidthMode(CgmReader* reader)
 
 int32_t readLineWidth(CgmReader* reader)
 {
-    if (!readSize(reader, reader->lineWidthMode, &reader->lineWidth)) {
-        if (!hasLength(reader, LEGACY_WIDTH_BYTES))
-            return ignoreElement(reader, "not one width in the line width mode");
-        CgmCursor cursor = parameters(reader);
-        reader->lineWidth = {CGM_WIDTH_ABSOLUTE, static_cast<double>(cgmReadSigned(&cursor, CGM_INT16)),
-                             true};
-    }
+    if (!readLineWidthParameter(reader, &reader->lineWidth))
+        return ignoreElement(reader, "not one width in the line width mode");
     applyLineWidth(reader);
     return FLT_SUCCESS;
 }
@@ -192,14 +196,14 @@ int32_t readLineWidth(CgmReader* reader)
 int32_t readEdgeWidth(CgmReader* reader)
 {
     reader->edgesGiven = 1;
-    if (!readSize(reader, reader->edgeWidthMode, &reader->edgeWidth))
+    if (!readSizeParameter(reader, reader->edgeWidthMode, &reader->edgeWidth))
         return ignoreElement(reader, "not one width in the edge width mode");
     return FLT_SUCCESS;
 }
 
 int32_t readMarkerSize(CgmReader* reader)
 {
-    if (!readSize(reader, reader->markerSizeMode, &reader->markerSize))
+    if (!readSizeParameter(reader, reader->markerSizeMode, &reader->markerSize))
         return ignoreElement(reader, "not one size in the marker size mode");
     return FLT_SUCCESS;
 }

@@ -7,6 +7,7 @@
 #include "host/results.h"
 #include "cgm/elements.h"
 #include "cgm/param_cursor.h"
+#include "reader/handlers.h"
 
 namespace cgmtool {
 
@@ -69,6 +70,10 @@ constexpr int32_t INTERIOR_STYLE = code(CGM_INTERIOR_STYLE);
 constexpr int32_t FILL_COLOUR = code(CGM_FILL_COLOUR);
 constexpr int32_t HATCH_INDEX = code(CGM_HATCH_INDEX);
 constexpr int32_t COLOUR_TABLE = code(CGM_COLOUR_TABLE);
+constexpr int32_t MARKER_SIZE = code(CGM_MARKER_SIZE);
+constexpr int32_t MARKER_COLOUR = code(CGM_MARKER_COLOUR);
+constexpr int32_t EDGE_WIDTH = code(CGM_EDGE_WIDTH);
+constexpr int32_t EDGE_COLOUR = code(CGM_EDGE_COLOUR);
 
 constexpr int32_t MAX_TEXT_CHARACTERS = 254;  // what the reader's text buffer holds
 constexpr uint8_t LONG_STRING = 255;          // count byte announcing a 16-bit length word
@@ -298,14 +303,58 @@ void decodeText(std::vector<Field>& fields, const ParamBytes& params, int32_t id
     }
 }
 
-void decodeColour(std::vector<Field>& fields, const ParamBytes& params, bool direct)
+// A cursor over the element's parameters, in the precisions declared before it.
+CgmCursor cursorOver(const RawElement& element)
 {
-    if (direct) {
-        // The reader takes the first three bytes, whatever the length.
-        fields.push_back({"", ColourValue{params.byte(0), params.byte(1), params.byte(2)}});
-    } else if (const auto index = params.whole(false)) {
-        fields.push_back({"index", IntegerValue{*index, nullptr}});
-    }
+    return CgmCursor{element.params, element.length, 0, element.precisions, false};
+}
+
+ColourValue colourValue(const CgmReader& reader, const CgmColour& colour)
+{
+    return {colour.indexed, colour.index, {colour.components[0], colour.components[1], colour.components[2]},
+            resolveColour(&reader, colour)};
+}
+
+// A colour attribute's one colour in the current COLOUR SELECTION MODE.
+void decodeColour(std::vector<Field>& fields, const RawElement& element, const CgmReader& reader)
+{
+    CgmCursor cursor = cursorOver(element);
+    const bool direct = reader.directColour != 0;
+    if (cgmCursorFits(cursor, cgmColourBytes(*element.precisions, direct)))
+        fields.push_back({"", colourValue(reader, cgmReadColour(&cursor, direct))});
+}
+
+void decodeBackgroundColour(std::vector<Field>& fields, const RawElement& element, const CgmReader& reader)
+{
+    CgmCursor cursor = cursorOver(element);
+    if (element.length == cgmDirectColourBytes(*element.precisions))
+        fields.push_back({"", colourValue(reader, cgmReadDirectColour(&cursor))});
+}
+
+// A starting colour index, then direct colours to the end of the element.
+void decodeColourTable(std::vector<Field>& fields, const RawElement& element, const CgmReader& reader)
+{
+    CgmCursor cursor = cursorOver(element);
+    ColoursValue table{cgmReadColourIndex(&cursor), {}};
+    const int32_t colourBytes = cgmDirectColourBytes(*element.precisions);
+    if (cursor.overrun || !cgmCursorFits(cursor, colourBytes))
+        return;
+    while (cgmCursorFits(cursor, colourBytes))
+        table.colours.push_back(colourValue(reader, cgmReadDirectColour(&cursor)));
+    fields.push_back({"", std::move(table)});
+    if (cgmCursorRemaining(cursor) > 0)
+        fields.push_back({"unusedBytes", IntegerValue{cgmCursorRemaining(cursor), nullptr}});
+}
+
+// LINE WIDTH, EDGE WIDTH or MARKER SIZE in the mode the reader reads it in.
+void decodeSize(std::vector<Field>& fields, int32_t id, const CgmReader& reader)
+{
+    CgmSize size{};
+    const bool read = id == LINE_WIDTH   ? readLineWidthParameter(&reader, &size)
+                      : id == EDGE_WIDTH ? readSizeParameter(&reader, reader.edgeWidthMode, &size)
+                                         : readSizeParameter(&reader, reader.markerSizeMode, &size);
+    if (read)
+        fields.push_back({"", SizeValue{size.mode, widthModeValue(size.mode).meaning, size.value}});
 }
 
 void decodeArcCentre(std::vector<Field>& fields, const ParamBytes& params, bool closed)
@@ -321,7 +370,7 @@ void decodeArcCentre(std::vector<Field>& fields, const ParamBytes& params, bool 
 
 }  // namespace
 
-std::vector<Field> FilterModel::decode(const RawElement& element, bool directColour) const
+std::vector<Field> FilterModel::decode(const RawElement& element, const CgmReader& reader) const
 {
     const ParamBytes params(element);
     const int32_t id = code(element.elementClass, element.elementId);
@@ -388,8 +437,10 @@ std::vector<Field> FilterModel::decode(const RawElement& element, bool directCol
             }
             break;
         case BACKGROUND_COLOUR:
-            if (params.length() == 3)
-                fields.push_back({"", ColourValue{params.byte(0), params.byte(1), params.byte(2)}});
+            decodeBackgroundColour(fields, element, reader);
+            break;
+        case COLOUR_TABLE:
+            decodeColourTable(fields, element, reader);
             break;
         case POLYLINE:
         case DISJOINT_POLYLINE:
@@ -446,8 +497,9 @@ std::vector<Field> FilterModel::decode(const RawElement& element, bool directCol
                 fields.push_back({"", lineTypeValue(params.index(0))});
             break;
         case LINE_WIDTH:
-            if (params.length() == 2)
-                fields.push_back({"", IntegerValue{params.word(0), nullptr}});
+        case EDGE_WIDTH:
+        case MARKER_SIZE:
+            decodeSize(fields, id, reader);
             break;
         case CHARACTER_HEIGHT:
             if (params.length() == params.vdcBytes())
@@ -464,7 +516,9 @@ std::vector<Field> FilterModel::decode(const RawElement& element, bool directCol
         case LINE_COLOUR:
         case TEXT_COLOUR:
         case FILL_COLOUR:
-            decodeColour(fields, params, directColour);
+        case EDGE_COLOUR:
+        case MARKER_COLOUR:
+            decodeColour(fields, element, reader);
             break;
         default:
             break;

@@ -45,10 +45,25 @@ struct PointsValue {
 struct TextValue {
     std::string bytes;  // as the file holds them
 };
+// A colour as the reader resolves it: an index through its colour table, or
+// direct components of the colour precision through COLOUR VALUE EXTENT.
 struct ColourValue {
-    uint8_t red;
-    uint8_t green;
-    uint8_t blue;
+    bool indexed;
+    uint32_t index;       // when indexed
+    uint32_t raw[3];      // the components as the file gives them, when direct
+    PackedRgb rgb;
+};
+// COLOUR TABLE's entries, from its starting index.
+struct ColoursValue {
+    uint32_t first;
+    std::vector<ColourValue> colours;
+};
+// A size in its specification mode (CGM_WIDTH_ABSOLUTE ..): VDC when absolute,
+// a factor of the nominal size when scaled, a fraction, or millimetres.
+struct SizeValue {
+    int32_t mode;
+    const char* modeName;  // "absolute", "scaled", "fractional", "mm"
+    double value;
 };
 struct TupleValue {
     std::vector<int64_t> values;
@@ -59,8 +74,8 @@ struct StringsValue {
 struct BytesValue {
     std::vector<uint8_t> bytes;
 };
-using FieldValue = std::variant<IntegerValue, NumberValue, PointValue, PointsValue, TextValue, ColourValue, TupleValue,
-                                StringsValue, BytesValue>;
+using FieldValue = std::variant<IntegerValue, NumberValue, PointValue, PointsValue, TextValue, ColourValue,
+                                ColoursValue, SizeValue, TupleValue, StringsValue, BytesValue>;
 
 // `key` is camelCase ("startVector"); text output spells it as words. An empty
 // key marks the element's one value.
@@ -99,9 +114,10 @@ struct FilterStop {
 class FilterModel {
 public:
     // The element's parameters, decoded for display: points and VDC values in
-    // the declared VDC type, indices in the declared precision, other values
-    // as 16-bit integers and colours one byte per component, as direct ones or indices.
-    std::vector<Field> decode(const RawElement& element, bool directColour) const;
+    // the declared VDC type, indices in the declared precision, colours and
+    // sizes as `reader` reads them (call it just after the reader's step on
+    // the element), other values as 16-bit integers.
+    std::vector<Field> decode(const RawElement& element, const CgmReader& reader) const;
     // Records what the reader's step made of the element (null: the reader had
     // stopped before it); call once per element, in file order.
     Verdict record(const RawElement& element, const CgmStep* step);

@@ -28,7 +28,10 @@ constexpr const char* ELEMENTS_HELP =
     "Lists the elements of FILE up to END METAFILE as the filter's reader reads\n"
     "them, one step per element: the byte offset, class and id, name, parameter\n"
     "length (partitions joined), the parameters of the better-known elements\n"
-    "(shown as 16-bit integers and one byte per colour component), and the\n"
+    "(colours and sizes as the reader reads them in the declared precisions,\n"
+    "colour selection mode, colour value extent and specification modes: an\n"
+    "index and its table colour, or a colour and its raw components; a size in\n"
+    "VDC, as a factor, a fraction or in mm), and the\n"
     "reader's verdict: drawn or applied, ignored and why, skipped, or the stop.\n"
     "A closing summary counts the elements the filter draws or applies, those it\n"
     "reads and ignores, and those it skips, says what the way it reads the file\n"
@@ -167,6 +170,36 @@ std::string formatTuple(const TupleValue& tuple)
     return out + ")";
 }
 
+std::string rgbText(PackedRgb rgb)
+{
+    return formatRgb(redOf(rgb), greenOf(rgb), blueOf(rgb));
+}
+
+// "index 5 = #ff0000", "#ff0000 (raw 65535, 0, 0)".
+std::string formatColour(const ColourValue& colour)
+{
+    if (colour.indexed)
+        return "index " + std::to_string(colour.index) + " = " + rgbText(colour.rgb);
+    return rgbText(colour.rgb) + " (raw " + std::to_string(colour.raw[0]) + ", " + std::to_string(colour.raw[1]) +
+           ", " + std::to_string(colour.raw[2]) + ")";
+}
+
+// "2.5 VDC", "factor 1.5", "fraction 0.01", "0.35 mm".
+std::string formatSize(const SizeValue& size)
+{
+    const std::string value = formatNumber(static_cast<float>(size.value));
+    switch (size.mode) {
+        case CGM_WIDTH_ABSOLUTE:
+            return value + " VDC";
+        case CGM_WIDTH_SCALED:
+            return "factor " + value;
+        case CGM_WIDTH_FRACTIONAL:
+            return "fraction " + value;
+        default:
+            return value + " mm";
+    }
+}
+
 struct TextFormatter {
     std::string operator()(const IntegerValue& v) const
     {
@@ -184,7 +217,18 @@ struct TextFormatter {
         return out;
     }
     std::string operator()(const TextValue& v) const { return quoteText(v.bytes); }
-    std::string operator()(const ColourValue& v) const { return formatRgb(v.red, v.green, v.blue); }
+    std::string operator()(const ColourValue& v) const { return formatColour(v); }
+    std::string operator()(const ColoursValue& v) const
+    {
+        std::string out = std::to_string(v.colours.size()) + (v.colours.size() == 1 ? " colour" : " colours") +
+                          " from index " + std::to_string(v.first);
+        for (size_t i = 0; i < v.colours.size() && i < POINT_PREVIEW; ++i)
+            out += (i == 0 ? ": " : ", ") + formatColour(v.colours[i]);
+        if (v.colours.size() > POINT_PREVIEW)
+            out += " ...";
+        return out;
+    }
+    std::string operator()(const SizeValue& v) const { return formatSize(v); }
     std::string operator()(const TupleValue& v) const { return formatTuple(v); }
     std::string operator()(const StringsValue& v) const
     {
@@ -396,7 +440,40 @@ struct JsonFieldWriter {
         json.endArray();
     }
     void operator()(const TextValue& v) const { json.value(v.bytes); }
-    void operator()(const ColourValue& v) const { json.value(formatRgb(v.red, v.green, v.blue)); }
+    // {"index": 5, "rgb": "#ff0000"} or {"rgb": "#ff0000", "raw": [65535, 0, 0]}.
+    void operator()(const ColourValue& v) const
+    {
+        json.beginObject(true);
+        if (v.indexed)
+            json.field("index", v.index);
+        json.field("rgb", rgbText(v.rgb));
+        if (!v.indexed) {
+            json.key("raw");
+            json.beginArray(true);
+            for (const uint32_t component : v.raw)
+                json.value(component);
+            json.endArray();
+        }
+        json.endObject();
+    }
+    void operator()(const ColoursValue& v) const
+    {
+        json.beginObject(true);
+        json.field("first", v.first);
+        json.key("colours");
+        json.beginArray(true);
+        for (const ColourValue& colour : v.colours)
+            (*this)(colour);
+        json.endArray();
+        json.endObject();
+    }
+    void operator()(const SizeValue& v) const
+    {
+        json.beginObject(true);
+        json.field("mode", v.modeName != nullptr ? v.modeName : "unknown");
+        json.field("value", static_cast<float>(v.value));
+        json.endObject();
+    }
     void operator()(const TupleValue& v) const
     {
         json.beginArray(true);
@@ -620,7 +697,7 @@ Walk walkElements(CgmReader& reader, FileProbe& probe, FilterModel& model, Listi
         }
         const RawElement element{index,         offset,        stream.elementClass, stream.elementId,
                                  stream.length, stream.longForm != 0, stream.params, &declared};
-        const std::vector<Field> fields = model.decode(element, reader.directColour != 0);
+        const std::vector<Field> fields = model.decode(element, reader);
         const Verdict verdict = model.record(element, reading ? &step : nullptr);
         listing.element(element, fields, verdict);
         walk.elements = index;
