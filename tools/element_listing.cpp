@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "host/results.h"
 #include "cgm/elements.h"
 #include "cgm/param_cursor.h"
+#include "host/results.h"
 #include "reader/handlers.h"
 
 namespace cgmtool {
@@ -311,7 +311,9 @@ CgmCursor cursorOver(const RawElement& element)
 
 ColourValue colourValue(const CgmReader& reader, const CgmColour& colour)
 {
-    return {colour.indexed, colour.index, {colour.components[0], colour.components[1], colour.components[2]},
+    return {colour.indexed,
+            colour.index,
+            {colour.components[0], colour.components[1], colour.components[2]},
             resolveColour(&reader, colour)};
 }
 

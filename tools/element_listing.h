@@ -49,8 +49,8 @@ struct TextValue {
 // direct components of the colour precision through COLOUR VALUE EXTENT.
 struct ColourValue {
     bool indexed;
-    uint32_t index;       // when indexed
-    uint32_t raw[3];      // the components as the file gives them, when direct
+    uint32_t index;   // when indexed
+    uint32_t raw[3];  // the components as the file gives them, when direct
     PackedRgb rgb;
 };
 // COLOUR TABLE's entries, from its starting index.

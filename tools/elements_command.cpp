@@ -180,8 +180,8 @@ std::string formatColour(const ColourValue& colour)
 {
     if (colour.indexed)
         return "index " + std::to_string(colour.index) + " = " + rgbText(colour.rgb);
-    return rgbText(colour.rgb) + " (raw " + std::to_string(colour.raw[0]) + ", " + std::to_string(colour.raw[1]) +
-           ", " + std::to_string(colour.raw[2]) + ")";
+    return rgbText(colour.rgb) + " (raw " + std::to_string(colour.raw[0]) + ", " +
+           std::to_string(colour.raw[1]) + ", " + std::to_string(colour.raw[2]) + ")";
 }
 
 // "2.5 VDC", "factor 1.5", "fraction 0.01", "0.35 mm".
@@ -220,8 +220,9 @@ struct TextFormatter {
     std::string operator()(const ColourValue& v) const { return formatColour(v); }
     std::string operator()(const ColoursValue& v) const
     {
-        std::string out = std::to_string(v.colours.size()) + (v.colours.size() == 1 ? " colour" : " colours") +
-                          " from index " + std::to_string(v.first);
+        std::string out = std::to_string(v.colours.size()) +
+                          (v.colours.size() == 1 ? " colour" : " colours") + " from index " +
+                          std::to_string(v.first);
         for (size_t i = 0; i < v.colours.size() && i < POINT_PREVIEW; ++i)
             out += (i == 0 ? ": " : ", ") + formatColour(v.colours[i]);
         if (v.colours.size() > POINT_PREVIEW)

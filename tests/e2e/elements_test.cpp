@@ -150,6 +150,83 @@ TEST(ElementsTest, DecodesTheParametersOfTheElementsTheFilterReads)
     }
 }
 
+// Colours and sizes in the precisions, selection mode, value extent and
+// specification modes the file declares, as the reader reads them.
+TEST(ElementsTest, ShowsColoursAndSizesAsTheFileDeclaresThem)
+{
+    using Build = std::function<void(MetafileBuilder&)>;
+    const Params colour16 = Params().word(16);
+    const Params real32 = Params().words({0, 9, 23});
+    struct Case {
+        const char* name;
+        Build descriptor;  // metafile descriptor
+        Build setup;       // after VDC EXTENT, before the picture body
+        int32_t elementClass;
+        int32_t elementId;
+        Params params;
+        const char* shown;
+        const char* json;
+    };
+    const Case cases[] = {
+        {"LINE COLOUR",
+         [&](MetafileBuilder& f) {
+             f.element(1, 7, colour16).element(1, 10, Params().words({0, 0, 0, 65535, 65535, 65535}));
+         },
+         [](MetafileBuilder& f) { f.colourSelectionMode(1); }, 5, 4, Params().words({65535, 32768, 0}),
+         "#ff8000 (raw 65535, 32768, 0)", "{\"rgb\": \"#ff8000\", \"raw\": [65535, 32768, 0]}"},
+        {"FILL COLOUR",
+         [&](MetafileBuilder& f) {
+             f.element(1, 7, colour16).element(1, 10, Params().words({0, 0, 0, 1000, 1000, 1000}));
+         },
+         [](MetafileBuilder& f) { f.colourSelectionMode(1); }, 5, 23, Params().words({1000, 250, 0}),
+         "#ff4000 (raw 1000, 250, 0)", "{\"rgb\": \"#ff4000\", \"raw\": [1000, 250, 0]}"},
+        {"TEXT COLOUR", [](MetafileBuilder& f) { f.element(1, 8, Params().word(16)); },
+         [](MetafileBuilder& f) {
+             f.colourSelectionMode(0).element(5, 34, Params().word(5).rgb(0x10, 0x20, 0x30));
+         },
+         5, 14, Params().word(5), "index 5 = #102030", "{\"index\": 5, \"rgb\": \"#102030\"}"},
+        {"COLOUR TABLE", [&](MetafileBuilder& f) { f.element(1, 7, colour16); }, nothing, 5, 34,
+         Params().byte(2).words({65535, 0, 0, 0, 0, 65535}),
+         "2 colours from index 2: #ff0000 (raw 65535, 0, 0), #0000ff (raw 0, 0, 65535)",
+         "{\"first\": 2, \"colours\": [{\"rgb\": \"#ff0000\", \"raw\": [65535, 0, 0]}, "
+         "{\"rgb\": \"#0000ff\", \"raw\": [0, 0, 65535]}]}"},
+        {"BACKGROUND COLOUR", [&](MetafileBuilder& f) { f.element(1, 7, colour16); }, nothing, 2, 7,
+         Params().words({0, 65535, 0}), "#00ff00 (raw 0, 65535, 0)",
+         "{\"rgb\": \"#00ff00\", \"raw\": [0, 65535, 0]}"},
+        {"LINE WIDTH", nothing, nothing, 5, 3, Params().words({1, 0x8000}), "factor 1.5",
+         "{\"mode\": \"scaled\", \"value\": 1.5}"},
+        {"LINE WIDTH", nothing, nothing, 5, 3, Params().word(3), "3 VDC",
+         "{\"mode\": \"absolute\", \"value\": 3}"},
+        {"EDGE WIDTH", nothing,
+         [](MetafileBuilder& f) { f.element(3, 1, Params().word(32)).element(2, 5, Params().word(0)); }, 5,
+         28, Params().integer(70000, 4), "70000 VDC", "{\"mode\": \"absolute\", \"value\": 70000}"},
+        {"MARKER SIZE", [&](MetafileBuilder& f) { f.element(1, 5, real32); },
+         [](MetafileBuilder& f) { f.element(2, 4, Params().word(3)); }, 5, 7, Params().real32(0.25f),
+         "0.25 mm", "{\"mode\": \"mm\", \"value\": 0.25}"},
+    };
+    for (const Case& c : cases) {
+        MetafileBuilder file;
+        file.beginMetafile("colours");
+        c.descriptor(file);
+        file.beginPicture().vdcExtent(0, 0, 100, 100);
+        c.setup(file);
+        file.beginPictureBody().element(c.elementClass, c.elementId, c.params).standardTail();
+        const std::string path = writeTempFile("colours.cgm", file.bytes());
+
+        const ToolRun run = runTool("elements " + path);
+        EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+        const std::string line = lineWith(run.out, std::string(" ") + c.name + "  ");
+        EXPECT_TRUE(contains(line, c.shown)) << c.name << ": " << line;
+        EXPECT_FALSE(contains(line, "[ignored")) << line;
+
+        const ToolRun json = runTool("elements --json " + path);
+        EXPECT_TRUE(JsonCheck::valid(json.out)) << json.out;
+        EXPECT_TRUE(contains(json.out, std::string("\"params\": {\"value\": ") + c.json + "}"))
+            << c.name << "\n"
+            << json.out;
+    }
+}
+
 TEST(ElementsTest, SummarySaysWhatIsDrawnIgnoredAndSkipped)
 {
     const Bytes bytes = MetafileBuilder()
