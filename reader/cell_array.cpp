@@ -31,8 +31,9 @@ struct BrushCache {
 struct CellArrayDrawing {
     CgmReader* reader;
     bool direct;
-    bool metafilePrecision;  // direct colours of the metafile's own precision
-    uint32_t componentMax;   // all ones in the local precision
+    bool metafilePrecision;       // direct colours of the metafile's own precision
+    uint32_t componentMax;        // all ones in the local precision
+    const PackedRgb* twoColours;  // a bitonal tile's background and foreground, else null
     BrushCache brushes;
 };
 
@@ -44,6 +45,8 @@ uint8_t fullRangeComponent(uint32_t value, uint32_t maximum)
 PackedRgb cellColour(void* context, const CellColour& cell)
 {
     const auto* drawing = static_cast<const CellArrayDrawing*>(context);
+    if (drawing->twoColours != nullptr)
+        return drawing->twoColours[cell.value[0] & 1];
     CgmColour colour = {};
     if (!drawing->direct) {
         colour.indexed = true;
@@ -85,12 +88,30 @@ int32_t addCellPiece(void* context, const Quad& piece, PackedRgb colour)
     return addPieceClipped(drawing->reader, piece, drawing->reader->nullPenIndex, brush);
 }
 
-int32_t defaultColourBits(const CgmReader* reader, bool direct)
+}  // namespace
+
+int32_t defaultCellColourBits(const CgmReader* reader, bool direct)
 {
     return 8 * cgmNumberBytes(direct ? reader->precisions.colour : reader->precisions.colourIndex);
 }
 
-}  // namespace
+int32_t drawCells(CgmReader* reader, const uint8_t* bytes, int32_t length, int32_t listOffset,
+                  const CellListFormat& format, const CellFrame& frame, const PackedRgb* twoColours)
+{
+    CellArrayDrawing drawing = {};
+    drawing.reader = reader;
+    drawing.direct = format.direct;
+    drawing.metafilePrecision = format.colourBits == defaultCellColourBits(reader, true);
+    drawing.componentMax = format.colourBits == 32 ? 0xFFFFFFFFu : (1u << format.colourBits) - 1;
+    drawing.twoColours = twoColours;
+    for (int32_t& index : drawing.brushes.index)
+        index = -1;
+    const int32_t result = ensureNullPen(reader);
+    if (result != FLT_SUCCESS)
+        return result;
+    return drawCellArray(bytes, length, listOffset, format, frame, cellColour, &drawing,
+                         CellPieceSink{addCellPiece, &drawing});
+}
 
 int32_t readCellArray(CgmReader* reader)
 {
@@ -106,20 +127,9 @@ int32_t readCellArray(CgmReader* reader)
     if (mode != static_cast<int32_t>(CellMode::RunLength) && mode != static_cast<int32_t>(CellMode::Packed))
         return ignoreElement(reader, "a cell representation mode other than run length or packed");
     const bool direct = reader->directColour != 0;
-    const int32_t bits = precision == DEFAULT_PRECISION ? defaultColourBits(reader, direct) : precision;
+    const int32_t bits = precision == DEFAULT_PRECISION ? defaultCellColourBits(reader, direct) : precision;
     if (!cellColourBitsValid(bits))
         return ignoreElement(reader, "a local colour precision other than 1, 2, 4, 8, 16, 24 or 32 bits");
-
-    CellArrayDrawing drawing = {};
-    drawing.reader = reader;
-    drawing.direct = direct;
-    drawing.metafilePrecision = bits == defaultColourBits(reader, true);
-    drawing.componentMax = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
-    for (int32_t& index : drawing.brushes.index)
-        index = -1;
-    const int32_t result = ensureNullPen(reader);
-    if (result != FLT_SUCCESS)
-        return result;
 
     const CellListFormat format = {static_cast<CellMode>(mode),
                                    direct,
@@ -128,6 +138,6 @@ int32_t readCellArray(CgmReader* reader)
                                    columns,
                                    rows};
     const CellFrame frame = cellFrame({p.x, p.y}, {q.x, q.y}, {r.x, r.y}, columns, rows);
-    return drawCellArray(reader->stream.params, reader->stream.length, cursor.offset, format, frame,
-                         cellColour, &drawing, CellPieceSink{addCellPiece, &drawing});
+    return drawCells(reader, reader->stream.params, reader->stream.length, cursor.offset, format, frame,
+                     nullptr);
 }

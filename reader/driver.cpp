@@ -75,6 +75,10 @@ constexpr DispatchRow DISPATCH[] = {
     {CGM_APPEND_TEXT, readAppendText},
     {CGM_POLYGON, readPolygon},
     {CGM_CELL_ARRAY, readCellArray},
+    {CGM_BEGIN_TILE_ARRAY, readBeginTileArray},
+    {CGM_END_TILE_ARRAY, readEndTileArray},
+    {CGM_BITONAL_TILE, readBitonalTile},
+    {CGM_TILE, readTile},
     {CGM_POLYGON_SET, readPolygonSet},
     {CGM_RECTANGLE, readRectangle},
     {CGM_CIRCLE, readCircle},
@@ -239,6 +243,7 @@ void cgmReaderReset(CgmReader* reader)
     reader->vector.background = WHITE;
     reader->precisions = cgmDefaultPrecisions();
     reader->directColour = 0;
+    reader->tileArray = CgmTileArray{};
     resetPen(&reader->pen);
     resetBrush(&reader->brush);
     resetFont(&reader->font);

@@ -163,6 +163,11 @@ void resetMarkerItems(CgmReader* reader);
 
 // Cell arrays (reader/cell_array.cpp).
 int32_t readCellArray(CgmReader* reader);
+// Tiles (reader/tiles.cpp).
+int32_t readBeginTileArray(CgmReader* reader);
+int32_t readEndTileArray(CgmReader* reader);
+int32_t readBitonalTile(CgmReader* reader);
+int32_t readTile(CgmReader* reader);
 
 // Filled areas: POLYGON (a hollow one through readPolyline) and POLYGON SET.
 int32_t readPolygon(CgmReader* reader);

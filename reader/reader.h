@@ -44,6 +44,19 @@ struct CgmMarkerItems {
     int32_t ring;
 };
 
+// Between BEGIN TILE ARRAY and END TILE ARRAY: where the next tile goes.
+struct CgmTileArray {
+    int32_t open;              // 1 after BEGIN TILE ARRAY, until END TILE ARRAY
+    GeoPoint origin;           // the first cell's corner
+    GeoPoint cellStep;         // from one cell to the next along the path
+    GeoPoint lineStep;         // from one line of cells to the next
+    int32_t tilesPerLine;      // tiles in the path direction
+    int32_t tileLines;         // tiles in the line direction
+    int32_t tileCells;         // cells of a tile in the path direction
+    int32_t tileLinesOfCells;  // cells of a tile in the line direction
+    int32_t nextTile;          // tiles read so far
+};
+
 struct CgmReader {
     int32_t infoOnly;          // set by the caller: 1 stops after VDC EXTENT
     CgmStream stream;
@@ -107,6 +120,7 @@ struct CgmReader {
     PointBuffer outline;       // scratch: the outline of a filled area, a flattened curve
     int32_t figureOpen;        // 1 between BEGIN FIGURE and END FIGURE
     PointBuffer figure;        // the regions of the open figure's boundary
+    CgmTileArray tileArray;    // the open BEGIN TILE ARRAY, placing the tiles that follow
 };
 
 // What the reader made of one element.

@@ -1,0 +1,177 @@
+// Tile arrays (ISO 8632-1 version 3; encodings of ISO 8632-3): BEGIN TILE
+// ARRAY places a grid of tiles, each BITONAL TILE or TILE up to END TILE ARRAY
+// is the next tile of it, along the cell path first, then line by line. A tile
+// is drawn as a cell array of its own (reader/cell_grid.h): its cells are the
+// bitmap's rows, one cell after another along the path.
+//
+// BEGIN TILE ARRAY: position P (the first cell's corner); cell path direction
+// (0 0, 1 90, 2 180, 3 270 degrees); line progression direction (0 90, 1 270
+// degrees from the path); tiles along the path and the line; cells of a tile
+// along the path and the line; the cell size along the path and the line
+// (VDC); the image offset and the image's cells along the path and the line.
+// The tiles are drawn whole: the image window is not applied.
+//
+// BITONAL TILE: compression type, row padding indicator, background and
+// foreground colours, the method's parameters (a structured data record),
+// then the bitmap. TILE: compression type, row padding indicator, the cell
+// colour precision (0: the metafile's), the method's parameters, the bitmap.
+// Compression type 5 (an uncompressed bitmap) is drawn; a tile of another
+// compression is ignored.
+#include <cmath>
+
+#include "host/results.h"
+#include "reader/cell_grid.h"
+#include "reader/handlers.h"
+
+namespace {
+
+constexpr int32_t COMPRESSION_BITMAP = 5;
+constexpr int32_t ROW_ALIGNMENT_BITS = 16;  // rows of the cell walk start on 16 bits
+
+GeoPoint direction(double degrees)
+{
+    const double radians = degrees * M_PI / 180.0;
+    const double x = std::cos(radians), y = std::sin(radians);
+    // Quarter turns exactly, without the rounding of cos and sin.
+    return {std::round(x), std::round(y)};
+}
+
+// Skips the method-specific structured data record: a string-encoded length.
+// False when the parameters do not hold it.
+bool skipMethodParameters(CgmCursor* cursor)
+{
+    const uint8_t* first = cgmCursorTake(cursor, 1);
+    if (first == nullptr)
+        return false;
+    int32_t length = first[0];
+    if (length == 255) {
+        const uint8_t* longForm = cgmCursorTake(cursor, 2);
+        if (longForm == nullptr || (longForm[0] & 0x80) != 0)
+            return false;  // a record in more than one piece is not read
+        length = static_cast<int32_t>(cgm_detail::bigEndian(longForm, 2));
+    }
+    if (!cgmCursorFits(*cursor, length))
+        return false;
+    cgmCursorSkip(cursor, length);
+    return true;
+}
+
+// Whether rows padded to `padding` bits (0: not padded) start where the cell
+// walk starts them, on 16 bits.
+bool rowsAligned(int64_t rowBits, int32_t padding)
+{
+    if (padding == ROW_ALIGNMENT_BITS)
+        return true;
+    return rowBits % ROW_ALIGNMENT_BITS == 0 &&
+           (padding == 0 || (padding > 0 && ROW_ALIGNMENT_BITS % padding == 0));
+}
+
+// Draws the next tile of the open array from the bitmap at the cursor.
+int32_t drawTile(CgmReader* reader, const CgmCursor& cursor, bool direct, int32_t colourBits, int32_t padding,
+                 const PackedRgb* twoColours)
+{
+    CgmTileArray& array = reader->tileArray;
+    const int64_t rowBits = static_cast<int64_t>(array.tileCells) * colourBits * (direct ? 3 : 1);
+    if (!rowsAligned(rowBits, padding))
+        return ignoreElement(reader, "rows padded otherwise than to 16 bits");
+    const int32_t tile = array.nextTile++;
+    const int32_t column = tile % array.tilesPerLine, line = tile / array.tilesPerLine;
+    const double alongPath = static_cast<double>(column) * array.tileCells;
+    const double alongLine = static_cast<double>(line) * array.tileLinesOfCells;
+    const CellFrame frame = {{array.origin.x + alongPath * array.cellStep.x + alongLine * array.lineStep.x,
+                              array.origin.y + alongPath * array.cellStep.y + alongLine * array.lineStep.y},
+                             array.cellStep,
+                             array.lineStep};
+    const CellListFormat format = {CellMode::Packed, direct,
+                                   colourBits,       8 * cgmNumberBytes(reader->precisions.integer),
+                                   array.tileCells,  array.tileLinesOfCells};
+    const int32_t bitmap = cursor.offset;
+    return drawCells(reader, reader->stream.params + bitmap, reader->stream.length - bitmap, 0, format, frame,
+                     twoColours);
+}
+
+// Why a tile cannot be drawn, or null when it can: outside an array, past its
+// last tile, or compressed otherwise than as a plain bitmap.
+const char* tileRefusal(const CgmReader* reader, int32_t compression)
+{
+    const CgmTileArray& array = reader->tileArray;
+    if (array.open == 0)
+        return "a tile outside BEGIN TILE ARRAY and END TILE ARRAY";
+    if (array.nextTile >= array.tilesPerLine * array.tileLines)
+        return "more tiles than the tile array holds";
+    if (compression != COMPRESSION_BITMAP)
+        return "a tile compressed otherwise than as an uncompressed bitmap (type 5)";
+    return nullptr;
+}
+
+}  // namespace
+
+int32_t readBeginTileArray(CgmReader* reader)
+{
+    CgmCursor cursor = parameters(reader);
+    const CgmPoint p = cgmReadPoint(&cursor);
+    const int32_t path = cgmReadEnum(&cursor), line = cgmReadEnum(&cursor);
+    const int32_t tilesPath = cgmReadInteger(&cursor), tilesLine = cgmReadInteger(&cursor);
+    const int32_t cellsPath = cgmReadInteger(&cursor), cellsLine = cgmReadInteger(&cursor);
+    const double sizePath = cgmReadReal(&cursor), sizeLine = cgmReadReal(&cursor);
+    reader->tileArray = CgmTileArray{};
+    if (cursor.overrun)
+        return ignoreElement(reader, "shorter than its position, directions, counts and cell sizes");
+    if (path < 0 || path > 3 || line < 0 || line > 1)
+        return ignoreElement(reader, "a cell path or line progression direction out of range");
+    if (tilesPath < 1 || tilesLine < 1 || cellsPath < 1 || cellsLine < 1 ||
+        static_cast<int64_t>(tilesPath) * tilesLine > INT32_MAX)
+        return ignoreElement(reader, "no tiles or no cells: nothing is drawn");
+    if (!std::isfinite(sizePath) || !std::isfinite(sizeLine))
+        return ignoreElement(reader, "a cell size that is not a number");
+    const double pathAngle = 90.0 * path, lineAngle = pathAngle + (line == 0 ? 90.0 : 270.0);
+    const GeoPoint along = direction(pathAngle), across = direction(lineAngle);
+    CgmTileArray& array = reader->tileArray;
+    array.open = 1;
+    array.origin = {p.x, p.y};
+    array.cellStep = {along.x * sizePath, along.y * sizePath};
+    array.lineStep = {across.x * sizeLine, across.y * sizeLine};
+    array.tilesPerLine = tilesPath;
+    array.tileLines = tilesLine;
+    array.tileCells = cellsPath;
+    array.tileLinesOfCells = cellsLine;
+    return FLT_SUCCESS;
+}
+
+int32_t readEndTileArray(CgmReader* reader)
+{
+    reader->tileArray = CgmTileArray{};
+    return FLT_SUCCESS;
+}
+
+int32_t readBitonalTile(CgmReader* reader)
+{
+    CgmCursor cursor = parameters(reader);
+    const int32_t compression = cgmReadIndex(&cursor);
+    const int32_t padding = cgmReadInteger(&cursor);
+    PackedRgb colours[2] = {};
+    if (cursor.overrun || !readColourParameter(reader, &cursor, &colours[0]) ||
+        !readColourParameter(reader, &cursor, &colours[1]) || !skipMethodParameters(&cursor))
+        return ignoreElement(reader, "shorter than its compression, padding, colours and method parameters");
+    if (const char* why = tileRefusal(reader, compression))
+        return ignoreElement(reader, why);
+    return drawTile(reader, cursor, false, 1, padding, colours);
+}
+
+int32_t readTile(CgmReader* reader)
+{
+    CgmCursor cursor = parameters(reader);
+    const int32_t compression = cgmReadIndex(&cursor);
+    const int32_t padding = cgmReadInteger(&cursor);
+    const int32_t precision = cgmReadInteger(&cursor);
+    if (cursor.overrun || !skipMethodParameters(&cursor))
+        return ignoreElement(reader,
+                             "shorter than its compression, padding, precision and method parameters");
+    if (const char* why = tileRefusal(reader, compression))
+        return ignoreElement(reader, why);
+    const bool direct = reader->directColour != 0;
+    const int32_t bits = precision == 0 ? defaultCellColourBits(reader, direct) : precision;
+    if (!cellColourBitsValid(bits))
+        return ignoreElement(reader, "a cell colour precision other than 1, 2, 4, 8, 16, 24 or 32 bits");
+    return drawTile(reader, cursor, direct, bits, padding, nullptr);
+}

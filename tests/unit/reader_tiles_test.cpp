@@ -1,0 +1,129 @@
+// Tile arrays: BEGIN TILE ARRAY places its tiles along the path, then line by
+// line; an uncompressed BITONAL TILE draws its bits in its two colours, a TILE
+// its cells in the file's colours; tiles that cannot be drawn are ignored.
+#include "tests/unit/reader_fixture.h"
+
+namespace {
+
+using TileTest = ReaderTest;
+
+constexpr Code BEGIN_TILE_ARRAY = CGM_BEGIN_TILE_ARRAY;
+constexpr Code END_TILE_ARRAY = CGM_END_TILE_ARRAY;
+constexpr Code BITONAL_TILE = CGM_BITONAL_TILE;
+constexpr Code TILE = CGM_TILE;
+
+// P (100, 800); path 0 degrees, lines 270 degrees from it (downward); two
+// tiles along the path, one line of them; tiles of 2 x 2 cells of 100 VDC
+// (fixed-point reals); image offset 0, 0 and 4 x 2 cells.
+Params twoTileArray()
+{
+    return words({100, 800, 0, 1, 2, 1, 2, 2, 100, 0, 100, 0, 0, 0, 4, 2});
+}
+
+// Compression 5 (a bitmap), rows padded to 16 bits, background index 1
+// (black), foreground index 2 (red), empty method parameters, then the rows
+// (the first at an odd offset of the element).
+Params bitonalTile(int32_t compression, const Bytes& rows)
+{
+    return words({compression, 16}).byte(1).byte(2).byte(0).raw(rows);
+}
+
+PackedRgb brushColour(const PolygonObject& polygon)
+{
+    return kernelDouble().brushes.at(polygon.brush).brush.colour;
+}
+
+TEST_F(TileTest, BitonalTilesFollowEachOtherAlongThePath)
+{
+    // Tile 0: rows 10 / 01; tile 1: rows 11 / 00.
+    const Params first = bitonalTile(5, {0x80, 0, 0x40, 0});
+    const Params second = bitonalTile(5, {0xC0, 0, 0x00, 0});
+    ASSERT_EQ(parse({{BEGIN_TILE_ARRAY, twoTileArray()},
+                     {BITONAL_TILE, first, true},
+                     {BITONAL_TILE, second, true},
+                     {END_TILE_ARRAY, {}}},
+                    false),
+              FLT_SUCCESS);
+    const KernelDouble& kd = kernelDouble();
+    const PackedRgb red = packRgb(255, 0, 0), black = packRgb(0, 0, 0);
+    const struct {
+        float x, y;  // the piece's first corner
+        PackedRgb colour;
+    } expected[] = {
+        {100, 800, red}, {200, 800, black}, {100, 700, black}, {200, 700, red},  // tile 0
+        {300, 800, red}, {300, 700, black},                                      // tile 1: runs of two
+    };
+    ASSERT_EQ(kd.polygons.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        expectPoint(kd.polygons[i].corners[0], expected[i].x, expected[i].y);
+        EXPECT_EQ(brushColour(kd.polygons[i]), expected[i].colour);
+        EXPECT_EQ(kd.pens.at(kd.polygons[i].pen).pen.style, PEN_NULL);
+    }
+    // The second tile ends where the array does: x 500, y 600.
+    expectPoint(kd.polygons[5].corners[2], 500, 600);
+}
+
+TEST_F(TileTest, ATileDrawsItsCellsInTheFilesColours)
+{
+    // One tile of 2 x 2 cells at 8 bits an index (local precision 8): 2 3 / 4 4.
+    const Params tile = words({5, 0, 8}).byte(0).raw({2, 3, 4, 4});
+    ASSERT_EQ(parse({{BEGIN_TILE_ARRAY, words({0, 200, 0, 1, 1, 1, 2, 2, 100, 0, 100, 0, 0, 0, 2, 2})},
+                     {TILE, tile, true}},
+                    false),
+              FLT_SUCCESS);
+    const KernelDouble& kd = kernelDouble();
+    ASSERT_EQ(kd.polygons.size(), 3u);
+    EXPECT_EQ(brushColour(kd.polygons[0]), packRgb(255, 0, 0));
+    EXPECT_EQ(brushColour(kd.polygons[1]), packRgb(0, 255, 0));
+    EXPECT_EQ(brushColour(kd.polygons[2]), packRgb(0, 0, 255));
+    expectPoint(kd.polygons[2].corners[0], 0, 100);
+    expectPoint(kd.polygons[2].corners[2], 200, 0);
+}
+
+TEST_F(TileTest, TilesThatCannotBeDrawnAreIgnored)
+{
+    const Params tile = bitonalTile(5, {0x80, 0, 0x40, 0});
+    const struct {
+        const char* what;
+        std::vector<Element> elements;
+    } cases[] = {
+        {"outside a tile array", {{BITONAL_TILE, tile}}},
+        {"after END TILE ARRAY",
+         {{BEGIN_TILE_ARRAY, twoTileArray()}, {END_TILE_ARRAY, {}}, {BITONAL_TILE, tile}}},
+        {"T6 compressed",
+         {{BEGIN_TILE_ARRAY, twoTileArray()}, {BITONAL_TILE, bitonalTile(2, {0x80, 0, 0x40, 0})}}},
+        {"run-length compressed",
+         {{BEGIN_TILE_ARRAY, twoTileArray()}, {BITONAL_TILE, bitonalTile(6, {1, 2})}}},
+        {"an array of no tiles",
+         {{BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 0, 1, 2, 2, 100, 0, 100, 0, 0, 0, 4, 2})},
+          {BITONAL_TILE, tile}}},
+        {"a line direction out of range",
+         {{BEGIN_TILE_ARRAY, words({100, 800, 0, 2, 2, 1, 2, 2, 100, 0, 100, 0, 0, 0, 4, 2})},
+          {BITONAL_TILE, tile}}},
+        {"cut inside the method parameters",
+         {{BEGIN_TILE_ARRAY, twoTileArray()}, {BITONAL_TILE, words({5, 16}).byte(1).byte(2).byte(9), true}}},
+        {"rows not on 16 bits",
+         {{BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 1, 1, 3, 1, 100, 0, 100, 0, 0, 0, 3, 1})},
+          {TILE, words({5, 8, 8}).byte(0).raw({1, 2, 3}), true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(parse(c.elements, false), FLT_SUCCESS);
+        EXPECT_EQ(kernelDouble().count(KernelOp::AddPolygon), 0);
+        nextCase();
+    }
+}
+
+TEST_F(TileTest, TilesPastTheArraysLastAreIgnored)
+{
+    const Params tile = bitonalTile(5, {0xC0, 0, 0xC0, 0});
+    ASSERT_EQ(parse({{BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 1, 1, 2, 2, 100, 0, 100, 0, 0, 0, 2, 2})},
+                     {BITONAL_TILE, tile},
+                     {BITONAL_TILE, tile}},
+                    false),
+              FLT_SUCCESS);
+    EXPECT_EQ(kernelDouble().polygons.size(), 2u);  // the first tile's two rows
+}
+
+}  // namespace
