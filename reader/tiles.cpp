@@ -28,12 +28,11 @@ namespace {
 constexpr int32_t COMPRESSION_BITMAP = 5;
 constexpr int32_t ROW_ALIGNMENT_BITS = 16;  // rows of the cell walk start on 16 bits
 
-GeoPoint direction(double degrees)
+// The unit step of a direction of `quarterTurns` quarter turns from the x axis, anticlockwise.
+GeoPoint direction(int32_t quarterTurns)
 {
-    const double radians = degrees * M_PI / 180.0;
-    const double x = std::cos(radians), y = std::sin(radians);
-    // Quarter turns exactly, without the rounding of cos and sin.
-    return {std::round(x), std::round(y)};
+    constexpr GeoPoint STEPS[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    return STEPS[quarterTurns % 4];
 }
 
 // Skips the method-specific structured data record: a string-encoded length.
@@ -124,8 +123,7 @@ int32_t readBeginTileArray(CgmReader* reader)
         return ignoreElement(reader, "no tiles or no cells: nothing is drawn");
     if (!std::isfinite(sizePath) || !std::isfinite(sizeLine))
         return ignoreElement(reader, "a cell size that is not a number");
-    const double pathAngle = 90.0 * path, lineAngle = pathAngle + (line == 0 ? 90.0 : 270.0);
-    const GeoPoint along = direction(pathAngle), across = direction(lineAngle);
+    const GeoPoint along = direction(path), across = direction(path + (line == 0 ? 1 : 3));
     CgmTileArray& array = reader->tileArray;
     array.open = 1;
     array.origin = {p.x, p.y};

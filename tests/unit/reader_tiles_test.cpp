@@ -81,6 +81,35 @@ TEST_F(TileTest, ATileDrawsItsCellsInTheFilesColours)
     expectPoint(kd.polygons[2].corners[2], 200, 0);
 }
 
+TEST_F(TileTest, CellsRunAlongThePathAndLinesTurnFromIt)
+{
+    // One tile of 2 x 1 cells of 100 at P (500, 500), bits 10.
+    const struct {
+        const char* what;
+        int32_t path, line;
+        float secondX, secondY;  // the second cell's first corner
+        float endX, endY;        // the corner opposite P
+    } cases[] = {
+        {"path 180, line 90 from it", 2, 0, 400, 500, 300, 400},
+        {"path 90, line 270 from it", 1, 1, 500, 600, 600, 700},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(parse({{BEGIN_TILE_ARRAY,
+                          words({500, 500, c.path, c.line, 1, 1, 2, 1, 100, 0, 100, 0, 0, 0, 2, 1})},
+                         {BITONAL_TILE, bitonalTile(5, {0x80, 0})}},
+                        false),
+                  FLT_SUCCESS);
+        const KernelDouble& kd = kernelDouble();
+        ASSERT_EQ(kd.polygons.size(), 2u);
+        expectPoint(kd.polygons[0].corners[0], 500, 500);
+        expectPoint(kd.polygons[0].corners[2], c.endX, c.endY);
+        expectPoint(kd.polygons[1].corners[0], c.secondX, c.secondY);
+        expectPoint(kd.polygons[1].corners[2], c.endX, c.endY);
+        nextCase();
+    }
+}
+
 TEST_F(TileTest, TilesThatCannotBeDrawnAreIgnored)
 {
     const Params tile = bitonalTile(5, {0x80, 0, 0x40, 0});
