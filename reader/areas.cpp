@@ -13,8 +13,9 @@ namespace {
 constexpr int32_t STYLE_HOLLOW = 0, STYLE_SOLID = 1, STYLE_PATTERN = 2, STYLE_HATCH = 3, STYLE_EMPTY = 4;
 constexpr int32_t FLAG_BYTES = 2;  // a POLYGON SET point's edge-out flag, an enumeration
 
-// POLYGON SET edge-out flags: the edge leaving a point, and whether it closes the contour.
-constexpr int32_t EDGE_INVISIBLE = 0, EDGE_VISIBLE = 1, CLOSE_INVISIBLE = 2, CLOSE_VISIBLE = 3;
+// POLYGON SET edge-out flags: 1 and 3 draw the edge leaving a point, 2 and 3
+// close the contour there; 0 is an invisible edge that goes on.
+constexpr int32_t EDGE_VISIBLE = 1, CLOSE_INVISIBLE = 2, CLOSE_VISIBLE = 3;
 
 bool edgeVisible(const CgmReader* reader)
 {

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t TEXT_ID = 4;
+// `elementId` is 4 (TEXT), 5 (RESTRICTED TEXT) or 6 (APPEND TEXT).
 constexpr int32_t RESTRICTED_TEXT_ID = 5;
 constexpr int32_t APPEND_TEXT_ID = 6;
 constexpr uint8_t LONG_STRING = 255;  // count byte announcing a 16-bit length word
