@@ -32,7 +32,6 @@ struct CgmPrecisions {
     uint32_t maximumColourIndex;  // MAXIMUM COLOUR INDEX
     uint32_t colourMin[3];        // COLOUR VALUE EXTENT: the component values of black
     uint32_t colourMax[3];        // and of white, red, green, blue
-    bool colourExtentDeclared;    // until it is, the extent spans the whole colour precision
 };
 
 // 16-bit integers, indices and VDC; fixed-point 32-bit reals; 8-bit colour

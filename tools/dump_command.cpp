@@ -46,6 +46,8 @@ const char* penStyleName(uint32_t style)
             return "dash-dot";
         case PEN_DASH_DOT_DOT:
             return "dash-dot-dot";
+        case PEN_NULL:
+            return "null";
         default:
             return nullptr;
     }
@@ -199,7 +201,12 @@ std::string formatPoint(const PointRef& ref)
 {
     if (ref.point == nullptr)
         return "missing (point " + std::to_string(ref.index) + ")";
-    return "(" + formatNumber(ref.point->x) + ", " + formatNumber(ref.point->y) + ")";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) of "(" + a temporary.
+    std::string text = "(";
+    text += formatNumber(ref.point->x);
+    text += ", ";
+    text += formatNumber(ref.point->y);
+    return text += ")";
 }
 
 std::string formatPen(const DumpedObject& object)

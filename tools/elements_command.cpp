@@ -159,7 +159,12 @@ std::string keyWords(const std::string& key)
 
 std::string formatPointValue(const PointValue& point)
 {
-    return "(" + formatNumber(point.x) + ", " + formatNumber(point.y) + ")";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) of "(" + a temporary.
+    std::string text = "(";
+    text += formatNumber(point.x);
+    text += ", ";
+    text += formatNumber(point.y);
+    return text += ")";
 }
 
 std::string formatTuple(const TupleValue& tuple)

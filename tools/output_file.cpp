@@ -50,7 +50,10 @@ bool ReplacingFile::create(const std::string& target, std::string& error)
     }
     const std::filesystem::path path(target);
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    std::string name = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string hidden = ".";  // appended: GCC 12 warns falsely (-Wrestrict) of "." + a temporary
+    hidden += path.filename().string();
+    hidden += ".XXXXXX";
+    std::string name = (folder / hidden).string();
     descriptor_ = mkstemp(name.data());
     if (descriptor_ < 0)
         return fail("cannot create a temporary file in " + folder.string(), error);

@@ -104,4 +104,20 @@ TEST(DumpTest, MissingPensAndBrushesAreNamedNotRead)
     EXPECT_NE(printed.find("\"pen\": {\"index\": 8, \"missing\": true}"), std::string::npos) << printed;
 }
 
+// A filled area without edges is drawn with the null pen, which has a name of its own.
+TEST(DumpTest, NamesTheNullPenOfAnEdgelessFill)
+{
+    const Bytes metafile = MetafileBuilder()
+                               .standardHead(1000, 800)
+                               .element(5, 22, Params().word(1))  // INTERIOR STYLE solid
+                               .element(5, 30, Params().word(0))  // EDGE VISIBILITY off
+                               .element(4, 11, Params().point(10, 20).point(30, 5))
+                               .standardTail()
+                               .bytes();
+    const ToolRun run = runTool("dump " + writeTempFile("dump-null-pen.cgm", metafile));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("  pen:   null, width"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("style 5"), std::string::npos) << run.out;
+}
+
 }  // namespace
