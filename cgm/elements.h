@@ -16,6 +16,7 @@ constexpr bool operator==(CgmElementCode a, CgmElementCode b)
 }
 
 // X(class, id, IDENTIFIER, "NAME") for every element, in class and id order.
+// clang-format off
 #define CGM_ELEMENTS(X) \
     X(0, 0, NO_OP, "NO-OP") \
     X(0, 1, BEGIN_METAFILE, "BEGIN METAFILE") \
@@ -189,6 +190,7 @@ constexpr bool operator==(CgmElementCode a, CgmElementCode b)
     X(8, 6, SEGMENT_DISPLAY_PRIORITY, "SEGMENT DISPLAY PRIORITY") \
     X(8, 7, SEGMENT_PICK_PRIORITY, "SEGMENT PICK PRIORITY") \
     X(9, 1, APPLICATION_STRUCTURE_ATTRIBUTE, "APPLICATION STRUCTURE ATTRIBUTE")
+// clang-format on
 
 #define CGM_ELEMENT_CODE(elementClass, elementId, identifier, name) \
     constexpr CgmElementCode CGM_##identifier{elementClass, elementId};

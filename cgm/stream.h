@@ -4,24 +4,24 @@
 
 #include <cstdint>
 
-constexpr int32_t CGM_SHORT_BUFFER_SIZE = 30;     // longest short-form parameter list
-constexpr int32_t CGM_MAX_PARAMETERS = 32767;     // longest parameter list of one partition
+constexpr int32_t CGM_SHORT_BUFFER_SIZE = 30;  // longest short-form parameter list
+constexpr int32_t CGM_MAX_PARAMETERS = 32767;  // longest parameter list of one partition
 // Longest parameter list of a partitioned element once its partitions are
 // joined; a longer one is refused (FLT_ERR_FORMAT), or passed over unread.
 constexpr int32_t CGM_MAX_JOINED_PARAMETERS = 16 * 1024 * 1024;
 
 struct CgmStream {
-    int32_t file;           // -1: none
-    int32_t length;         // parameter length of the current element (after cgmReadHeader: of its first partition)
+    int32_t file;    // -1: none
+    int32_t length;  // parameter length of the current element (after cgmReadHeader: of its first partition)
     int32_t elementClass;
     int32_t elementId;
-    uint8_t* params;        // the current parameter bytes
-    uint8_t* shortBuffer;   // reading: holds every short-form parameter list
-    uint8_t* longBuffer;    // reading: the current long-form parameter list
-    int32_t longForm;       // reading: the current element has a length word
-    int32_t partitions;     // reading: how many partitions its parameters came in (1 unless partitioned)
-    int32_t continued;      // reading, after cgmReadHeader: more partitions follow the first
-    int32_t elementBytes;   // reading: the bytes the current element takes in the file so far
+    uint8_t* params;       // the current parameter bytes
+    uint8_t* shortBuffer;  // reading: holds every short-form parameter list
+    uint8_t* longBuffer;   // reading: the current long-form parameter list
+    int32_t longForm;      // reading: the current element has a length word
+    int32_t partitions;    // reading: how many partitions its parameters came in (1 unless partitioned)
+    int32_t continued;     // reading, after cgmReadHeader: more partitions follow the first
+    int32_t elementBytes;  // reading: the bytes the current element takes in the file so far
 };
 
 // Sets `file` to -1 and every other field to 0; releases nothing.

@@ -18,14 +18,14 @@ FLT_CONSTANT(int32_t, FILE_FORMAT_CGM, 62);
 typedef struct FileInfo {
     int32_t format;  // 0
     uint32_t hostWords0[4];
-    int32_t width;          // 20
-    int32_t height;         // 24
-    int32_t bitsPerPixel;   // 28
+    int32_t width;         // 20
+    int32_t height;        // 24
+    int32_t bitsPerPixel;  // 28
     uint32_t hostWord32;
-    int32_t imageSize;      // 36
-    char compression[20];   // 40
-    uint32_t word60;        // 60
-    uint32_t word64;        // 64
+    int32_t imageSize;     // 36
+    char compression[20];  // 40
+    uint32_t word60;       // 60
+    uint32_t word64;       // 64
     uint32_t hostWords68[2];
     uint32_t passThrough1;  // 76
     uint32_t passThrough2;  // 80
@@ -33,13 +33,13 @@ typedef struct FileInfo {
 
 typedef struct InfoRequest {
     uint32_t hostWord0;
-    int32_t file;       // 4: open for reading, owned by the host
-    FileInfo* info;     // 8
+    int32_t file;    // 4: open for reading, owned by the host
+    FileInfo* info;  // 8
     uint32_t hostWord12;
     uint32_t passThrough1;  // 16
     uint32_t passThrough2;
     uint32_t hostWords24[9];
-    int32_t width;      // requested; 0 or less means the default
+    int32_t width;  // requested; 0 or less means the default
     int32_t height;
     int32_t sizingMode;
 } InfoRequest;
@@ -48,11 +48,11 @@ typedef struct InfoRequest {
 // target. The fields named are the module's; `kernel*` words are the kernel's.
 typedef struct BitmapHandle {
     uint32_t kernel0[3];
-    int32_t height;        // 12: number of rows
+    int32_t height;  // 12: number of rows
     uint32_t kernel16;
-    int32_t bytesPerRow;   // 20
+    int32_t bytesPerRow;  // 20
     uint32_t kernel24[6];
-    uint32_t hostWord48;   // 48
+    uint32_t hostWord48;  // 48
     uint32_t kernel52[4];
     uint32_t passThrough1;  // 68
     uint32_t passThrough2;  // 72
@@ -61,28 +61,27 @@ typedef struct BitmapHandle {
 
 // Called once per delivered row. Flags: ROW_ALWAYS on every call, ROW_FIRST on
 // the first, ROW_LAST on the last.
-typedef int32_t(FLT_CALL* LoadRowCallback)(uintptr_t context, BitmapHandle* bitmap, void* row,
-                                          int32_t flags, int32_t rowNumber, int32_t rows,
-                                          uintptr_t value);
+typedef int32_t(FLT_CALL* LoadRowCallback)(uintptr_t context, BitmapHandle* bitmap, void* row, int32_t flags,
+                                           int32_t rowNumber, int32_t rows, uintptr_t value);
 FLT_CONSTANT(int32_t, ROW_ALWAYS, 3);
 FLT_CONSTANT(int32_t, ROW_FIRST, 4);
 FLT_CONSTANT(int32_t, ROW_LAST, 8);
 
 typedef struct LoadRequest {
-    const char* fileName;       // 0
-    BitmapHandle* bitmap;       // 4: null loads a vector
-    LoadRowCallback callback;   // 8
-    uintptr_t callbackValue;    // 12
+    const char* fileName;      // 0
+    BitmapHandle* bitmap;      // 4: null loads a vector
+    LoadRowCallback callback;  // 8
+    uintptr_t callbackValue;   // 12
     uint32_t hostWord16;
-    uint32_t passThrough1;      // 20: copied to the host bitmap
-    uint32_t passThrough2;      // 24
+    uint32_t passThrough1;  // 20: copied to the host bitmap
+    uint32_t passThrough2;  // 24
     uint32_t hostWords28[15];
     uintptr_t callbackContext;  // 88
     uint32_t hostWords92[4];
-    int32_t width;              // 108: raster load only
-    int32_t height;             // 112
-    int32_t sizingMode;         // 116
-    VectorHandle* vector;       // 120: receives a vector load
+    int32_t width;         // 108: raster load only
+    int32_t height;        // 112
+    int32_t sizingMode;    // 116
+    VectorHandle* vector;  // 120: receives a vector load
 } LoadRequest;
 
 #pragma pack(push, 1)

@@ -17,8 +17,7 @@ VK_API int32_t FLT_CALL vkInit(VectorHandle* vector);
 VK_API int32_t FLT_CALL vkFree(VectorHandle* vector);
 VK_API int32_t FLT_CALL vkCopy(VectorHandle* destination, const VectorHandle* source);
 VK_API int32_t FLT_CALL vkFinalize(VectorHandle* vector);
-VK_API int32_t FLT_CALL vkAdjustSize(VectorHandle* vector, int32_t mode, int32_t* width,
-                                     int32_t* height);
+VK_API int32_t FLT_CALL vkAdjustSize(VectorHandle* vector, int32_t mode, int32_t* width, int32_t* height);
 VK_API int32_t FLT_CALL vkAddPen(VectorHandle* vector, const PenDescriptor* pen);
 VK_API int32_t FLT_CALL vkAddFont(VectorHandle* vector, const FontDescriptor* font);
 VK_API int32_t FLT_CALL vkAddBrush(VectorHandle* vector, const BrushDescriptor* brush);

@@ -130,7 +130,8 @@ bool withinPicture(const CgmReader* reader, const ConicFrame& frame)
     const VectorPoint& low = reader->vector.extentMin;
     const VectorPoint& high = reader->vector.extentMax;
     const bool given = low.x != 0 || low.y != 0 || high.x != 0 || high.y != 0;
-    ClipBox picture = given ? boxBetween({low.x, low.y}, {high.x, high.y}) : ClipBox{0, 0, DEFAULT_SPAN, DEFAULT_SPAN};
+    ClipBox picture =
+        given ? boxBetween({low.x, low.y}, {high.x, high.y}) : ClipBox{0, 0, DEFAULT_SPAN, DEFAULT_SPAN};
     const double margin = pictureSpan(reader) * PICTURE_MARGIN;
     picture = {picture.left - margin, picture.bottom - margin, picture.right + margin, picture.top + margin};
     return placeOfBox(ellipseBounds(frame), picture) == BoxPlace::Inside;

@@ -19,7 +19,7 @@ constexpr int32_t CIRCLE_VALUES = 3;      // centre, radius
 constexpr int32_t ARC_CENTRE_VALUES = 7;  // centre, start and end vectors, radius
 constexpr int32_t ELLIPSE_VALUES = 6;     // centre, two conjugate diameter end points
 constexpr float SMALLEST_RADIUS = 0.001f;
-constexpr int32_t CLOSE_TYPE_BYTES = 2;   // an enumeration
+constexpr int32_t CLOSE_TYPE_BYTES = 2;  // an enumeration
 
 bool hasVdcValues(const CgmReader* reader, int32_t count)
 {
@@ -249,7 +249,8 @@ int32_t readEllipse(CgmReader* reader)
     EllipseObject ellipse = ellipseTemplate(reader, centre);
     ellipse.pen = pen;
     ellipse.fullFigure = 1;
-    const ConicFrame frame = {geoPointOf(centre), {ends[0].x - centre.x, ends[0].y - centre.y},
+    const ConicFrame frame = {geoPointOf(centre),
+                              {ends[0].x - centre.x, ends[0].y - centre.y},
                               {ends[1].x - centre.x, ends[1].y - centre.y}};
     UprightEllipse upright;
     if (axisDiameters(centre, ends)) {

@@ -210,9 +210,15 @@ struct Corner {
     double x, y;
 };
 
+// Positive where a, b, c turn anticlockwise.
+double signedTriangleArea(Corner a, Corner b, Corner c)
+{
+    return ((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+}
+
 double triangleArea(Corner a, Corner b, Corner c)
 {
-    return std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+    return std::fabs(signedTriangleArea(a, b, c));
 }
 
 // Where the segments a-b and c-d cross inside both, if they do.
@@ -239,8 +245,7 @@ double evenOddArea(const std::vector<double>& c)
         return triangleArea(p[0], x, p[3]) + triangleArea(x, p[1], p[2]);
     if (crossing(p[1], p[2], p[3], p[0], &x))
         return triangleArea(p[1], x, p[0]) + triangleArea(x, p[2], p[3]);
-    return triangleArea(p[0], p[1], p[2]) * (((p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y)) >= 0 ? 1 : -1) +
-           triangleArea(p[0], p[2], p[3]) * (((p[2].x - p[0].x) * (p[3].y - p[0].y) - (p[3].x - p[0].x) * (p[2].y - p[0].y)) >= 0 ? 1 : -1);
+    return signedTriangleArea(p[0], p[1], p[2]) + signedTriangleArea(p[0], p[2], p[3]);
 }
 
 // A four-corner polygon's fill as a FILLED_AREA: its box and even-odd area.
@@ -356,7 +361,8 @@ std::vector<Shape> expectedShapes(const VectorHandle& original)
             if (circle) {
                 shape.radiusX = shape.radiusY = vdc.length(shape.radiusX);
             } else {
-                // on its axes (an arc as an ELLIPTICAL ARC): the reader measures the radii from the end points
+                // on its axes (an arc as an ELLIPTICAL ARC): the reader measures the radii
+                // from the end points
                 shape.radiusX = std::fabs(VdcMapping::held(c[0] + vdc.length(shape.radiusX)) - c[0]);
                 shape.radiusY = std::fabs(VdcMapping::held(c[1] + vdc.length(shape.radiusY)) - c[1]);
                 if (shape.radiusX == 0 || shape.radiusY == 0)

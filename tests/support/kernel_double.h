@@ -15,6 +15,7 @@
 
 #include "host/vector_records.h"
 
+// clang-format off
 enum class KernelOp {
     Alloc, Free, Open, Close, Read, Write, Seek,
     InitBitmap, AllocBitmap, BeginRender, RenderSetup, EndRender, AccessBitmap, GetRow,
@@ -23,6 +24,7 @@ enum class KernelOp {
     AddPolygon, AddEllipse, CopyPoint, VectorRenderSetup, Render, GetItem,
     Count
 };
+// clang-format on
 
 struct KernelFault {
     int at = 0;           // 1-based call number that fails; 0: none

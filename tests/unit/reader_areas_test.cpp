@@ -236,8 +236,9 @@ TEST_F(AreasTest, AClosedFigureFillsWhatItsPrimitivesBound)
                                          {CIRCLE, words({500, 300, 100})},
                                          {END_FIGURE, Params()}};
     // An extent of 1000 flattens the circle to within 1/16 of a unit.
-    std::vector<Element> solid = {
-        {VDC_EXTENT, words({0, 0, 1000, 1000})}, {EDGE_VISIBILITY, words({0})}, {INTERIOR_STYLE, words({SOLID})}};
+    std::vector<Element> solid = {{VDC_EXTENT, words({0, 0, 1000, 1000})},
+                                  {EDGE_VISIBILITY, words({0})},
+                                  {INTERIOR_STYLE, words({SOLID})}};
     solid.insert(solid.end(), figure.begin(), figure.end());
     ASSERT_EQ(parse(solid), FLT_SUCCESS);
     EXPECT_TRUE(kernelDouble().lines.empty());
@@ -261,7 +262,8 @@ TEST_F(AreasTest, AClosedFigureFillsWhatItsPrimitivesBound)
     nextCase();
 
     // A figure the file never ends is drawn at END METAFILE.
-    ASSERT_EQ(parse({{BEGIN_FIGURE, Params()}, {POLYLINE, points({{0, 0}, {100, 0}, {100, 100}})}}), FLT_SUCCESS);
+    ASSERT_EQ(parse({{BEGIN_FIGURE, Params()}, {POLYLINE, points({{0, 0}, {100, 0}, {100, 100}})}}),
+              FLT_SUCCESS);
     EXPECT_EQ(kernelDouble().lines.size(), 3u);
     nextCase();
 

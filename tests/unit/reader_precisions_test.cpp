@@ -168,8 +168,13 @@ TEST_F(PrecisionTest, DirectColoursAreScaledThroughTheirExtent)
          0x0000FFu},
         {"32-bit components",
          {{COLOUR_PRECISION, words({32})},
-          {COLOUR_VALUE_EXTENT, Params().integer(0, 4).integer(0, 4).integer(0, 4).integer(0xFFFFFFFF, 4)
-                                    .integer(0xFFFFFFFF, 4).integer(0xFFFFFFFF, 4)}},
+          {COLOUR_VALUE_EXTENT, Params()
+                                    .integer(0, 4)
+                                    .integer(0, 4)
+                                    .integer(0, 4)
+                                    .integer(0xFFFFFFFF, 4)
+                                    .integer(0xFFFFFFFF, 4)
+                                    .integer(0xFFFFFFFF, 4)}},
          Params().integer(0xFFFFFFFF, 4).integer(0, 4).integer(0xFFFFFFFF, 4),
          0xFF00FFu},
         {"an extent with maximum below minimum is ignored",

@@ -112,6 +112,7 @@ TEST_F(ShapesTest, EachShapeChecksItsLengthFirst)
         int32_t result;
         size_t objects;
     } cases[] = {
+        // clang-format off
         {RECTANGLE, 8, FLT_SUCCESS, 1},    {RECTANGLE, 10, FLT_SUCCESS, 1},
         {RECTANGLE, 11, FLT_SUCCESS, 1},   {RECTANGLE, 12, FLT_ERR_FORMAT, 0},
         {RECTANGLE, 7, FLT_ERR_FORMAT, 0}, {RECTANGLE, 0, FLT_ERR_FORMAT, 0},
@@ -122,6 +123,7 @@ TEST_F(ShapesTest, EachShapeChecksItsLengthFirst)
         {ARC_CENTRE, 15, FLT_SUCCESS, 0},  {ARC_CENTRE_CLOSE, 12, FLT_SUCCESS, 0},
         {ARC_3_POINT, 12, FLT_SUCCESS, 1}, {ARC_3_POINT, 10, FLT_SUCCESS, 0},
         {ARC_3_POINT_CLOSE, 12, FLT_SUCCESS, 0},
+        // clang-format on
     };
     // Words 0, 0, 40, 0, 0, 40, 40, 1: a visible shape of every kind.
     const std::vector<uint8_t> values = {0, 0, 0, 0, 0, 40, 0, 0, 0, 0, 0, 40, 0, 40, 0, 1};

@@ -90,6 +90,7 @@ Bytes longElement(uint16_t header, const Bytes& params)
 INSTANTIATE_TEST_SUITE_P(
     Encodings, StreamReadTest,
     ::testing::Values(
+        // clang-format off
         ReadCase{"BeginMetafileWithoutParameters", {0x00, 0x20}, 0, 1, 0, {}, 0},
         ReadCase{"ShortOddLengthSkipsFillByte", {0x40, 0x23, 0xAA, 0xBB, 0xCC, 0xEE}, 4, 1, 3, {0xAA, 0xBB, 0xCC}, 0},
         ReadCase{"ShortThirty", [] { Bytes b{0x40, 0x3E}; auto p = longParams(30); b.insert(b.end(), p.begin(), p.end()); return b; }(),
@@ -99,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"LongFormOddLength", longElement(0x409F, longParams(31)), 4, 4, 31, longParams(31), 31},
         ReadCase{"LongFormMaximum", longElement(0x409F, longParams(32767)), 4, 4, 32767, longParams(32767), 32767},
         ReadCase{"HighestClassAndId", {0xFF, 0xE0}, 15, 127, 0, {}, 0}),
+    // clang-format on
     [](const auto& info) { return std::string(info.param.name); });
 
 // Partitions are joined into one parameter list; an odd partition is
