@@ -67,12 +67,47 @@ struct PendingRun {
     PackedRgb colour;
 };
 
-// Walks one row from the cursor; the row's runs go to the sink.
+// Of a packed list of indices of at most 8 bits: the byte of whole cells of
+// `value` each, which the walk takes at once; -1 for other lists.
+int32_t repeatedByte(const CellListFormat& format, uint32_t value)
+{
+    if (format.mode != CellMode::Packed || format.direct || format.colourBits > 8)
+        return -1;
+    uint32_t byte = value;
+    for (int32_t bits = format.colourBits; bits < 8; bits *= 2)
+        byte |= byte << bits;
+    return static_cast<int32_t>(byte & 0xFF);
+}
+
+// Takes the whole bytes at the cursor that repeat `byte`, up to the row's end;
+// the cells they hold.
+int32_t takeRepeatedBytes(BitCursor* cursor, const CellListFormat& format, int32_t cell, int32_t byte)
+{
+    const int32_t cellsPerByte = 8 / format.colourBits;
+    int32_t taken = 0;
+    while ((cursor->bit & 7) == 0 && cursor->bit + 8 <= cursor->endBit &&
+           cell + taken + cellsPerByte <= format.columns && cursor->bytes[cursor->bit / 8] == byte) {
+        cursor->bit += 8;
+        taken += cellsPerByte;
+    }
+    return taken;
+}
+
+// Walks one row from the cursor; the row's runs go to the sink. A colour like
+// the one before is not resolved again.
 int32_t walkRow(BitCursor* cursor, const CellListFormat& format, int32_t row, const CellRunSink& sink)
 {
     PendingRun pending = {0, 0, 0};
+    CellColour last = {};
+    int32_t lastByte = -1;
     int32_t cell = 0;
     while (cell < format.columns) {
+        if (pending.end > pending.first && lastByte >= 0) {
+            cell += takeRepeatedBytes(cursor, format, cell, lastByte);
+            pending.end = cell;
+            if (cell >= format.columns)
+                break;
+        }
         const int32_t count = format.mode == CellMode::RunLength ? readCount(cursor, format.countBits) : 1;
         const CellColour colour = readColour(cursor, format);
         if (cursor->overrun)
@@ -80,7 +115,9 @@ int32_t walkRow(BitCursor* cursor, const CellListFormat& format, int32_t row, co
         if (count <= 0)
             continue;
         const int32_t end = count < format.columns - cell ? cell + count : format.columns;
-        const PackedRgb rgb = sink.resolve(sink.context, colour);
+        const bool same = pending.end > pending.first && colour.value[0] == last.value[0] &&
+                          colour.value[1] == last.value[1] && colour.value[2] == last.value[2];
+        const PackedRgb rgb = same ? pending.colour : sink.resolve(sink.context, colour);
         if (pending.end > pending.first && rgb != pending.colour) {
             const int32_t result = sink.run(sink.context, row, pending.first, pending.end, pending.colour);
             if (result != FLT_SUCCESS)
@@ -89,6 +126,8 @@ int32_t walkRow(BitCursor* cursor, const CellListFormat& format, int32_t row, co
         }
         pending.end = end;
         pending.colour = rgb;
+        last = colour;
+        lastByte = repeatedByte(format, colour.value[0]);
         cell = end;
     }
     if (pending.end > pending.first)

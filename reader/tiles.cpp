@@ -15,17 +15,35 @@
 // foreground colours, the method's parameters (a structured data record),
 // then the bitmap. TILE: compression type, row padding indicator, the cell
 // colour precision (0: the metafile's), the method's parameters, the bitmap.
-// Compression type 5 (an uncompressed bitmap) is drawn; a tile of another
-// compression is ignored.
+//
+// Compression types: 0 null background (every cell in the background colour,
+// no bitmap), 1 null foreground (every cell in the foreground colour), 2 T.6,
+// 3 T.4 one-dimensional, 4 T.4 two-dimensional (reader/fax_decoder.h: fax
+// white is the background colour, black the foreground), 5 an uncompressed
+// bitmap. A BITONAL TILE takes all of them, a TILE only type 5; others are
+// ignored. Every tile inside the array takes the next place in it, also one
+// that is ignored.
 #include <cmath>
+#include <cstring>
 
+#include "host/raster_kernel.h"
 #include "host/results.h"
 #include "reader/cell_grid.h"
+#include "reader/fax_decoder.h"
 #include "reader/handlers.h"
 
 namespace {
 
+constexpr int32_t COMPRESSION_NULL_BACKGROUND = 0;
+constexpr int32_t COMPRESSION_NULL_FOREGROUND = 1;
+constexpr int32_t COMPRESSION_T6 = 2;
+constexpr int32_t COMPRESSION_T4_ONE_DIMENSIONAL = 3;
+constexpr int32_t COMPRESSION_T4_TWO_DIMENSIONAL = 4;
 constexpr int32_t COMPRESSION_BITMAP = 5;
+// A fax-coded tile is decoded into a bitmap of its own first: at most this
+// wide and this large (8192 x 8192 cells).
+constexpr int32_t FAX_TILE_MAX_COLUMNS = 1 << 20;
+constexpr int64_t FAX_TILE_MAX_BITMAP_BYTES = int64_t{1} << 23;
 constexpr int32_t ROW_ALIGNMENT_BITS = 16;  // rows of the cell walk start on 16 bits
 
 // The unit step of a direction of `quarterTurns` quarter turns from the x axis, anticlockwise.
@@ -65,22 +83,45 @@ bool rowsAligned(int64_t rowBits, int32_t padding)
            (padding == 0 || (padding > 0 && ROW_ALIGNMENT_BITS % padding == 0));
 }
 
-// Draws the next tile of the open array from the bitmap at the cursor.
-int32_t drawTile(CgmReader* reader, const CgmCursor& cursor, bool direct, int32_t colourBits, int32_t padding,
-                 const PackedRgb* twoColours)
+// Why no tile can be placed, or null when one can: outside an array, or past its last tile.
+const char* placeRefusal(const CgmReader* reader)
+{
+    const CgmTileArray& array = reader->tileArray;
+    if (array.open == 0)
+        return "a tile outside BEGIN TILE ARRAY and END TILE ARRAY";
+    if (array.nextTile >= array.tilesPerLine * array.tileLines)
+        return "more tiles than the tile array holds";
+    return nullptr;
+}
+
+// Where the next tile's cells lie; the tile takes that place.
+CellFrame takePlace(CgmReader* reader)
 {
     CgmTileArray& array = reader->tileArray;
-    const int64_t rowBits = static_cast<int64_t>(array.tileCells) * colourBits * (direct ? 3 : 1);
-    if (!rowsAligned(rowBits, padding))
-        return ignoreElement(reader, "rows padded otherwise than to 16 bits");
     const int32_t tile = array.nextTile++;
     const int32_t column = tile % array.tilesPerLine, line = tile / array.tilesPerLine;
     const double alongPath = static_cast<double>(column) * array.tileCells;
     const double alongLine = static_cast<double>(line) * array.tileLinesOfCells;
-    const CellFrame frame = {{array.origin.x + alongPath * array.cellStep.x + alongLine * array.lineStep.x,
-                              array.origin.y + alongPath * array.cellStep.y + alongLine * array.lineStep.y},
-                             array.cellStep,
-                             array.lineStep};
+    return {{array.origin.x + alongPath * array.cellStep.x + alongLine * array.lineStep.x,
+             array.origin.y + alongPath * array.cellStep.y + alongLine * array.lineStep.y},
+            array.cellStep,
+            array.lineStep};
+}
+
+// The cells of a tile with one bit each, rows on 16 bits.
+CellListFormat bitonalFormat(const CgmReader* reader, int32_t columns, int32_t rows)
+{
+    return {CellMode::Packed, false, 1, 8 * cgmNumberBytes(reader->precisions.integer), columns, rows};
+}
+
+// Draws a tile from the bitmap at the cursor.
+int32_t drawBitmapTile(CgmReader* reader, const CgmCursor& cursor, const CellFrame& frame, bool direct,
+                       int32_t colourBits, int32_t padding, const PackedRgb* twoColours)
+{
+    const CgmTileArray& array = reader->tileArray;
+    const int64_t rowBits = static_cast<int64_t>(array.tileCells) * colourBits * (direct ? 3 : 1);
+    if (!rowsAligned(rowBits, padding))
+        return ignoreElement(reader, "rows padded otherwise than to 16 bits");
     const CellListFormat format = {CellMode::Packed, direct,
                                    colourBits,       8 * cgmNumberBytes(reader->precisions.integer),
                                    array.tileCells,  array.tileLinesOfCells};
@@ -89,18 +130,45 @@ int32_t drawTile(CgmReader* reader, const CgmCursor& cursor, bool direct, int32_
                      twoColours);
 }
 
-// Why a tile cannot be drawn, or null when it can: outside an array, past its
-// last tile, or compressed otherwise than as a plain bitmap.
-const char* tileRefusal(const CgmReader* reader, int32_t compression)
+// Draws a tile all of one of its two colours: one cell spanning the tile.
+int32_t drawUniformTile(CgmReader* reader, const CellFrame& frame, bool foreground,
+                        const PackedRgb* twoColours)
 {
     const CgmTileArray& array = reader->tileArray;
-    if (array.open == 0)
-        return "a tile outside BEGIN TILE ARRAY and END TILE ARRAY";
-    if (array.nextTile >= array.tilesPerLine * array.tileLines)
-        return "more tiles than the tile array holds";
-    if (compression != COMPRESSION_BITMAP)
-        return "a tile compressed otherwise than as an uncompressed bitmap (type 5)";
-    return nullptr;
+    const CellFrame whole = {frame.origin,
+                             {frame.column.x * array.tileCells, frame.column.y * array.tileCells},
+                             {frame.row.x * array.tileLinesOfCells, frame.row.y * array.tileLinesOfCells}};
+    const uint8_t cell[2] = {static_cast<uint8_t>(foreground ? 0x80 : 0), 0};
+    return drawCells(reader, cell, 2, 0, bitonalFormat(reader, 1, 1), whole, twoColours);
+}
+
+// Decodes the fax-coded rows at the cursor into a bitmap and draws it as an
+// uncompressed tile; a tile whose rows do not decode is left undrawn.
+int32_t drawFaxTile(CgmReader* reader, const CgmCursor& cursor, const CellFrame& frame, FaxCoding coding,
+                    const PackedRgb* twoColours)
+{
+    const int32_t columns = reader->tileArray.tileCells, rows = reader->tileArray.tileLinesOfCells;
+    const int32_t length = cgmCursorRemaining(cursor);
+    const int32_t rowBytes = (columns + 15) / 16 * 2;
+    const int64_t bitmapBytes = int64_t{rowBytes} * rows;
+    if (columns > FAX_TILE_MAX_COLUMNS || bitmapBytes > FAX_TILE_MAX_BITMAP_BYTES)
+        return ignoreElement(reader, "a fax-coded tile wider than 1048576 cells or of more than 8192 x 8192");
+    if (rows > int64_t{length} * 8)  // a row takes one bit at the least
+        return ignoreElement(reader, faxFaultReason(FaxFault::EndsEarly));
+    const int64_t changeBytes = faxChangeSlots(columns, length) * static_cast<int64_t>(sizeof(int32_t));
+    auto* changes = static_cast<int32_t*>(rkAlloc(static_cast<uint32_t>(changeBytes + bitmapBytes)));
+    if (changes == nullptr)
+        return FLT_ERR_NOMEM;
+    uint8_t* bits = reinterpret_cast<uint8_t*>(changes) + changeBytes;
+    std::memset(bits, 0, static_cast<size_t>(bitmapBytes));
+    const FaxFault fault = decodeFax(cursor.bytes + cursor.offset, length, coding,
+                                     FaxImage{bits, rowBytes, columns, rows, changes});
+    const int32_t result = fault != FaxFault::None
+                               ? ignoreElement(reader, faxFaultReason(fault))
+                               : drawCells(reader, bits, static_cast<int32_t>(bitmapBytes), 0,
+                                           bitonalFormat(reader, columns, rows), frame, twoColours);
+    rkFree(changes);
+    return result;
 }
 
 }  // namespace
@@ -144,20 +212,39 @@ int32_t readEndTileArray(CgmReader* reader)
 
 int32_t readBitonalTile(CgmReader* reader)
 {
+    if (const char* why = placeRefusal(reader))
+        return ignoreElement(reader, why);
+    const CellFrame frame = takePlace(reader);
     CgmCursor cursor = parameters(reader);
     const int32_t compression = cgmReadIndex(&cursor);
     const int32_t padding = cgmReadInteger(&cursor);
-    PackedRgb colours[2] = {};
+    PackedRgb colours[2] = {};  // background, foreground
     if (cursor.overrun || !readColourParameter(reader, &cursor, &colours[0]) ||
         !readColourParameter(reader, &cursor, &colours[1]) || !skipMethodParameters(&cursor))
         return ignoreElement(reader, "shorter than its compression, padding, colours and method parameters");
-    if (const char* why = tileRefusal(reader, compression))
-        return ignoreElement(reader, why);
-    return drawTile(reader, cursor, false, 1, padding, colours);
+    switch (compression) {
+        case COMPRESSION_NULL_BACKGROUND:
+        case COMPRESSION_NULL_FOREGROUND:
+            return drawUniformTile(reader, frame, compression == COMPRESSION_NULL_FOREGROUND, colours);
+        case COMPRESSION_T6:
+            return drawFaxTile(reader, cursor, frame, FaxCoding::T6, colours);
+        case COMPRESSION_T4_ONE_DIMENSIONAL:
+            return drawFaxTile(reader, cursor, frame, FaxCoding::T4OneDimensional, colours);
+        case COMPRESSION_T4_TWO_DIMENSIONAL:
+            return drawFaxTile(reader, cursor, frame, FaxCoding::T4TwoDimensional, colours);
+        case COMPRESSION_BITMAP:
+            return drawBitmapTile(reader, cursor, frame, false, 1, padding, colours);
+        default:
+            return ignoreElement(reader,
+                                 "a compression other than null, T.6, T.4 or a bitmap (types 0 to 5)");
+    }
 }
 
 int32_t readTile(CgmReader* reader)
 {
+    if (const char* why = placeRefusal(reader))
+        return ignoreElement(reader, why);
+    const CellFrame frame = takePlace(reader);
     CgmCursor cursor = parameters(reader);
     const int32_t compression = cgmReadIndex(&cursor);
     const int32_t padding = cgmReadInteger(&cursor);
@@ -165,11 +252,11 @@ int32_t readTile(CgmReader* reader)
     if (cursor.overrun || !skipMethodParameters(&cursor))
         return ignoreElement(reader,
                              "shorter than its compression, padding, precision and method parameters");
-    if (const char* why = tileRefusal(reader, compression))
-        return ignoreElement(reader, why);
+    if (compression != COMPRESSION_BITMAP)
+        return ignoreElement(reader, "a tile compressed otherwise than as an uncompressed bitmap (type 5)");
     const bool direct = reader->directColour != 0;
     const int32_t bits = precision == 0 ? defaultCellColourBits(reader, direct) : precision;
     if (!cellColourBitsValid(bits))
         return ignoreElement(reader, "a cell colour precision other than 1, 2, 4, 8, 16, 24 or 32 bits");
-    return drawTile(reader, cursor, direct, bits, padding, nullptr);
+    return drawBitmapTile(reader, cursor, frame, direct, bits, padding, nullptr);
 }
