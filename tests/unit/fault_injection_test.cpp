@@ -84,6 +84,12 @@ Bytes everyElement()
     Params longPolyline;
     for (int i = 0; i < 12; ++i)
         longPolyline.point(i * 80, (i % 2) * 900);
+    // Two tiles of 2 x 2 cells: 10 / 01 fax-coded, then uncompressed.
+    const Params tileArray = Params().words({0, 200, 0, 1, 2, 1, 2, 2, 50, 0, 50, 0, 0, 0, 4, 2});
+    const Params faxTile =
+        Params().words({2, 0}).rgb(0, 0, 0).rgb(255, 0, 0).byte(0).bits("001 00110101 010 1 011 1");
+    const Params bitmapTile =
+        Params().words({5, 16}).rgb(0, 0, 0).rgb(255, 0, 0).byte(0).raw({0x80, 0, 0x40, 0});
     return MetafileBuilder()
         .standardHead(1000, 1000)
         .element(1, 13, Params().string("Arial"))                           // FONT LIST
@@ -103,6 +109,10 @@ Bytes everyElement()
         .element(4, 12, Params().words({500, 500, 80}))                          // CIRCLE
         .element(4, 15, Params().words({500, 500, 80, 0, 0, 80, 80}))            // CIRCULAR ARC CENTRE
         .element(4, 17, Params().words({700, 700, 800, 700, 700, 750}))          // ELLIPSE
+        .element(0, 19, tileArray)                                               // BEGIN TILE ARRAY
+        .element(4, 28, faxTile)                                                 // BITONAL TILE, T.6
+        .element(4, 28, bitmapTile)                                              // BITONAL TILE, bitmap
+        .element(0, 20)                                                          // END TILE ARRAY
         .element(6, 1, Params().byte(7).byte(8).byte(9))                         // ignored, odd length
         .element(5, 14, Params().rgb(200, 0, 0))                                 // TEXT COLOUR
         .element(5, 15, Params().word(40))                                       // CHARACTER HEIGHT

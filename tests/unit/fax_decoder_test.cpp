@@ -7,26 +7,9 @@
 #include <vector>
 
 #include "reader/fax_decoder.h"
+#include "tests/fixtures/metafile_builder.h"
 
 namespace {
-
-// The bits of a string of '0' and '1' (spaces between codes), high bit first,
-// the last byte filled with zeros.
-std::vector<uint8_t> codeBits(const std::string& codes)
-{
-    std::vector<uint8_t> bytes;
-    int32_t bit = 0;
-    for (const char c : codes) {
-        if (c == ' ')
-            continue;
-        if (bit % 8 == 0)
-            bytes.push_back(0);
-        if (c == '1')
-            bytes.back() |= static_cast<uint8_t>(0x80 >> (bit % 8));
-        ++bit;
-    }
-    return bytes;
-}
 
 struct Decoded {
     FaxFault fault;
@@ -35,7 +18,7 @@ struct Decoded {
 
 Decoded decode(const std::string& codes, FaxCoding coding, int32_t columns, int32_t rows)
 {
-    const std::vector<uint8_t> data = codeBits(codes);
+    const Bytes data = Params().bits(codes).bytes;
     const int32_t rowBytes = (columns + 15) / 16 * 2;
     std::vector<uint8_t> bits(static_cast<size_t>(rowBytes) * rows);
     std::vector<int32_t> changes(

@@ -1,6 +1,7 @@
 // Tile arrays: BEGIN TILE ARRAY places its tiles along the path, then line by
-// line; an uncompressed BITONAL TILE draws its bits in its two colours, a TILE
-// its cells in the file's colours; tiles that cannot be drawn are ignored.
+// line; a BITONAL TILE draws its bits (uncompressed, fax-coded or null) in its
+// two colours, a TILE its cells in the file's colours; tiles that cannot be
+// drawn are ignored and keep their place.
 #include "tests/unit/reader_fixture.h"
 
 namespace {
@@ -32,6 +33,22 @@ PackedRgb brushColour(const PolygonObject& polygon)
 {
     return kernelDouble().brushes.at(polygon.brush).brush.colour;
 }
+
+// The rows 10 / 01 of a tile of 2 x 2 cells in each coding (fax black is 1):
+// T.6: horizontal, white 0 (00110101), black 1 (010), V0 to the end; VR1
+// under the change at 0, V0. T.4 one-dimensional: white 0, black 1, white 1
+// (000111); white 1, black 1. Two-dimensional: the same first row after tag
+// 1, the T.6 second row after tag 0.
+const struct {
+    const char* what;
+    int32_t compression;
+    const char* codes;
+} DIAGONAL_TILES[] = {
+    {"T.6", 2, "001 00110101 010 1  011 1"},
+    {"T.4 one-dimensional", 3, "00110101 010 000111  000111 010"},
+    {"T.4 one-dimensional after EOLs", 3, "000000000001 00110101 010 000111  000000000001 000111 010"},
+    {"T.4 two-dimensional", 4, "1 00110101 010 000111  0 011 1"},
+};
 
 TEST_F(TileTest, BitonalTilesFollowEachOtherAlongThePath)
 {
@@ -120,8 +137,18 @@ TEST_F(TileTest, TilesThatCannotBeDrawnAreIgnored)
         {"outside a tile array", {{BITONAL_TILE, tile}}},
         {"after END TILE ARRAY",
          {{BEGIN_TILE_ARRAY, twoTileArray()}, {END_TILE_ARRAY, {}}, {BITONAL_TILE, tile}}},
-        {"T6 compressed",
-         {{BEGIN_TILE_ARRAY, twoTileArray()}, {BITONAL_TILE, bitonalTile(2, {0x80, 0, 0x40, 0})}}},
+        {"T.6 rows that do not decode (VR1 past the row's end)",
+         {{BEGIN_TILE_ARRAY, twoTileArray()}, {BITONAL_TILE, bitonalTile(2, Params().bits("011").bytes)}}},
+        {"T.4 rows ending before the tile's last",
+         {{BEGIN_TILE_ARRAY, twoTileArray()}, {BITONAL_TILE, bitonalTile(3, Params().bits("0111").bytes)}}},
+        {"a fax-coded tile of more rows than its data has bits",
+         {{BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 1, 1, 2, 9, 100, 0, 100, 0, 0, 0, 2, 9})},
+          {BITONAL_TILE, bitonalTile(2, {0xFF})}}},
+        {"a fax-coded tile of more than 8192 x 8192 cells",
+         {{BEGIN_TILE_ARRAY, words({0, 0, 0, 1, 1, 1, 16384, 8193, 1, 0, 1, 0, 0, 0, 16384, 8193})},
+          {BITONAL_TILE, bitonalTile(2, Bytes(1100, 0xFF)), true}}},
+        {"a TILE fax-coded",
+         {{BEGIN_TILE_ARRAY, twoTileArray()}, {TILE, words({2, 0, 1}).byte(0).bits("1 1")}}},
         {"run-length compressed",
          {{BEGIN_TILE_ARRAY, twoTileArray()}, {BITONAL_TILE, bitonalTile(6, {1, 2})}}},
         {"an array of no tiles",
@@ -142,6 +169,57 @@ TEST_F(TileTest, TilesThatCannotBeDrawnAreIgnored)
         EXPECT_EQ(kernelDouble().count(KernelOp::AddPolygon), 0);
         nextCase();
     }
+}
+
+TEST_F(TileTest, FaxCodedTilesDrawTheirRowsAsBitmapsDo)
+{
+    // Background black (index 1), foreground red (2): fax white is the background.
+    const PackedRgb red = packRgb(255, 0, 0), black = packRgb(0, 0, 0);
+    const PackedRgb expected[] = {red, black, black, red};  // cells 10 / 01, a piece each
+    for (const auto& c : DIAGONAL_TILES) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(parse({{BEGIN_TILE_ARRAY, twoTileArray()},
+                         {BITONAL_TILE, bitonalTile(c.compression, Params().bits(c.codes).bytes), true}},
+                        false),
+                  FLT_SUCCESS);
+        const KernelDouble& kd = kernelDouble();
+        ASSERT_EQ(kd.polygons.size(), std::size(expected));
+        for (size_t i = 0; i < std::size(expected); ++i)
+            EXPECT_EQ(brushColour(kd.polygons[i]), expected[i]) << i;
+        expectPoint(kd.polygons[3].corners[0], 200, 700);
+        nextCase();
+    }
+}
+
+TEST_F(TileTest, NullTilesAreAllOneOfTheirColours)
+{
+    // Tile 0 null foreground (red), tile 1 null background (black): one piece each, the whole tile.
+    ASSERT_EQ(parse({{BEGIN_TILE_ARRAY, twoTileArray()},
+                     {BITONAL_TILE, bitonalTile(1, {})},
+                     {BITONAL_TILE, bitonalTile(0, {})}},
+                    false),
+              FLT_SUCCESS);
+    const KernelDouble& kd = kernelDouble();
+    ASSERT_EQ(kd.polygons.size(), 2u);
+    EXPECT_EQ(brushColour(kd.polygons[0]), packRgb(255, 0, 0));
+    expectPoint(kd.polygons[0].corners[0], 100, 800);
+    expectPoint(kd.polygons[0].corners[2], 300, 600);
+    EXPECT_EQ(brushColour(kd.polygons[1]), packRgb(0, 0, 0));
+    expectPoint(kd.polygons[1].corners[0], 300, 800);
+    expectPoint(kd.polygons[1].corners[2], 500, 600);
+}
+
+TEST_F(TileTest, AnIgnoredTileKeepsItsPlace)
+{
+    // Tile 0 run-length coded (not drawn), tile 1 uncompressed: drawn as the second tile.
+    ASSERT_EQ(parse({{BEGIN_TILE_ARRAY, twoTileArray()},
+                     {BITONAL_TILE, bitonalTile(6, {1, 2})},
+                     {BITONAL_TILE, bitonalTile(5, {0x80, 0, 0x40, 0}), true}},
+                    false),
+              FLT_SUCCESS);
+    const KernelDouble& kd = kernelDouble();
+    ASSERT_EQ(kd.polygons.size(), 4u);
+    expectPoint(kd.polygons[0].corners[0], 300, 800);
 }
 
 TEST_F(TileTest, TilesPastTheArraysLastAreIgnored)
