@@ -87,6 +87,10 @@ int32_t edgePenWidth(const CgmReader* reader);
 // The pen's width from the current LINE WIDTH, extent and mode.
 void applyLineWidth(CgmReader* reader);
 void resetSizes(CgmReader* reader);
+// SCALING MODE's mode (0 abstract, 1 metric) and metric scale factor, a
+// floating point real of 32 or 64 bits; false when the parameters are not one
+// enumeration and one such real.
+bool readScalingParameters(const CgmReader* reader, int32_t* mode, double* factor);
 int32_t readScalingMode(CgmReader* reader);
 int32_t readLineWidthMode(CgmReader* reader);
 int32_t readMarkerSizeMode(CgmReader* reader);

@@ -6,7 +6,10 @@
 // 1/100, of the longer side of the VDC extent (of 0..32767 for integer VDC
 // and 0..1 for real VDC while the file gives no extent). Metric sizes go
 // through SCALING MODE's millimetres per VDC unit; where the scaling is
-// abstract, the longer side of the extent is taken as 200 mm.
+// abstract, the longer side of the extent is taken as 200 mm. ISO 8632-3
+// encodes SCALING MODE's factor in floating point whatever REAL PRECISION
+// says (the files give 0.1 as 3D CC CC CD beside a fixed-point REAL
+// PRECISION); 32 bits, or 64 where the element is long enough for them.
 //
 // The pen carries the line width rounded to whole VDC units. Until the file
 // gives a LINE WIDTH, the pen of an integer-VDC metafile is 1 VDC unit wide
@@ -23,6 +26,7 @@ constexpr double NOMINAL_MARKER_SHARE = 1.0 / 100.0;
 constexpr double ABSTRACT_LONGER_SIDE_MM = 200.0;
 constexpr int32_t LEGACY_WIDTH_BYTES = 2;
 constexpr int32_t ENUM_BYTES = 2;
+constexpr int32_t METRIC_SCALING = 1;  // SCALING MODE; 0 is abstract
 
 struct Extent {
     double width, height;
@@ -159,14 +163,24 @@ void resetSizes(CgmReader* reader)
     reader->markerType = 3;
 }
 
+bool readScalingParameters(const CgmReader* reader, int32_t* mode, double* factor)
+{
+    const int32_t factorBytes = reader->stream.length - ENUM_BYTES;
+    if (factorBytes != cgmNumberBytes(CGM_FLOAT32) && factorBytes != cgmNumberBytes(CGM_FLOAT64))
+        return false;
+    CgmCursor cursor = parameters(reader);
+    *mode = cgmReadEnum(&cursor);
+    *factor = cgmReadNumber(&cursor, factorBytes == cgmNumberBytes(CGM_FLOAT32) ? CGM_FLOAT32 : CGM_FLOAT64);
+    return true;
+}
+
 int32_t readScalingMode(CgmReader* reader)
 {
-    CgmCursor cursor = parameters(reader);
-    const int32_t mode = cgmReadEnum(&cursor);
-    const double factor = cgmReadReal(&cursor);
-    if (cursor.overrun)
-        return ignoreElement(reader, "not a mode and a factor");
-    reader->metricScale = mode == 1 && factor > 0.0 ? factor : 0.0;
+    int32_t mode = 0;
+    double factor = 0.0;
+    if (!readScalingParameters(reader, &mode, &factor))
+        return ignoreElement(reader, "not a mode and a floating point factor");
+    reader->metricScale = mode == METRIC_SCALING && factor > 0.0 ? factor : 0.0;
     return FLT_SUCCESS;
 }
 

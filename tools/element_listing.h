@@ -1,6 +1,7 @@
-// What `cgmtool elements` says about each element of a metafile: its parameters
-// decoded from the file's big-endian bytes, and what the filter's reader made
-// of it, as the reader's own step reports it (cgmReaderStep).
+// What `cgmtool elements` says about each element of a metafile: what the
+// filter's reader made of it, as the reader's own step reports it
+// (cgmReaderStep), and the summary of the whole file. Its parameters are
+// decoded in tools/element_parameters.h.
 #pragma once
 
 #include <cstdint>
@@ -8,81 +9,11 @@
 #include <optional>
 #include <string>
 #include <tuple>
-#include <variant>
-#include <vector>
 
 #include "reader/reader.h"
+#include "tools/element_parameters.h"
 
 namespace cgmtool {
-
-// One element as the element stream delivered it.
-struct RawElement {
-    int32_t index;   // 1 for the first element of the file
-    int64_t offset;  // of its header word in the file
-    int32_t elementClass;
-    int32_t elementId;
-    int32_t length;  // parameter bytes
-    bool longForm;
-    const uint8_t* params;  // `length` bytes, valid while the element is being described
-    const CgmPrecisions* precisions;  // the number formats declared before the element
-};
-
-// Decoded parameter values.
-struct IntegerValue {
-    int64_t value;
-    const char* meaning;  // "direct", "dash"; null where the number says it all
-};
-struct PointValue {
-    float x;
-    float y;
-};
-struct NumberValue {
-    float value;
-};
-struct PointsValue {
-    std::vector<PointValue> points;
-};
-struct TextValue {
-    std::string bytes;  // as the file holds them
-};
-// A colour as the reader resolves it: an index through its colour table, or
-// direct components of the colour precision through COLOUR VALUE EXTENT.
-struct ColourValue {
-    bool indexed;
-    uint32_t index;   // when indexed
-    uint32_t raw[3];  // the components as the file gives them, when direct
-    PackedRgb rgb;
-};
-// COLOUR TABLE's entries, from its starting index.
-struct ColoursValue {
-    uint32_t first;
-    std::vector<ColourValue> colours;
-};
-// A size in its specification mode (CGM_WIDTH_ABSOLUTE ..): VDC when absolute,
-// a factor of the nominal size when scaled, a fraction, or millimetres.
-struct SizeValue {
-    int32_t mode;
-    const char* modeName;  // "absolute", "scaled", "fractional", "mm"
-    double value;
-};
-struct TupleValue {
-    std::vector<int64_t> values;
-};
-struct StringsValue {
-    std::vector<std::string> strings;
-};
-struct BytesValue {
-    std::vector<uint8_t> bytes;
-};
-using FieldValue = std::variant<IntegerValue, NumberValue, PointValue, PointsValue, TextValue, ColourValue,
-                                ColoursValue, SizeValue, TupleValue, StringsValue, BytesValue>;
-
-// `key` is camelCase ("startVector"); text output spells it as words. An empty
-// key marks the element's one value.
-struct Field {
-    std::string key;
-    FieldValue value;
-};
 
 // What the filter does with an element.
 enum class Fate {
@@ -113,11 +44,6 @@ struct FilterStop {
 // and the effects on the picture that follow from them.
 class FilterModel {
 public:
-    // The element's parameters, decoded for display: points and VDC values in
-    // the declared VDC type, indices in the declared precision, colours and
-    // sizes as `reader` reads them (call it just after the reader's step on
-    // the element), other values as 16-bit integers.
-    std::vector<Field> decode(const RawElement& element, const CgmReader& reader) const;
     // Records what the reader's step made of the element (null: the reader had
     // stopped before it); call once per element, in file order.
     Verdict record(const RawElement& element, const CgmStep* step);

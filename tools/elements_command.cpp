@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "cgm/elements.h"
 #include "cgm/stream.h"
 #include "host/raster_kernel.h"
 #include "host/results.h"
 #include "tools/arguments.h"
 #include "tools/commands.h"
 #include "tools/element_listing.h"
-#include "cgm/elements.h"
 #include "tools/json_writer.h"
 #include "tools/result_text.h"
 #include "tools/text_format.h"
@@ -27,12 +27,16 @@ constexpr const char* ELEMENTS_HELP =
     "Usage: cgmtool elements FILE [--json]\n\n"
     "Lists the elements of FILE up to END METAFILE as the filter's reader reads\n"
     "them, one step per element: the byte offset, class and id, name, parameter\n"
-    "length (partitions joined), the parameters of the better-known elements\n"
-    "(colours and sizes as the reader reads them in the declared precisions,\n"
-    "colour selection mode, colour value extent and specification modes: an\n"
-    "index and its table colour, or a colour and its raw components; a size in\n"
-    "VDC, as a factor, a fraction or in mm), and the\n"
-    "reader's verdict: drawn or applied, ignored and why, skipped, or the stop.\n"
+    "length (partitions joined), the parameters, and the reader's verdict:\n"
+    "drawn or applied, ignored and why, skipped, or the stop.\n\n"
+    "Parameters are decoded in the precisions the file declares: points, VDC\n"
+    "values, indices, reals and enumerations with their ISO 8632-1 names, point\n"
+    "lists, strings and the headers of cell arrays; colours and sizes as the reader\n"
+    "reads them in the colour selection mode, colour value extent and\n"
+    "specification modes (an index and its table colour, or a colour and its raw\n"
+    "components; a size in VDC, as a factor, a fraction or in mm). An element\n"
+    "whose parameters do not fit its layout, and one without a decoder, is shown\n"
+    "as its bytes.\n\n"
     "A closing summary counts the elements the filter draws or applies, those it\n"
     "reads and ignores, and those it skips, says what the way it reads the file\n"
     "does to the picture, and names the element at which the filter fails, if any.\n\n"
@@ -221,6 +225,19 @@ struct TextFormatter {
             out += " ...";
         return out;
     }
+    // "3 points: (0, 0) visible, (10, 0) visible, (10, 10) close visible".
+    std::string operator()(const FlaggedPointsValue& v) const
+    {
+        std::string out = std::to_string(v.points.size()) + (v.points.size() == 1 ? " point" : " points");
+        for (size_t i = 0; i < v.points.size() && i < POINT_PREVIEW; ++i) {
+            const IntegerValue& flag = v.flags[i];
+            out += (i == 0 ? ": " : ", ") + formatPointValue(v.points[i]) + " " +
+                   (flag.meaning != nullptr ? flag.meaning : "flag " + std::to_string(flag.value));
+        }
+        if (v.points.size() > POINT_PREVIEW)
+            out += " ...";
+        return out;
+    }
     std::string operator()(const TextValue& v) const { return quoteText(v.bytes); }
     std::string operator()(const ColourValue& v) const { return formatColour(v); }
     std::string operator()(const ColoursValue& v) const
@@ -256,7 +273,9 @@ std::string formatFields(const std::vector<Field>& fields)
         if (!out.empty())
             out += ", ";
         // A point list says what it is itself; the others carry their key.
-        if (!field.key.empty() && !std::holds_alternative<PointsValue>(field.value) && field.key != "bytes")
+        const bool pointList = std::holds_alternative<PointsValue>(field.value) ||
+                               std::holds_alternative<FlaggedPointsValue>(field.value);
+        if (!field.key.empty() && !pointList && field.key != "bytes")
             out += keyWords(field.key) + " ";
         out += std::visit(TextFormatter{}, field.value);
     }
@@ -443,6 +462,20 @@ struct JsonFieldWriter {
         json.beginArray(true);
         for (const PointValue& p : v.points)
             point(p);
+        json.endArray();
+    }
+    // [{"point": [0, 0], "edgeOut": {"value": 1, "meaning": "visible"}}, ...].
+    void operator()(const FlaggedPointsValue& v) const
+    {
+        json.beginArray(true);
+        for (size_t i = 0; i < v.points.size(); ++i) {
+            json.beginObject(true);
+            json.key("point");
+            point(v.points[i]);
+            json.key("edgeOut");
+            (*this)(v.flags[i]);
+            json.endObject();
+        }
         json.endArray();
     }
     void operator()(const TextValue& v) const { json.value(v.bytes); }
@@ -697,13 +730,19 @@ Walk walkElements(CgmReader& reader, FileProbe& probe, FilterModel& model, Listi
             result = cgmReadElement(&stream);
         }
         if (result != FLT_SUCCESS) {
-            walk.failure =
-                ReadFailure{index, offset, result, describeReadFailure(probe, index, offset, result, step.reason)};
+            walk.failure = ReadFailure{index, offset, result,
+                                       describeReadFailure(probe, index, offset, result, step.reason)};
             return walk;
         }
-        const RawElement element{index,         offset,        stream.elementClass, stream.elementId,
-                                 stream.length, stream.longForm != 0, stream.params, &declared};
-        const std::vector<Field> fields = model.decode(element, reader);
+        const RawElement element{index,
+                                 offset,
+                                 stream.elementClass,
+                                 stream.elementId,
+                                 stream.length,
+                                 stream.longForm != 0,
+                                 stream.params,
+                                 &declared};
+        const std::vector<Field> fields = decodeParameters(element, reader);
         const Verdict verdict = model.record(element, reading ? &step : nullptr);
         listing.element(element, fields, verdict);
         walk.elements = index;

@@ -199,6 +199,32 @@ TEST_F(SizeTest, LineWidthsByTheirSpecificationModes)
     }
 }
 
+// ISO 8632-3 encodes the metric scale factor in floating point whatever REAL PRECISION says.
+TEST_F(SizeTest, MetricScaleFactorIsFloatingPointInEveryRealPrecision)
+{
+    const Params fixed32 = words({1, 16, 16}), fixed64 = words({1, 32, 32}), float32 = words({0, 9, 23});
+    const struct {
+        const char* name;
+        Params realPrecision;
+        Params scaling;
+        double millimetresPerVdc;
+    } cases[] = {
+        {"32 bits beside fixed-point reals", fixed32, words({1}).real32(0.1f), 0.1f},
+        {"64 bits beside fixed-point reals", fixed64, words({1}).real64(0.125), 0.125},
+        {"32 bits beside floating point reals", float32, words({1}).real32(2.5f), 2.5},
+        {"abstract", fixed32, words({0}).real32(0.1f), 0.0},
+        {"a factor of neither width: ignored", float32, words({1}).real32(0.5f).word(0), 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(
+            parse(metafileOf({{CGM_REAL_PRECISION, c.realPrecision}, {SCALING_MODE, c.scaling}}, false)),
+            FLT_SUCCESS);
+        EXPECT_DOUBLE_EQ(reader.metricScale, c.millimetresPerVdc);
+        nextCase();
+    }
+}
+
 TEST_F(SizeTest, ScaledWidthsFollowTheExtentAndRealVdcStartsAtTheNominalWidth)
 {
     // A width given before the extent is resolved again when the extent comes.

@@ -1,0 +1,615 @@
+#include "tools/element_parameters.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "cgm/elements.h"
+#include "cgm/param_cursor.h"
+#include "reader/handlers.h"
+
+namespace cgmtool {
+
+namespace {
+
+constexpr int32_t code(CgmElementCode element)
+{
+    return element.elementClass << 8 | element.elementId;
+}
+
+// Element codes with a decoder of their own; the others with a fixed layout are in LAYOUTS.
+constexpr int32_t BEGIN_METAFILE = code(CGM_BEGIN_METAFILE);
+constexpr int32_t BEGIN_PICTURE = code(CGM_BEGIN_PICTURE);
+constexpr int32_t METAFILE_VERSION = code(CGM_METAFILE_VERSION);
+constexpr int32_t METAFILE_DESCRIPTION = code(CGM_METAFILE_DESCRIPTION);
+constexpr int32_t INTEGER_PRECISION = code(CGM_INTEGER_PRECISION);
+constexpr int32_t REAL_PRECISION = code(CGM_REAL_PRECISION);
+constexpr int32_t INDEX_PRECISION = code(CGM_INDEX_PRECISION);
+constexpr int32_t COLOUR_PRECISION = code(CGM_COLOUR_PRECISION);
+constexpr int32_t COLOUR_INDEX_PRECISION = code(CGM_COLOUR_INDEX_PRECISION);
+constexpr int32_t MAXIMUM_COLOUR_INDEX = code(CGM_MAXIMUM_COLOUR_INDEX);
+constexpr int32_t COLOUR_VALUE_EXTENT = code(CGM_COLOUR_VALUE_EXTENT);
+constexpr int32_t FONT_LIST = code(CGM_FONT_LIST);
+constexpr int32_t NAME_PRECISION = code(CGM_NAME_PRECISION);
+constexpr int32_t SCALING_MODE = code(CGM_SCALING_MODE);
+constexpr int32_t COLOUR_SELECTION_MODE = code(CGM_COLOUR_SELECTION_MODE);
+constexpr int32_t BACKGROUND_COLOUR = code(CGM_BACKGROUND_COLOUR);
+constexpr int32_t VDC_INTEGER_PRECISION = code(CGM_VDC_INTEGER_PRECISION);
+constexpr int32_t VDC_REAL_PRECISION = code(CGM_VDC_REAL_PRECISION);
+constexpr int32_t POLYLINE = code(CGM_POLYLINE);
+constexpr int32_t DISJOINT_POLYLINE = code(CGM_DISJOINT_POLYLINE);
+constexpr int32_t POLYMARKER = code(CGM_POLYMARKER);
+constexpr int32_t TEXT = code(CGM_TEXT);
+constexpr int32_t RESTRICTED_TEXT = code(CGM_RESTRICTED_TEXT);
+constexpr int32_t APPEND_TEXT = code(CGM_APPEND_TEXT);
+constexpr int32_t POLYGON = code(CGM_POLYGON);
+constexpr int32_t POLYGON_SET = code(CGM_POLYGON_SET);
+constexpr int32_t ARC_CENTRE = code(CGM_CIRCULAR_ARC_CENTRE);
+constexpr int32_t ARC_CENTRE_CLOSE = code(CGM_CIRCULAR_ARC_CENTRE_CLOSE);
+constexpr int32_t POLYBEZIER = code(CGM_POLYBEZIER);
+constexpr int32_t LINE_WIDTH = code(CGM_LINE_WIDTH);
+constexpr int32_t LINE_COLOUR = code(CGM_LINE_COLOUR);
+constexpr int32_t TEXT_COLOUR = code(CGM_TEXT_COLOUR);
+constexpr int32_t FILL_COLOUR = code(CGM_FILL_COLOUR);
+constexpr int32_t COLOUR_TABLE = code(CGM_COLOUR_TABLE);
+constexpr int32_t MARKER_SIZE = code(CGM_MARKER_SIZE);
+constexpr int32_t MARKER_COLOUR = code(CGM_MARKER_COLOUR);
+constexpr int32_t EDGE_WIDTH = code(CGM_EDGE_WIDTH);
+constexpr int32_t EDGE_COLOUR = code(CGM_EDGE_COLOUR);
+constexpr int32_t APPLICATION_STRUCTURE_ATTRIBUTE = code(CGM_APPLICATION_STRUCTURE_ATTRIBUTE);
+
+constexpr int32_t ENUM_BYTES = 2;
+constexpr int32_t SDR_STRING = 13, SDR_STRING_FIXED = 14;  // data types of a structured data record
+
+// The ISO 8632-1 names of an enumeration's or index's values, from `first` on.
+struct Names {
+    int32_t first;
+    std::array<const char*, 8> names;
+};
+
+constexpr Names OFF_ON = {0, {"off", "on"}};
+constexpr Names VDC_TYPES = {0, {"integer", "real"}};
+constexpr Names SIZE_MODES = {0, {"absolute", "scaled", "fractional", "mm"}};
+constexpr Names SCALING_MODES = {0, {"abstract", "metric"}};
+constexpr Names COLOUR_MODELS = {1, {"RGB", "CIELAB", "CIELUV", "CMYK", "RGB-related"}};
+constexpr Names REAL_FORMS = {0, {"floating point", "fixed point"}};
+constexpr Names TEXT_FLAGS = {0, {"not final", "final"}};
+constexpr Names CLOSE_TYPES = {0, {"pie", "chord"}};
+constexpr Names CONTINUITIES = {1, {"discontinuous", "continuous"}};
+constexpr Names LINE_TYPES = {1, {"solid", "dash", "dot", "dash-dot", "dash-dot-dot"}};
+constexpr Names MARKER_TYPES = {1, {"dot", "plus", "asterisk", "circle", "cross"}};
+constexpr Names INTERIOR_STYLES = {
+    0, {"hollow", "solid", "pattern", "hatch", "empty", "geometric pattern", "interpolated"}};
+constexpr Names HATCHES = {1,
+                           {"horizontal", "vertical", "positive slope", "negative slope",
+                            "horizontal/vertical crosshatch", "positive/negative slope crosshatch"}};
+constexpr Names TEXT_PRECISIONS = {0, {"string", "character", "stroke"}};
+constexpr Names TEXT_PATHS = {0, {"right", "left", "up", "down"}};
+constexpr Names HORIZONTAL_ALIGNMENTS = {0, {"normal", "left", "centre", "right", "continuous"}};
+constexpr Names VERTICAL_ALIGNMENTS = {0, {"normal", "top", "cap", "half", "base", "bottom", "continuous"}};
+constexpr Names EDGE_OUT_FLAGS = {0, {"invisible", "visible", "close invisible", "close visible"}};
+constexpr Names CELL_MODES = {0, {"run length", "packed"}};
+constexpr Names LOCAL_PRECISIONS = {0, {"default"}};  // 0: the file's colour or colour index precision
+
+IntegerValue named(int64_t value, const Names* names)
+{
+    if (names == nullptr || value < names->first || value - names->first >= int64_t{8})
+        return {value, nullptr};
+    return {value, names->names[static_cast<size_t>(value - names->first)]};
+}
+
+// The reader takes any value but 0 for direct colour.
+IntegerValue colourSelectionValue(int64_t value)
+{
+    return {value, value == 0 ? "indexed" : "direct"};
+}
+
+// Elements whose parameters are a fixed list, each read in its declared precision.
+enum class Kind : uint8_t { Enum, Index, Integer, Real, Vdc, Point, String };
+
+struct Param {
+    const char* key = nullptr;  // null past the last parameter
+    Kind kind = Kind::Enum;
+    const Names* names = nullptr;
+};
+
+constexpr Param enumeration(const char* key, const Names& names)
+{
+    return {key, Kind::Enum, &names};
+}
+constexpr Param index(const char* key, const Names* names = nullptr)
+{
+    return {key, Kind::Index, names};
+}
+constexpr Param integer(const char* key, const Names* names = nullptr)
+{
+    return {key, Kind::Integer, names};
+}
+constexpr Param real(const char* key)
+{
+    return {key, Kind::Real};
+}
+constexpr Param vdc(const char* key)
+{
+    return {key, Kind::Vdc};
+}
+constexpr Param point(const char* key)
+{
+    return {key, Kind::Point};
+}
+constexpr Param string(const char* key)
+{
+    return {key, Kind::String};
+}
+
+struct Layout {
+    CgmElementCode element;
+    Param params[7];
+    // Where the parameters may go on past the list (a cell list, a data record):
+    // the key of the count of bytes after it. Otherwise they end with it.
+    const char* rest = nullptr;
+};
+
+constexpr Layout LAYOUTS[] = {
+    {CGM_VDC_TYPE, {enumeration("", VDC_TYPES)}},
+    {CGM_COLOUR_MODEL, {enumeration("", COLOUR_MODELS)}},
+    {CGM_LINE_WIDTH_SPECIFICATION_MODE, {enumeration("", SIZE_MODES)}},
+    {CGM_MARKER_SIZE_SPECIFICATION_MODE, {enumeration("", SIZE_MODES)}},
+    {CGM_EDGE_WIDTH_SPECIFICATION_MODE, {enumeration("", SIZE_MODES)}},
+    {CGM_VDC_EXTENT, {point("from"), point("to")}},
+    {CGM_CLIP_RECTANGLE, {point("from"), point("to")}},
+    {CGM_CLIP_INDICATOR, {enumeration("", OFF_ON)}},
+    {CGM_CELL_ARRAY,
+     {point("p"), point("q"), point("r"), integer("nx"), integer("ny"),
+      integer("localColourPrecision", &LOCAL_PRECISIONS), enumeration("representationMode", CELL_MODES)},
+     "cellBytes"},
+    {CGM_RECTANGLE, {point("from"), point("to")}, "unusedBytes"},
+    {CGM_CIRCLE, {point("centre"), vdc("radius")}},
+    {CGM_CIRCULAR_ARC_3_POINT, {point("start"), point("middle"), point("end")}},
+    {CGM_CIRCULAR_ARC_3_POINT_CLOSE,
+     {point("start"), point("middle"), point("end"), enumeration("closeType", CLOSE_TYPES)}},
+    {CGM_ELLIPSE, {point("centre"), point("firstDiameterEnd"), point("secondDiameterEnd")}},
+    {CGM_ELLIPTICAL_ARC,
+     {point("centre"), point("firstDiameterEnd"), point("secondDiameterEnd"), point("startVector"),
+      point("endVector")}},
+    {CGM_ELLIPTICAL_ARC_CLOSE,
+     {point("centre"), point("firstDiameterEnd"), point("secondDiameterEnd"), point("startVector"),
+      point("endVector"), enumeration("closeType", CLOSE_TYPES)}},
+    {CGM_CIRCULAR_ARC_CENTRE_REVERSED,
+     {point("centre"), point("startVector"), point("endVector"), vdc("radius")}},
+    {CGM_LINE_TYPE, {index("", &LINE_TYPES)}},
+    {CGM_MARKER_TYPE, {index("", &MARKER_TYPES)}},
+    {CGM_TEXT_FONT_INDEX, {index("")}},
+    {CGM_TEXT_PRECISION, {enumeration("", TEXT_PRECISIONS)}},
+    {CGM_CHARACTER_EXPANSION_FACTOR, {real("")}},
+    {CGM_CHARACTER_SPACING, {real("")}},
+    {CGM_CHARACTER_HEIGHT, {vdc("")}},
+    {CGM_CHARACTER_ORIENTATION, {point("upVector"), point("baseVector")}},
+    {CGM_TEXT_PATH, {enumeration("", TEXT_PATHS)}},
+    {CGM_TEXT_ALIGNMENT,
+     {enumeration("horizontal", HORIZONTAL_ALIGNMENTS), enumeration("vertical", VERTICAL_ALIGNMENTS),
+      real("continuousHorizontal"), real("continuousVertical")}},
+    {CGM_INTERIOR_STYLE, {enumeration("", INTERIOR_STYLES)}},
+    {CGM_HATCH_INDEX, {index("", &HATCHES)}},
+    {CGM_PATTERN_INDEX, {index("")}},
+    {CGM_EDGE_TYPE, {index("", &LINE_TYPES)}},
+    {CGM_EDGE_VISIBILITY, {enumeration("", OFF_ON)}},
+    {CGM_FILL_REFERENCE_POINT, {point("")}},
+    {CGM_PATTERN_TABLE,
+     {index("index"), integer("nx"), integer("ny"), integer("localColourPrecision", &LOCAL_PRECISIONS)},
+     "cellBytes"},
+    {CGM_PATTERN_SIZE, {point("heightVector"), point("widthVector")}},
+};
+
+const Layout* layoutOf(int32_t id)
+{
+    const auto found = std::find_if(std::begin(LAYOUTS), std::end(LAYOUTS),
+                                    [id](const Layout& l) { return code(l.element) == id; });
+    return found != std::end(LAYOUTS) ? found : nullptr;
+}
+
+PointValue pointValue(const CgmPoint& point)
+{
+    return {static_cast<float>(point.x), static_cast<float>(point.y)};
+}
+
+// A string parameter whole, as the reader reads strings.
+std::string readString(CgmCursor* cursor)
+{
+    std::string text(static_cast<size_t>(cgmCursorRemaining(*cursor)) + 1, '\0');
+    text.resize(static_cast<size_t>(cgmReadString(cursor, text.data(), static_cast<int32_t>(text.size()))));
+    return text;
+}
+
+FieldValue readParam(CgmCursor* cursor, const Param& param)
+{
+    switch (param.kind) {
+        case Kind::Enum:
+            return named(cgmReadEnum(cursor), param.names);
+        case Kind::Index:
+            return named(cgmReadIndex(cursor), param.names);
+        case Kind::Integer:
+            return named(cgmReadInteger(cursor), param.names);
+        case Kind::Real:
+            return NumberValue{static_cast<float>(cgmReadReal(cursor))};
+        case Kind::Vdc:
+            return NumberValue{static_cast<float>(cgmReadVdc(cursor))};
+        case Kind::Point:
+            return pointValue(cgmReadPoint(cursor));
+        case Kind::String:
+            return TextValue{readString(cursor)};
+    }
+    return IntegerValue{0, nullptr};
+}
+
+// A cursor over the element's parameters, in the precisions declared before it.
+CgmCursor cursorOver(const RawElement& element)
+{
+    return CgmCursor{element.params, element.length, 0, element.precisions, false};
+}
+
+// The layout's parameters, when the element holds exactly them (and what its rest allows).
+void decodeLayout(std::vector<Field>& fields, const Layout& layout, const RawElement& element)
+{
+    CgmCursor cursor = cursorOver(element);
+    std::vector<Field> read;
+    for (const Param& param : layout.params) {
+        if (param.key == nullptr)
+            break;
+        read.push_back({param.key, readParam(&cursor, param)});
+    }
+    const int32_t rest = cgmCursorRemaining(cursor);
+    if (cursor.overrun || (rest > 0 && layout.rest == nullptr))
+        return;
+    if (rest > 0)
+        read.push_back({layout.rest, IntegerValue{rest, nullptr}});
+    fields = std::move(read);
+}
+
+// Bounded big-endian reads of parameters whose width the element's length tells.
+class ParamBytes {
+public:
+    explicit ParamBytes(const RawElement& element) : bytes_(element.params), length_(element.length) {}
+
+    int32_t length() const { return length_; }
+    int16_t word(int32_t offset) const
+    {
+        const auto value = integer(offset, 2, true);
+        return value ? static_cast<int16_t>(*value) : 0;
+    }
+    // A big-endian integer of 1 to 4 bytes, signed or not.
+    std::optional<int64_t> integer(int32_t offset, int32_t size, bool isSigned) const
+    {
+        if (size < 1 || size > 4 || offset < 0 || offset > length_ - size)
+            return std::nullopt;
+        uint64_t value = 0;
+        for (int32_t i = 0; i < size; ++i)
+            value = value << 8 | bytes_[offset + i];
+        const uint64_t signBit = uint64_t{1} << (size * 8 - 1);
+        if (isSigned && (value & signBit) != 0)
+            return static_cast<int64_t>(value) - static_cast<int64_t>(signBit << 1);
+        return static_cast<int64_t>(value);
+    }
+    // The whole parameter list as one integer, when it is 1 to 4 bytes long.
+    std::optional<int64_t> whole(bool isSigned) const { return integer(0, length_, isSigned); }
+    std::vector<uint8_t> copy() const { return std::vector<uint8_t>(bytes_, bytes_ + length_); }
+
+private:
+    const uint8_t* bytes_;
+    int32_t length_;
+};
+
+// Bytes the element holds after what was decoded, where there are any.
+void addUnused(std::vector<Field>& fields, const CgmCursor& cursor)
+{
+    if (cgmCursorRemaining(cursor) > 0)
+        fields.push_back({"unusedBytes", IntegerValue{cgmCursorRemaining(cursor), nullptr}});
+}
+
+// Points from the cursor to the end of the element.
+void addPoints(std::vector<Field>& fields, CgmCursor cursor)
+{
+    PointsValue points;
+    const int32_t pointBytes = cgmPointBytes(*cursor.precisions);
+    while (cgmCursorFits(cursor, pointBytes))
+        points.points.push_back(pointValue(cgmReadPoint(&cursor)));
+    fields.push_back({"points", std::move(points)});
+    addUnused(fields, cursor);
+}
+
+// POLYGON SET: points, each followed by its edge-out flag, as the reader pairs them.
+void decodePolygonSet(std::vector<Field>& fields, const RawElement& element)
+{
+    CgmCursor cursor = cursorOver(element);
+    FlaggedPointsValue set;
+    const int32_t setPointBytes = cgmPointBytes(*element.precisions) + ENUM_BYTES;
+    while (cgmCursorFits(cursor, setPointBytes)) {
+        set.points.push_back(pointValue(cgmReadPoint(&cursor)));
+        set.flags.push_back(named(cgmReadEnum(&cursor), &EDGE_OUT_FLAGS));
+    }
+    fields.push_back({"points", std::move(set)});
+    addUnused(fields, cursor);
+}
+
+void decodeRealPrecision(std::vector<Field>& fields, const ParamBytes& params)
+{
+    // A form (16-bit enumeration) and two integers of the integer precision.
+    const int32_t size = (params.length() - 2) / 2;
+    const auto first = params.integer(2, size, true);
+    const auto second = params.integer(2 + size, size, true);
+    if (!first || !second || 2 + 2 * size != params.length())
+        return;
+    const int16_t form = params.word(0);
+    fields.push_back({"form", named(form, &REAL_FORMS)});
+    fields.push_back({form == 0 ? "exponentBits" : "wholeBits", IntegerValue{*first, nullptr}});
+    fields.push_back({"fractionBits", IntegerValue{*second, nullptr}});
+}
+
+// Two RGB colours of the declared colour precision.
+void decodeColourValueExtent(std::vector<Field>& fields, const ParamBytes& params)
+{
+    if (params.length() % 6 != 0)
+        return;
+    const int32_t size = params.length() / 6;
+    TupleValue minimum, maximum;
+    for (int32_t i = 0; i < 3; ++i) {
+        const auto low = params.integer(i * size, size, false);
+        const auto high = params.integer((i + 3) * size, size, false);
+        if (!low || !high)
+            return;
+        minimum.values.push_back(*low);
+        maximum.values.push_back(*high);
+    }
+    fields.push_back({"minimum", std::move(minimum)});
+    fields.push_back({"maximum", std::move(maximum)});
+}
+
+void decodeFontList(std::vector<Field>& fields, const RawElement& element)
+{
+    CgmCursor cursor = cursorOver(element);
+    StringsValue fonts;
+    while (cgmCursorRemaining(cursor) > 0)
+        fonts.strings.push_back(readString(&cursor));
+    fields.push_back({"fonts", std::move(fonts)});
+}
+
+// TEXT, RESTRICTED TEXT or APPEND TEXT: what comes before the string, then as
+// much of the string as the element holds, as the reader takes it.
+void decodeText(std::vector<Field>& fields, const RawElement& element, int32_t id)
+{
+    CgmCursor cursor = cursorOver(element);
+    std::vector<Field> read;
+    if (id == RESTRICTED_TEXT) {
+        read.push_back({"deltaWidth", readParam(&cursor, vdc("deltaWidth"))});
+        read.push_back({"deltaHeight", readParam(&cursor, vdc("deltaHeight"))});
+    }
+    if (id != APPEND_TEXT)
+        read.push_back({"position", readParam(&cursor, point("position"))});
+    read.push_back({"flag", readParam(&cursor, enumeration("flag", TEXT_FLAGS))});
+    if (cursor.overrun || !cgmCursorFits(cursor, 1))
+        return;
+    read.push_back({"text", TextValue{readString(&cursor)}});
+    fields = std::move(read);
+    addUnused(fields, cursor);
+}
+
+ColourValue colourValue(const CgmReader& reader, const CgmColour& colour)
+{
+    return {colour.indexed,
+            colour.index,
+            {colour.components[0], colour.components[1], colour.components[2]},
+            resolveColour(&reader, colour)};
+}
+
+// A colour attribute's one colour in the current COLOUR SELECTION MODE.
+void decodeColour(std::vector<Field>& fields, const RawElement& element, const CgmReader& reader)
+{
+    CgmCursor cursor = cursorOver(element);
+    const bool direct = reader.directColour != 0;
+    if (cgmCursorFits(cursor, cgmColourBytes(*element.precisions, direct)))
+        fields.push_back({"", colourValue(reader, cgmReadColour(&cursor, direct))});
+}
+
+void decodeBackgroundColour(std::vector<Field>& fields, const RawElement& element, const CgmReader& reader)
+{
+    CgmCursor cursor = cursorOver(element);
+    if (element.length == cgmDirectColourBytes(*element.precisions))
+        fields.push_back({"", colourValue(reader, cgmReadDirectColour(&cursor))});
+}
+
+// A starting colour index, then direct colours to the end of the element.
+void decodeColourTable(std::vector<Field>& fields, const RawElement& element, const CgmReader& reader)
+{
+    CgmCursor cursor = cursorOver(element);
+    ColoursValue table{cgmReadColourIndex(&cursor), {}};
+    const int32_t colourBytes = cgmDirectColourBytes(*element.precisions);
+    if (cursor.overrun || !cgmCursorFits(cursor, colourBytes))
+        return;
+    while (cgmCursorFits(cursor, colourBytes))
+        table.colours.push_back(colourValue(reader, cgmReadDirectColour(&cursor)));
+    fields.push_back({"", std::move(table)});
+    addUnused(fields, cursor);
+}
+
+// LINE WIDTH, EDGE WIDTH or MARKER SIZE in the mode the reader reads it in.
+void decodeSize(std::vector<Field>& fields, int32_t id, const CgmReader& reader)
+{
+    CgmSize size{};
+    const bool read = id == LINE_WIDTH   ? readLineWidthParameter(&reader, &size)
+                      : id == EDGE_WIDTH ? readSizeParameter(&reader, reader.edgeWidthMode, &size)
+                                         : readSizeParameter(&reader, reader.markerSizeMode, &size);
+    if (read)
+        fields.push_back({"", SizeValue{size.mode, named(size.mode, &SIZE_MODES).meaning, size.value}});
+}
+
+// The strings of a structured data record whose members are all strings (a
+// name, a link), as one string parameter holds it: each member a data type
+// (an index), a count (an integer) and its values. False for any other record.
+bool recordStrings(const std::string& record, const CgmPrecisions& precisions, StringsValue* strings)
+{
+    CgmCursor cursor = {reinterpret_cast<const uint8_t*>(record.data()), static_cast<int32_t>(record.size()),
+                        0, &precisions, false};
+    while (cgmCursorRemaining(cursor) > 0) {
+        const int32_t type = cgmReadIndex(&cursor);
+        const int32_t count = cgmReadInteger(&cursor);
+        if (type != SDR_STRING && type != SDR_STRING_FIXED)
+            return false;
+        for (int32_t i = 0; i < count && !cursor.overrun; ++i)
+            strings->strings.push_back(readString(&cursor));
+        if (cursor.overrun)
+            return false;
+    }
+    return true;
+}
+
+// APPLICATION STRUCTURE ATTRIBUTE: its type and, where its data record holds
+// only strings, those; otherwise the record's size.
+void decodeStructureAttribute(std::vector<Field>& fields, const RawElement& element)
+{
+    CgmCursor cursor = cursorOver(element);
+    const std::string type = readString(&cursor);
+    const std::string record = readString(&cursor);
+    if (cursor.overrun || cgmCursorRemaining(cursor) != 0)
+        return;
+    fields.push_back({"type", TextValue{type}});
+    StringsValue strings;
+    if (recordStrings(record, *element.precisions, &strings))
+        fields.push_back({"data", std::move(strings)});
+    else
+        fields.push_back({"dataRecordBytes", IntegerValue{static_cast<int64_t>(record.size()), nullptr}});
+}
+
+// SCALING MODE's mode and factor, in the format the reader reads the factor in.
+void decodeScalingMode(std::vector<Field>& fields, const CgmReader& reader)
+{
+    int32_t mode = 0;
+    double factor = 0.0;
+    if (!readScalingParameters(&reader, &mode, &factor))
+        return;
+    fields.push_back({"mode", named(mode, &SCALING_MODES)});
+    fields.push_back({"metricScaleFactor", NumberValue{static_cast<float>(factor)}});
+}
+
+// CIRCULAR ARC CENTRE and its CLOSE form: the reader draws either closed
+// where a close type follows the radius, and open where none does.
+void decodeArcCentre(std::vector<Field>& fields, const RawElement& element)
+{
+    CgmCursor cursor = cursorOver(element);
+    std::vector<Field> read;
+    for (const Param& param : {point("centre"), point("startVector"), point("endVector"), vdc("radius")})
+        read.push_back({param.key, readParam(&cursor, param)});
+    if (cgmCursorRemaining(cursor) == ENUM_BYTES)
+        read.push_back({"closeType", named(cgmReadEnum(&cursor), &CLOSE_TYPES)});
+    if (!cursor.overrun && cgmCursorRemaining(cursor) == 0)
+        fields = std::move(read);
+}
+
+}  // namespace
+
+std::vector<Field> decodeParameters(const RawElement& element, const CgmReader& reader)
+{
+    const ParamBytes params(element);
+    const int32_t id = code({element.elementClass, element.elementId});
+    std::vector<Field> fields;
+    switch (id) {
+        case BEGIN_METAFILE:
+        case BEGIN_PICTURE:
+            if (params.length() > 0)
+                decodeLayout(fields, {{}, {string("name")}, "unusedBytes"}, element);
+            break;
+        case METAFILE_DESCRIPTION:
+            decodeLayout(fields, {{}, {string("description")}, "unusedBytes"}, element);
+            break;
+        case METAFILE_VERSION:
+            if (const auto version = params.whole(true))
+                fields.push_back({"", IntegerValue{*version, nullptr}});
+            break;
+        case INTEGER_PRECISION:
+        case INDEX_PRECISION:
+        case COLOUR_PRECISION:
+        case COLOUR_INDEX_PRECISION:
+        case NAME_PRECISION:
+        case VDC_INTEGER_PRECISION:
+            if (const auto bits = params.whole(true))
+                fields.push_back({"bits", IntegerValue{*bits, nullptr}});
+            break;
+        case REAL_PRECISION:
+        case VDC_REAL_PRECISION:
+            decodeRealPrecision(fields, params);
+            break;
+        case MAXIMUM_COLOUR_INDEX:
+            if (const auto index = params.whole(false))
+                fields.push_back({"", IntegerValue{*index, nullptr}});
+            break;
+        case COLOUR_VALUE_EXTENT:
+            decodeColourValueExtent(fields, params);
+            break;
+        case FONT_LIST:
+            decodeFontList(fields, element);
+            break;
+        case SCALING_MODE:
+            decodeScalingMode(fields, reader);
+            break;
+        case COLOUR_SELECTION_MODE:
+            if (params.length() == 2)
+                fields.push_back({"", colourSelectionValue(params.word(0))});
+            break;
+        case BACKGROUND_COLOUR:
+            decodeBackgroundColour(fields, element, reader);
+            break;
+        case COLOUR_TABLE:
+            decodeColourTable(fields, element, reader);
+            break;
+        case POLYLINE:
+        case DISJOINT_POLYLINE:
+        case POLYGON:
+        case POLYMARKER:
+            addPoints(fields, cursorOver(element));
+            break;
+        case POLYGON_SET:
+            decodePolygonSet(fields, element);
+            break;
+        case POLYBEZIER: {
+            CgmCursor cursor = cursorOver(element);
+            const int32_t continuity = cgmReadIndex(&cursor);
+            if (!cursor.overrun) {
+                fields.push_back({"continuity", named(continuity, &CONTINUITIES)});
+                addPoints(fields, cursor);
+            }
+            break;
+        }
+        case TEXT:
+        case RESTRICTED_TEXT:
+        case APPEND_TEXT:
+            decodeText(fields, element, id);
+            break;
+        case ARC_CENTRE:
+        case ARC_CENTRE_CLOSE:
+            decodeArcCentre(fields, element);
+            break;
+        case LINE_WIDTH:
+        case EDGE_WIDTH:
+        case MARKER_SIZE:
+            decodeSize(fields, id, reader);
+            break;
+        case LINE_COLOUR:
+        case TEXT_COLOUR:
+        case FILL_COLOUR:
+        case EDGE_COLOUR:
+        case MARKER_COLOUR:
+            decodeColour(fields, element, reader);
+            break;
+        case APPLICATION_STRUCTURE_ATTRIBUTE:
+            decodeStructureAttribute(fields, element);
+            break;
+        default:
+            if (const Layout* layout = layoutOf(id))
+                decodeLayout(fields, *layout, element);
+            break;
+    }
+    if (fields.empty() && params.length() > 0)
+        fields.push_back({"bytes", BytesValue{params.copy()}});
+    return fields;
+}
+
+}  // namespace cgmtool
