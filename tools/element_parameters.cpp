@@ -213,10 +213,14 @@ PointValue pointValue(const CgmPoint& point)
     return {static_cast<float>(point.x), static_cast<float>(point.y)};
 }
 
-// A string parameter whole, as the reader reads strings.
+// A string parameter whole, as the reader reads strings. The room is what the
+// string itself spans, so that a list of many strings reads in linear time.
 std::string readString(CgmCursor* cursor)
 {
-    std::string text(static_cast<size_t>(cgmCursorRemaining(*cursor)) + 1, '\0');
+    CgmCursor probe = *cursor;
+    char none[1];
+    cgmReadString(&probe, none, 1);
+    std::string text(static_cast<size_t>(probe.offset - cursor->offset) + 1, '\0');
     text.resize(static_cast<size_t>(cgmReadString(cursor, text.data(), static_cast<int32_t>(text.size()))));
     return text;
 }

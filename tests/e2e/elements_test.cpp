@@ -9,12 +9,12 @@
 #include <set>
 #include <string>
 
+#include "cgm/elements.h"
 #include "filter/cgmfilter.h"
 #include "host/vector_kernel.h"
 #include "tests/e2e/json_check.h"
 #include "tests/fixtures/metafile_builder.h"
 #include "tests/fixtures/run_tool.h"
-#include "cgm/elements.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ std::string lineWith(const std::string& text, const std::string& part)
     if (at == std::string::npos)
         return {};
     const size_t start = text.rfind('\n', at) + 1;
-    return text.substr(start, text.find('\n', at) - start);
+    return text.substr(start, text.find('\n', start) - start);
 }
 
 // The listing's line for element `index`.
@@ -148,6 +148,158 @@ TEST(ElementsTest, DecodesTheParametersOfTheElementsTheFilterReads)
         EXPECT_TRUE(contains(line, std::string(" ") + c.name + " ")) << line;
         EXPECT_TRUE(contains(line, c.shown)) << line;
     }
+}
+
+// The parameter column of the listing's line for element `index` (and the verdict after it).
+std::string parametersOf(const std::string& listing, int32_t index)
+{
+    constexpr size_t PARAMETER_COLUMN = 67;  // after index, offset, class/id, name and length
+    const std::string line = elementLine(listing, index);
+    return line.size() > PARAMETER_COLUMN ? line.substr(PARAMETER_COLUMN) : std::string();
+}
+
+Params reals32(std::initializer_list<float> values)
+{
+    Params params;
+    for (const float value : values)
+        params.real32(value);
+    return params;
+}
+
+struct DecodeCase {
+    int32_t elementClass;
+    int32_t elementId;
+    Params params;
+    const char* shown;  // the whole parameter column
+};
+
+// Each case's element in a picture of `head`, where it is element `index`; the listing shows `shown`.
+void expectDecoded(const std::function<MetafileBuilder()>& head, int32_t index, const DecodeCase& c)
+{
+    MetafileBuilder file = head();
+    file.element(c.elementClass, c.elementId, c.params).standardTail();
+    const ToolRun run = runTool("elements " + writeTempFile("decoded.cgm", file.bytes()));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(parametersOf(run.out, index), c.shown) << cgmElementName(c.elementClass, c.elementId);
+}
+
+// Default precisions: 16-bit VDC, indices and integers, 32-bit fixed-point reals.
+TEST(ElementsTest, DecodesAttributesAndPrimitivesInTheDefaultPrecisions)
+{
+    const Params roofLayer = Params().string("layername").byte(9).words({14, 1}).string("Roof");
+    const DecodeCase cases[] = {
+        // The factor is a 32-bit float beside the fixed-point REAL PRECISION.
+        {2, 1, Params().word(1).real32(0.25f), "mode 1 (metric), metric scale factor 0.25"},
+        {3, 5, Params().words({10, 20, 300, 400}), "from (10, 20), to (300, 400)"},
+        {3, 6, Params().word(0), "0 (off)"},
+        {5, 27, Params().word(3), "3 (dot)"},
+        {5, 6, Params().word(5), "5 (cross)"},
+        {5, 30, Params().word(1), "1 (on)"},
+        {5, 10, Params().word(2), "2"},
+        {5, 11, Params().word(2), "2 (stroke)  [skipped]"},
+        {5, 12, Params().words({1, 0x8000}), "1.5"},
+        {5, 13, Params().words({-1, 0x8000}), "-0.5"},
+        {5, 16, Params().words({-1, 1, 1, 1}), "up vector (-1, 1), base vector (1, 1)"},
+        {5, 17, Params().word(3), "3 (down)"},
+        {5, 18, Params().words({2, 3, 0, 0x4000, 1, 0}),
+         "horizontal 2 (centre), vertical 3 (half), continuous horizontal 0.25, continuous vertical 1"},
+        {5, 25, Params().word(3), "3"},
+        {5, 31, Params().point(5, 6), "(5, 6)  [skipped]"},
+        {5, 33, Params().words({0, 10, 20, 0}), "height vector (0, 10), width vector (20, 0)  [skipped]"},
+        {4, 3, Params().point(1, 2).point(3, 4), "2 points: (1, 2) (3, 4)"},
+        {4, 8, Params().point(0, 0).word(1).point(90, 0).word(0).point(90, 90).word(3).point(5, 5).word(7),
+         "4 points: (0, 0) visible, (90, 0) invisible, (90, 90) close visible, (5, 5) flag 7"},
+        {4, 18, Params().words({50, 50, 80, 50, 50, 70, 1, 0, 0, 1}),
+         "centre (50, 50), first diameter end (80, 50), second diameter end (50, 70), start vector (1, 0), "
+         "end vector (0, 1)"},
+        {4, 19, Params().words({50, 50, 80, 50, 50, 70, 1, 0, 0, 1, 1}),
+         "centre (50, 50), first diameter end (80, 50), second diameter end (50, 70), start vector (1, 0), "
+         "end vector (0, 1), close type 1 (chord)"},
+        {4, 20, Params().words({50, 50, 10, 0, 0, 10, 10}),
+         "centre (50, 50), start vector (10, 0), end vector (0, 10), radius 10"},
+        {4, 9, Params().words({0, 0, 20, 10, 20, 0, 2, 1, 8, 1}).rgb(255, 0, 0).rgb(0, 0, 255),
+         "p (0, 0), q (20, 10), r (20, 0), nx 2, ny 1, local colour precision 8, representation mode 1 "
+         "(packed), cell bytes 6"},
+        {9, 1, roofLayer, "type \"layername\", data \"Roof\"  [skipped]"},
+        // Parameters that do not fit the element's layout stay bytes.
+        {3, 5, Params().words({1, 2, 3}), "00 01 00 02 00 03  [ignored: not two points]"},
+        {5, 18, Params().words({1, 1, 0, 0, 0, 0, 9}),
+         "00 01 00 01 00 00 00 00 00 00 00 00 00 09  [ignored: not two enumerations and two reals]"},
+    };
+    for (const DecodeCase& c : cases)
+        expectDecoded([] { return MetafileBuilder().standardHead(); }, 7, c);
+}
+
+// VDC of 32-bit floats, reals of 64-bit floats and indices of 32 bits, declared by the file.
+TEST(ElementsTest, DecodesAttributesAndPrimitivesInTheDeclaredRealPrecisions)
+{
+    const auto head = [] {
+        MetafileBuilder file;
+        file.beginMetafile("real")
+            .element(1, 3, Params().word(1))             // VDC TYPE real
+            .element(1, 5, Params().words({0, 12, 52}))  // REAL PRECISION
+            .element(1, 6, Params().word(32))            // INDEX PRECISION
+            .beginPicture()
+            .element(3, 2, Params().words({0, 9, 23}))  // VDC REAL PRECISION
+            .element(2, 6, reals32({0, 0, 100, 100}))
+            .beginPictureBody();
+        return file;
+    };
+    const DecodeCase cases[] = {
+        {2, 1, Params().word(1).real64(0.5), "mode 1 (metric), metric scale factor 0.5"},
+        {3, 5, reals32({0.5f, 1.25f, 99.5f, 100}), "from (0.5, 1.25), to (99.5, 100)"},
+        {5, 6, Params().integer(2, 4), "2 (plus)"},
+        {5, 12, Params().real64(0.75), "0.75"},
+        {5, 16, reals32({-0.5f, 1, 1, 0.5f}), "up vector (-0.5, 1), base vector (1, 0.5)"},
+        {5, 18, Params().words({4, 6}).real64(0.5).real64(-0.25),
+         "horizontal 4 (continuous), vertical 6 (continuous), continuous horizontal 0.5, "
+         "continuous vertical -0.25"},
+        {4, 3, reals32({1.5f, 2.5f, 3, 4}), "2 points: (1.5, 2.5) (3, 4)"},
+        {4, 5, reals32({40, 10, 5, 6.5f}).word(1).string("Hi"),
+         "delta width 40, delta height 10, position (5, 6.5), flag 1 (final), text \"Hi\""},
+        {4, 8, reals32({0, 0}).word(1).raw(reals32({2.5f, 0}).bytes).word(3),
+         "2 points: (0, 0) visible, (2.5, 0) close visible"},
+        {4, 19, reals32({50, 50, 80.5f, 50, 50, 70, 1, 0, 0, 1}).word(0),
+         "centre (50, 50), first diameter end (80.5, 50), second diameter end (50, 70), start vector (1, 0), "
+         "end vector (0, 1), close type 0 (pie)"},
+        {4, 9, reals32({0, 0, 2.5f, 1, 2.5f, 0}).words({1, 1, 0, 0}).rgb(0, 255, 0),
+         "p (0, 0), q (2.5, 1), r (2.5, 0), nx 1, ny 1, local colour precision 0 (default), "
+         "representation mode 0 (run length), cell bytes 3"},
+        // 16-bit VDC where the file declares 32-bit floats: not four VDC.
+        {5, 16, Params().words({0, 1, 1, 0}), "00 00 00 01 00 01 00 00  [ignored: not four VDC]"},
+    };
+    for (const DecodeCase& c : cases)
+        expectDecoded(head, 9, c);
+}
+
+TEST(ElementsTest, DecodedValuesAreJsonObjectsAndArrays)
+{
+    const Bytes bytes = MetafileBuilder()
+                            .standardHead()
+                            .element(5, 18, Params().words({2, 3, 0, 0x4000, 1, 0}))
+                            .element(4, 8, Params().point(0, 0).word(1).point(9, 0).word(2))
+                            .element(2, 1, Params().word(1).real32(0.25f))
+                            .element(9, 1, Params().string("layername").byte(9).words({14, 1}).string("Roof"))
+                            .element(4, 9, Params().words({0, 0, 2, 2, 2, 0, 1, 1, 0, 1}).rgb(1, 2, 3))
+                            .standardTail()
+                            .bytes();
+    const ToolRun run = runTool("elements --json " + writeTempFile("decoded.cgm", bytes));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(JsonCheck::valid(run.out)) << run.out;
+    for (const char* expected : {
+             "\"params\": {\"horizontal\": {\"value\": 2, \"meaning\": \"centre\"}, \"vertical\": "
+             "{\"value\": 3, "
+             "\"meaning\": \"half\"}, \"continuousHorizontal\": 0.25, \"continuousVertical\": 1}",
+             "\"params\": {\"points\": [{\"point\": [0, 0], \"edgeOut\": {\"value\": 1, \"meaning\": "
+             "\"visible\"}}, {\"point\": [9, 0], \"edgeOut\": {\"value\": 2, \"meaning\": \"close "
+             "invisible\"}}]}",
+             "\"params\": {\"mode\": {\"value\": 1, \"meaning\": \"metric\"}, \"metricScaleFactor\": 0.25}",
+             "\"params\": {\"type\": \"layername\", \"data\": [\"Roof\"]}",
+             "\"p\": [0, 0], \"q\": [2, 2], \"r\": [2, 0], \"nx\": 1, \"ny\": 1, \"localColourPrecision\": "
+             "{\"value\": 0, \"meaning\": \"default\"}, \"representationMode\": {\"value\": 1, \"meaning\": "
+             "\"packed\"}, \"cellBytes\": 3}",
+         })
+        EXPECT_TRUE(contains(run.out, expected)) << expected << "\n" << run.out;
 }
 
 // Colours and sizes in the precisions, selection mode, value extent and
