@@ -3,6 +3,7 @@
 // and decoding them into plain preallocated arrays cost on their own.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_data.h"
@@ -94,6 +95,21 @@ void resetPeakMemory()
     }
 }
 
+// User and system seconds the process has used so far.
+struct CpuTimes {
+    double user = 0, system = 0;
+};
+
+CpuTimes cpuTimes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6;
+    };
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+}
+
 // Reads a byte of every page of the object and point arrays, as drawing the
 // vector would.
 void readEveryPage(const VectorHandle& vector)
@@ -115,6 +131,7 @@ void readEveryPage(const VectorHandle& vector)
 void loadVectorOf(benchmark::State& state, const LoadInput& input)
 {
     int64_t objects = 0, reads = 0, peak = 0, held = 0;
+    CpuTimes spent;
     for (auto _ : state) {
         VectorHandle vector;
         LoadRequest request{};
@@ -125,8 +142,12 @@ void loadVectorOf(benchmark::State& state, const LoadInput& input)
         resetPeakMemory();
         state.ResumeTiming();
         const int64_t before = systemCalls().reads;
+        const CpuTimes start = cpuTimes();
         const int32_t result = fltLoad(&request);
+        const CpuTimes end = cpuTimes();
         reads += systemCalls().reads - before;
+        spent.user += end.user - start.user;
+        spent.system += end.system - start.system;
         if (result != FLT_SUCCESS) {
             state.SkipWithError("fltLoad failed");
             break;
@@ -143,6 +164,10 @@ void loadVectorOf(benchmark::State& state, const LoadInput& input)
     state.counters["objects/s"] =
         Counter(static_cast<double>(objects * state.iterations()), Counter::kIsRate);
     state.counters["objects"] = static_cast<double>(objects);
+    // The processor time of one load, in the process's own user and system seconds.
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["user_s"] = spent.user / iterations;
+    state.counters["system_s"] = spent.system / iterations;
     // Peak resident memory of a load, per MB of metafile and per byte the loaded vector holds.
     const double megabytes = static_cast<double>(input.bytes.size()) / 1e6;
     state.counters["peak_MB/MB"] = static_cast<double>(peak) / 1e6 / megabytes;

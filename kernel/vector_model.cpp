@@ -1,11 +1,20 @@
 // The vector object model of the vector kernel.
 //
 // Every array of a VectorHandle is one block of equal-sized slots
-// (kernel/vector_storage.h); count is the number of slots in use. Objects of
-// every type share one slot size, large enough for the largest item, so that
-// vkGetItem finds any object by its index. A text object holds characters of
-// its own, which copies of the vector share.
+// (kernel/vector_storage.h); count is the number of slots in use. The object
+// array has one small slot per object, in index order: a line item lies in it
+// whole, and the last word of the slot, past the line item, is zero. Any other
+// item is larger; it lies in a slot of a second array, the large items, whose
+// record the kernel keeps in its own words of the VectorHandle (kernelMiddle),
+// and its small slot holds only that slot's index plus one in the last word.
+// So vkGetItem still finds any object by its index in one step.
+//
+// A line that starts where the previous line ended, bit for bit, and whose
+// start is the last point filed, takes that point as its start: the segments
+// of a polyline share their joints. A text object holds characters of its own,
+// which copies of the vector share.
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -35,8 +44,26 @@ constexpr size_t roundUp8(size_t size)
     return (size + 7) / 8 * 8;
 }
 
-constexpr uint32_t OBJECT_SLOT =
-    roundUp8(largestOf({sizeof(LineItem), sizeof(TextItem), sizeof(PolygonItem), sizeof(EllipseItem)}));
+// A small slot: a line item, then the word that places a large item.
+constexpr uint32_t OBJECT_SLOT = 32;
+constexpr size_t PLACE_OFFSET = OBJECT_SLOT - sizeof(uint32_t);
+constexpr uint32_t LARGE_SLOT =
+    roundUp8(largestOf({sizeof(TextItem), sizeof(PolygonItem), sizeof(EllipseItem)}));
+static_assert(sizeof(LineItem) <= PLACE_OFFSET, "a line item lies before the place word");
+// vkGetItem tells the object array from the others by its slot size.
+static_assert(OBJECT_SLOT != sizeof(VectorPoint) && OBJECT_SLOT != sizeof(PenDescriptor) &&
+                  OBJECT_SLOT != sizeof(FontDescriptor) && OBJECT_SLOT != sizeof(BrushDescriptor) &&
+                  OBJECT_SLOT != LARGE_SLOT,
+              "the object array's slot size is its own");
+static_assert(sizeof(VectorHandle::kernelMiddle) == sizeof(VectorArray), "the large items' record fits");
+
+// The small slot of a large item.
+struct LargePlace {
+    unsigned char unused[PLACE_OFFSET];
+    uint32_t place;  // index in the large items, plus one
+};
+static_assert(sizeof(LargePlace) == OBJECT_SLOT);
+
 // The items of an array that lie in its block: `count` is written in the host's
 // record, so a count that lies is held to what the block holds.
 int32_t itemsInUse(const VectorArray& array)
@@ -80,6 +107,20 @@ constexpr VectorArray VectorHandle::*ARRAYS[] = {&VectorHandle::objects, &Vector
                                                  &VectorHandle::pens, &VectorHandle::fonts,
                                                  &VectorHandle::brushes};
 
+// The large items' record, kept in the kernel's words of the handle, which
+// have no type of their own: it is copied out and back.
+VectorArray largeItemsOf(const VectorHandle& vector)
+{
+    VectorArray large;
+    std::memcpy(&large, vector.kernelMiddle, sizeof large);
+    return large;
+}
+
+void setLargeItems(VectorHandle& vector, const VectorArray& large)
+{
+    std::memcpy(vector.kernelMiddle, &large, sizeof large);
+}
+
 void initArrays(VectorHandle& vector)
 {
     initArray(vector.objects, OBJECT_SLOT);
@@ -87,32 +128,55 @@ void initArrays(VectorHandle& vector)
     initArray(vector.pens, sizeof(PenDescriptor));
     initArray(vector.fonts, sizeof(FontDescriptor));
     initArray(vector.brushes, sizeof(BrushDescriptor));
+    VectorArray large;
+    initArray(large, LARGE_SLOT);
+    setLargeItems(vector, large);
 }
 
-bool isText(const VectorArray& objects, int32_t index)
+uint32_t placeIn(const void* slot)
 {
-    return static_cast<const ObjectHeader*>(slotAt(objects, index))->type == OBJECT_TEXT;
+    uint32_t place;
+    std::memcpy(&place, static_cast<const unsigned char*>(slot) + PLACE_OFFSET, sizeof place);
+    return place;
 }
 
-TextItem& textItemAt(const VectorArray& objects, int32_t index)
+// The item of a small slot: the slot itself, or the large item it places
+// (null where the place lies past the large items).
+void* itemOfSlot(const VectorHandle& vector, void* slot)
 {
-    return *static_cast<TextItem*>(slotAt(objects, index));
+    const uint32_t place = placeIn(slot);
+    if (place == 0)
+        return slot;
+    const VectorArray large = largeItemsOf(vector);
+    if (place - 1 >= static_cast<uint32_t>(itemsInUse(large)))
+        return nullptr;
+    return slotAt(large, static_cast<int32_t>(place - 1));
 }
 
-void releaseTexts(const VectorArray& objects)
+const VectorHandle& handleOfObjects(const VectorArray& objects)
 {
-    // Every slot written, not only `count` of them: slots never used are zero,
-    // and a count the host lowered must not leave texts behind.
-    const auto slots = static_cast<int32_t>(writtenSlots(objects));
-    for (int32_t index = 0; index < slots; ++index) {
-        if (isText(objects, index))
-            giveText(const_cast<char*>(loadAddress(textItemAt(objects, index).text)));
+    return *reinterpret_cast<const VectorHandle*>(reinterpret_cast<const unsigned char*>(&objects) -
+                                                  offsetof(VectorHandle, objects));
+}
+
+// Every large slot written: a count the host lowered must not leave texts
+// behind, and the kernel's own count of large items never lies.
+template <typename Visit>
+void forEachText(const VectorArray& large, Visit visit)
+{
+    for (int32_t index = 0; index < itemsInUse(large); ++index) {
+        const auto& item = *static_cast<const TextItem*>(slotAt(large, index));
+        if (item.header.type == OBJECT_TEXT)
+            visit(const_cast<char*>(loadAddress(item.text)));
     }
 }
 
 void releaseAll(VectorHandle& vector)
 {
-    releaseTexts(vector.objects);
+    VectorArray large = largeItemsOf(vector);
+    forEachText(large, giveText);
+    releaseStorage(large);
+    setLargeItems(vector, large);
     for (VectorArray VectorHandle::*array : ARRAYS)
         releaseStorage(vector.*array);
 }
@@ -134,18 +198,13 @@ bool copyArray(VectorArray& destination, const VectorArray& source)
     return true;
 }
 
-// Takes or gives back a hold on the characters of every text object of `objects`.
-void holdTexts(const VectorArray& objects, bool hold)
+// Takes or gives back a hold on the characters of every text of the large items.
+void holdTexts(const VectorArray& large, bool hold)
 {
-    for (int32_t index = 0; index < itemsInUse(objects); ++index) {
-        if (!isText(objects, index))
-            continue;
-        char* text = const_cast<char*>(loadAddress(textItemAt(objects, index).text));
-        if (hold)
-            shareText(text);
-        else
-            giveText(text);
-    }
+    if (hold)
+        forEachText(large, shareText);
+    else
+        forEachText(large, giveText);
 }
 
 template <typename Record>
@@ -160,15 +219,52 @@ bool reserveObject(VectorHandle& vector, int32_t points)
     return reserve(vector.points, points, sizeof(VectorPoint)) && reserve(vector.objects, 1, OBJECT_SLOT);
 }
 
+// The same, for an object whose item lies in the large items.
+bool reserveLargeObject(VectorHandle& vector, int32_t points)
+{
+    VectorArray large = largeItemsOf(vector);
+    const bool reserved = reserve(large, 1, LARGE_SLOT);
+    setLargeItems(vector, large);
+    return reserved && reserveObject(vector, points);
+}
+
 uint32_t filePoint(VectorHandle& vector, const VectorPoint& point)
 {
     return static_cast<uint32_t>(append(vector.points, point));
 }
 
-template <typename Item>
-int32_t fileObject(VectorHandle& vector, const Item& item)
+// The point a line starts at: the previous line's end where that is the same
+// point and the last one filed, a point of its own otherwise.
+uint32_t fileLineStart(VectorHandle& vector, const VectorPoint& start)
+{
+    const int32_t objects = itemsInUse(vector.objects), points = itemsInUse(vector.points);
+    if (objects > 0 && points > 0 && points == vector.points.count) {
+        const void* slot = slotAt(vector.objects, objects - 1);
+        LineItem previous;
+        std::memcpy(&previous, slot, sizeof previous);
+        if (placeIn(slot) == 0 && previous.header.type == OBJECT_LINE &&
+            previous.b == static_cast<uint32_t>(points - 1) &&
+            std::memcmp(slotAt(vector.points, points - 1), &start, sizeof start) == 0)
+            return previous.b;
+    }
+    return filePoint(vector, start);
+}
+
+int32_t fileLine(VectorHandle& vector, const LineItem& item)
 {
     append(vector.objects, item);
+    return SUCCESS;
+}
+
+// Files a large item and its small slot, both reserved.
+template <typename Item>
+int32_t fileLargeObject(VectorHandle& vector, const Item& item)
+{
+    VectorArray large = largeItemsOf(vector);
+    LargePlace place{};
+    place.place = static_cast<uint32_t>(append(large, item)) + 1;
+    setLargeItems(vector, large);
+    append(vector.objects, place);
     return SUCCESS;
 }
 
@@ -304,12 +400,18 @@ int32_t vkCopy(VectorHandle* destination, const VectorHandle* source)
     initArrays(copy);
     // The copy's holds on the texts are taken from the source, whose pages are
     // at hand, before the copy shares them.
-    holdTexts(source->objects, true);
-    bool copied = copyArray(copy.objects, source->objects);
+    // Sharing pages changes the kernel's words of the source's record too.
+    VectorArray sourceLarge = largeItemsOf(*source);
+    VectorArray copyLarge;
+    holdTexts(sourceLarge, true);
+    bool copied = copyArray(copyLarge, sourceLarge);
+    setLargeItems(const_cast<VectorHandle&>(*source), sourceLarge);
+    setLargeItems(copy, copyLarge);
     if (!copied)
-        holdTexts(source->objects, false);
-    copied = copied && copyArray(copy.points, source->points) && copyArray(copy.pens, source->pens) &&
-             copyArray(copy.fonts, source->fonts) && copyArray(copy.brushes, source->brushes);
+        holdTexts(sourceLarge, false);
+    copied = copied && copyArray(copy.objects, source->objects) && copyArray(copy.points, source->points) &&
+             copyArray(copy.pens, source->pens) && copyArray(copy.fonts, source->fonts) &&
+             copyArray(copy.brushes, source->brushes);
     if (!copied) {
         releaseAll(copy);
         return NO_MEMORY;
@@ -326,8 +428,10 @@ int32_t vkFinalize(VectorHandle* vector)
     if (aspectOf(*vector) != 0)
         return SUCCESS;
     Bounds bounds;
-    for (int32_t index = 0; index < itemsInUse(vector->objects); ++index)
-        includeObject(*vector, slotAt(vector->objects, index), bounds);
+    for (int32_t index = 0; index < itemsInUse(vector->objects); ++index) {
+        if (const void* item = itemOfSlot(*vector, slotAt(vector->objects, index)))
+            includeObject(*vector, item, bounds);
+    }
     if (bounds.found) {
         vector->extentMin.x = static_cast<float>(bounds.low.x);
         vector->extentMin.y = static_cast<float>(bounds.low.y);
@@ -386,10 +490,10 @@ int32_t vkAddLine(VectorHandle* vector, const LineObject* line)
         return NO_MEMORY;
     LineItem item{};
     item.header = line->header;
-    item.a = filePoint(*vector, line->a);
+    item.a = fileLineStart(*vector, line->a);
     item.b = filePoint(*vector, line->b);
     item.pen = line->pen;
-    return fileObject(*vector, item);
+    return fileLine(*vector, item);
 }
 
 int32_t vkAddText(VectorHandle* vector, const TextObject* text)
@@ -399,7 +503,7 @@ int32_t vkAddText(VectorHandle* vector, const TextObject* text)
     char* characters = takeText(loadAddress(text->text));
     if (characters == nullptr)
         return NO_MEMORY;
-    if (!reserveObject(*vector, 1)) {
+    if (!reserveLargeObject(*vector, 1)) {
         giveText(characters);
         return NO_MEMORY;
     }
@@ -415,14 +519,14 @@ int32_t vkAddText(VectorHandle* vector, const TextObject* text)
     item.word56 = text->word56;
     item.word60 = text->word60;
     storeAddress(item.text, characters);
-    return fileObject(*vector, item);
+    return fileLargeObject(*vector, item);
 }
 
 int32_t vkAddPolygon(VectorHandle* vector, const PolygonObject* polygon)
 {
     if (vector == nullptr || !fits(polygon, OBJECT_POLYGON))
         return FAILURE;
-    if (!reserveObject(*vector, 4))
+    if (!reserveLargeObject(*vector, 4))
         return NO_MEMORY;
     PolygonItem item{};
     item.header = polygon->header;
@@ -430,14 +534,14 @@ int32_t vkAddPolygon(VectorHandle* vector, const PolygonObject* polygon)
         item.corners[corner] = filePoint(*vector, polygon->corners[corner]);
     item.pen = polygon->pen;
     item.brush = polygon->brush;
-    return fileObject(*vector, item);
+    return fileLargeObject(*vector, item);
 }
 
 int32_t vkAddEllipse(VectorHandle* vector, const EllipseObject* ellipse)
 {
     if (vector == nullptr || !fits(ellipse, OBJECT_ELLIPSE))
         return FAILURE;
-    if (!reserveObject(*vector, 3))
+    if (!reserveLargeObject(*vector, 3))
         return NO_MEMORY;
     EllipseItem item{};
     item.header = ellipse->header;
@@ -451,7 +555,7 @@ int32_t vkAddEllipse(VectorHandle* vector, const EllipseObject* ellipse)
     item.word80 = ellipse->word80;
     item.pen = ellipse->pen;
     item.brush = ellipse->brush;
-    return fileObject(*vector, item);
+    return fileLargeObject(*vector, item);
 }
 
 int32_t vkCopyPoint(VectorPoint* destination, const VectorPoint* source)
@@ -469,7 +573,8 @@ void* vkGetItem(const void* array, int32_t index)
     const auto& items = *static_cast<const VectorArray*>(array);
     if (index < 0 || index >= items.count || storageOf(items) == nullptr || index >= capacityOf(items))
         return nullptr;
-    return slotAt(items, index);
+    void* slot = slotAt(items, index);
+    return items.kernelWord == OBJECT_SLOT ? itemOfSlot(handleOfObjects(items), slot) : slot;
 }
 
 }  // namespace kernel

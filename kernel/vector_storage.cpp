@@ -305,14 +305,6 @@ void giveText(char* text)
     liveBlocks.fetch_sub(1, std::memory_order_relaxed);
 }
 
-int64_t writtenSlots(const VectorArray& array)
-{
-    const Block block = blockOf(array);
-    if (block.bytes == nullptr || array.kernelWord == 0)
-        return 0;
-    return static_cast<int64_t>(usedBytes(block, array.kernelWord) / array.kernelWord);
-}
-
 int64_t liveStorageBlocks()
 {
     return liveBlocks.load(std::memory_order_relaxed);

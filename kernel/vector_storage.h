@@ -36,8 +36,6 @@ void initArray(VectorArray& array, uint32_t slotSize);
 // Room for at least `needed` slots, keeping what the array holds; false when the
 // memory runs out, and the array is then left as it was.
 bool growStorage(VectorArray& array, int64_t needed);
-// The slots at the start of the block past which every slot is still zero.
-int64_t writtenSlots(const VectorArray& array);
 void releaseStorage(VectorArray& array);
 // Makes `destination` (initialised, empty, of the source's slot size) hold the
 // source's first `items` slots and zeros after them, sharing the source's pages
