@@ -498,3 +498,182 @@ TEST(VectorModelLyingCountTest, CountsThatLieStayWithinTheStorage)
     }
     EXPECT_EQ(kernel::liveVectorBlocks(), 0);
 }
+
+namespace {
+
+// Lines, polygons, ellipses and texts in turn, object i drawn from i: enough of
+// them that every array passes the size at which its storage changes kind.
+constexpr int32_t MIXED = 120000;
+
+void addMixed(VectorHandle& vector, int32_t first, int32_t count)
+{
+    for (int32_t i = first; i < first + count; ++i) {
+        const auto f = static_cast<float>(i);
+        switch (i % 4) {
+            case 0: {
+                const LineObject item = line(point(f, 0), point(f, 1), i);
+                ASSERT_EQ(vkAddLine(&vector, &item), 1);
+                break;
+            }
+            case 1: {
+                const PolygonObject item = polygon(f, 0, f + 1, 1, i, 0);
+                ASSERT_EQ(vkAddPolygon(&vector, &item), 1);
+                break;
+            }
+            case 2: {
+                const EllipseObject item = ellipse(point(f, 2), 1, 1, i, 0);
+                ASSERT_EQ(vkAddEllipse(&vector, &item), 1);
+                break;
+            }
+            default: {
+                const std::string characters = "text " + std::to_string(i);
+                const TextObject item = text(point(f, 3), characters.c_str(), i);
+                ASSERT_EQ(vkAddText(&vector, &item), 1);
+                break;
+            }
+        }
+    }
+}
+
+// Object `index` is the one addMixed made from `i`.
+void expectMixed(const VectorHandle& vector, int32_t index, int32_t i)
+{
+    SCOPED_TRACE(testing::Message() << "object " << index);
+    const auto f = static_cast<float>(i);
+    const auto* header = static_cast<const ObjectHeader*>(vkGetItem(&vector.objects, index));
+    ASSERT_NE(header, nullptr);
+    const uint32_t kinds[] = {OBJECT_LINE, OBJECT_POLYGON, OBJECT_ELLIPSE, OBJECT_TEXT};
+    ASSERT_EQ(header->type, kinds[i % 4]);
+    switch (i % 4) {
+        case 0: {
+            const auto& item = objectAt<LineItem>(vector, index);
+            EXPECT_EQ(item.pen, i);
+            expectPoint(vector, item.a, point(f, 0));
+            expectPoint(vector, item.b, point(f, 1));
+            break;
+        }
+        case 1: {
+            const auto& item = objectAt<PolygonItem>(vector, index);
+            EXPECT_EQ(item.header.size, sizeof(PolygonObject));
+            EXPECT_EQ(item.pen, i);
+            expectPoint(vector, item.corners[2], point(f + 1, 1));
+            break;
+        }
+        case 2: {
+            const auto& item = objectAt<EllipseItem>(vector, index);
+            EXPECT_EQ(item.pen, i);
+            EXPECT_EQ(item.word80, 80u);
+            expectPoint(vector, item.centre, point(f, 2));
+            break;
+        }
+        default: {
+            const auto& item = objectAt<TextItem>(vector, index);
+            EXPECT_EQ(item.font, i);
+            EXPECT_EQ(item.word60, 60u);
+            expectPoint(vector, item.position, point(f, 3));
+            EXPECT_STREQ(loadAddress(item.text), ("text " + std::to_string(i)).c_str());
+            break;
+        }
+    }
+}
+
+// Items of every size, small and large arrays alike, come back in index order
+// with their layouts, through copies that outlive their source; a source
+// written and grown after one copy hands what it now holds to the next.
+TEST_F(VectorModelTest, ObjectsOfEverySizeKeepTheirOrderThroughCopies)
+{
+    VectorHandle source, copy, later;
+    ASSERT_EQ(vkInit(&source), 1);
+    ASSERT_EQ(vkInit(&copy), 1);
+    ASSERT_EQ(vkInit(&later), 1);
+    addMixed(source, 0, MIXED);
+    ASSERT_EQ(source.objects.count, MIXED);
+    ASSERT_EQ(vkCopy(&copy, &source), 1);
+    // Each side's large items are its own: writing one leaves the other as it was.
+    static_cast<TextItem*>(vkGetItem(&source.objects, 3))->font = -7;
+    addMixed(source, MIXED, MIXED);
+    ASSERT_EQ(vkCopy(&later, &source), 1);
+    ASSERT_EQ(vkFree(&source), 1);
+    for (int32_t index = 0; index < MIXED; index += 13)
+        expectMixed(copy, index, index);
+    expectMixed(copy, 3, 3);
+    expectMixed(copy, MIXED - 1, MIXED - 1);
+    ASSERT_EQ(vkFree(&copy), 1);
+    ASSERT_EQ(later.objects.count, 2 * MIXED);
+    EXPECT_EQ(objectAt<TextItem>(later, 3).font, -7);
+    for (int32_t index = 7; index < 2 * MIXED; index += 13)
+        expectMixed(later, index, index);
+    ASSERT_EQ(vkFree(&later), 1);
+}
+
+// The host lowers the count and adds again: the objects it added take the
+// slots past the count, and every text ever added, also those no object
+// refers to any more, goes back with the vector and with its copies.
+TEST_F(VectorModelTest, AddingPastALoweredCountReplacesTheObjectsThere)
+{
+    for (const int32_t total : {40, MIXED}) {
+        SCOPED_TRACE(total);
+        VectorHandle vector, copy;
+        ASSERT_EQ(vkInit(&vector), 1);
+        ASSERT_EQ(vkInit(&copy), 1);
+        addMixed(vector, 0, total);
+        vector.objects.count = total / 2;
+        addMixed(vector, total + 1, 8);  // each kind now at a slot that held another
+        ASSERT_EQ(vkCopy(&copy, &vector), 1);
+        for (const VectorHandle* side : {&vector, &copy}) {
+            ASSERT_EQ(side->objects.count, total / 2 + 8);
+            expectMixed(*side, total / 2 - 1, total / 2 - 1);
+            for (int32_t k = 0; k < 8; ++k)
+                expectMixed(*side, total / 2 + k, total + 1 + k);
+        }
+        ASSERT_EQ(vkFree(&vector), 1);
+        ASSERT_EQ(vkFree(&copy), 1);
+    }
+}
+
+struct SharingCase {
+    const char* name;
+    VectorPoint previousEnd;
+    VectorPoint start;
+    bool textBetween;  // a text object added between the two lines
+    bool shared;
+};
+
+// A line that starts at the point the previous line ended and that was filed
+// last takes that point; any difference in the point's bits keeps them apart.
+TEST_F(VectorModelTest, ALineStartingAtThePreviousEndSharesThatPoint)
+{
+    const VectorPoint tagged{5, 6, 0, 1};
+    const VectorPoint raised{5, 6, 1, 0};
+    const SharingCase cases[] = {
+        {"same point", point(5, 6), point(5, 6), false, true},
+        {"other x", point(5, 6), point(5.5f, 6), false, false},
+        {"other z", point(5, 6), raised, false, false},
+        {"other tag", point(5, 6), tagged, false, false},
+        {"negative zero", point(0, 6), point(-0.f, 6), false, false},
+        {"a text between", point(5, 6), point(5, 6), true, false},
+    };
+    for (const SharingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        VectorHandle vector;
+        ASSERT_EQ(vkInit(&vector), 1);
+        const LineObject first = line(point(1, 2), c.previousEnd, 0);
+        const LineObject second = line(c.start, point(9, 9), 1);
+        ASSERT_EQ(vkAddLine(&vector, &first), 1);
+        if (c.textBetween) {
+            const TextObject label = text(c.previousEnd, "between", 0);
+            ASSERT_EQ(vkAddText(&vector, &label), 1);
+        }
+        ASSERT_EQ(vkAddLine(&vector, &second), 1);
+        const auto& before = objectAt<LineItem>(vector, 0);
+        const auto& after = objectAt<LineItem>(vector, vector.objects.count - 1);
+        EXPECT_EQ(after.a == before.b, c.shared);
+        EXPECT_EQ(vector.points.count, (c.shared ? 3 : 4) + (c.textBetween ? 1 : 0));
+        const VectorPoint& start = pointAt(vector, after.a);
+        EXPECT_EQ(std::memcmp(&start, &c.start, sizeof start), 0);
+        expectPoint(vector, after.b, point(9, 9));
+        EXPECT_EQ(vkFree(&vector), 1);
+    }
+}
+
+}  // namespace
