@@ -233,6 +233,17 @@ uint32_t filePoint(VectorHandle& vector, const VectorPoint& point)
     return static_cast<uint32_t>(append(vector.points, point));
 }
 
+// Whether the point at `filed` has the very bits of `point` (compared as two
+// words, as a call to memcmp costs more than the comparison).
+bool sameBits(const void* filed, const VectorPoint& point)
+{
+    uint64_t a[2], b[2];
+    static_assert(sizeof a == sizeof point);
+    std::memcpy(a, filed, sizeof a);
+    std::memcpy(b, &point, sizeof b);
+    return ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0;
+}
+
 // The point a line starts at: the previous line's end where that is the same
 // point and the last one filed, a point of its own otherwise.
 uint32_t fileLineStart(VectorHandle& vector, const VectorPoint& start)
@@ -244,7 +255,7 @@ uint32_t fileLineStart(VectorHandle& vector, const VectorPoint& start)
         std::memcpy(&previous, slot, sizeof previous);
         if (placeIn(slot) == 0 && previous.header.type == OBJECT_LINE &&
             previous.b == static_cast<uint32_t>(points - 1) &&
-            std::memcmp(slotAt(vector.points, points - 1), &start, sizeof start) == 0)
+            sameBits(slotAt(vector.points, points - 1), start))
             return previous.b;
     }
     return filePoint(vector, start);
