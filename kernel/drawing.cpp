@@ -5,6 +5,7 @@
 #include "kernel/drawing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "kernel/picture_mapping.h"
+#include "kernel/render_threads.h"
 
 // Fontconfig keeps its caches behind encoded offsets rather than pointers, so a
 // leak checker finds no reference to them (nor to cairo's font caches built on
@@ -132,13 +134,47 @@ private:
     cairo_line_join_t join_ = CAIRO_LINE_JOIN_ROUND;
 };
 
+void clipToViewport(cairo_t* cr, const Rect& viewport)
+{
+    cairo_rectangle(cr, viewport.left, viewport.top, static_cast<double>(viewport.right) - viewport.left,
+                    static_cast<double>(viewport.bottom) - viewport.top);
+    cairo_clip(cr);
+}
+
+// Rows top .. bottom of the picture, drawn on their own onto a target that
+// holds the whole picture.
+struct Band {
+    int32_t top, bottom;
+};
+
+// A box in device units.
+struct Box {
+    double left, top, right, bottom;
+};
+
+Box boundsOf(const std::vector<Point>& points)
+{
+    Box box{points[0].x, points[0].y, points[0].x, points[0].y};
+    for (const Point& point : points) {
+        box.left = std::fmin(box.left, point.x), box.right = std::fmax(box.right, point.x);
+        box.top = std::fmin(box.top, point.y), box.bottom = std::fmax(box.bottom, point.y);
+    }
+    return box;
+}
+
+Box grown(const Box& box, double margin)
+{
+    return {box.left - margin, box.top - margin, box.right + margin, box.bottom + margin};
+}
+
 struct Mapping : PictureMapping {
     bool pixelGrid;  // drawing onto an image rather than a vector surface
     // What the target can show, in device units: an object wholly outside it
-    // draws nothing and is not handed to cairo (on several threads each band
-    // of the picture passes over most of the objects).
+    // draws nothing and is not handed to cairo.
     double clipLeft, clipTop, clipRight, clipBottom;
     Settings* settings;
+    Rect viewport;
+    const Band* band = nullptr;  // the rows drawn, when not the whole picture
 
     // Whether anything within `margin` of the box from (x1, y1) to (x2, y2) can show.
     bool mayShow(double x1, double y1, double x2, double y2, double margin) const
@@ -146,14 +182,10 @@ struct Mapping : PictureMapping {
         return x2 + margin >= clipLeft && x1 - margin <= clipRight && y2 + margin >= clipTop &&
                y1 - margin <= clipBottom;
     }
+    bool mayShow(const Box& box) const { return mayShow(box.left, box.top, box.right, box.bottom, 0); }
     bool mayShow(const std::vector<Point>& points, double margin) const
     {
-        double x1 = points[0].x, y1 = points[0].y, x2 = x1, y2 = y1;
-        for (const Point& point : points) {
-            x1 = std::fmin(x1, point.x), x2 = std::fmax(x2, point.x);
-            y1 = std::fmin(y1, point.y), y2 = std::fmax(y2, point.y);
-        }
-        return mayShow(x1, y1, x2, y2, margin);
+        return mayShow(grown(boundsOf(points), margin));
     }
 };
 
@@ -170,15 +202,38 @@ double strokeReach(double width, cairo_line_join_t join)
 
 // ---- pens and brushes ----------------------------------------------------
 
+// The extents of the clip that the current path would make where the whole
+// picture is drawn, rather than the band of it (the path stays).
+void pictureClipExtents(cairo_t* cr, const Mapping& mapping, double* x1, double* y1, double* x2, double* y2)
+{
+    cairo_path_t* path = cairo_copy_path(cr);
+    cairo_new_path(cr);
+    cairo_save(cr);
+    cairo_reset_clip(cr);
+    clipToViewport(cr, mapping.viewport);
+    cairo_append_path(cr, path);
+    cairo_clip(cr);
+    cairo_clip_extents(cr, x1, y1, x2, y2);
+    cairo_restore(cr);
+    cairo_append_path(cr, path);
+    cairo_path_destroy(path);
+}
+
 // Hatch lines over the current path, one unit wide and HATCH_SPACING apart,
 // anchored at the drawing origin so that neighbouring shapes' hatches line up.
 // The brush's diagonals are already those of the device (brushAt).
-void hatchPath(cairo_t* cr, const BrushRule& fill)
+// In a band, the lines are laid over the path's extents within the whole
+// picture, as when the whole picture is drawn, so that the band cuts the same
+// lines rather than ending them at its edge.
+void hatchPath(cairo_t* cr, const BrushRule& fill, const Mapping& mapping)
 {
+    double x1, y1, x2, y2;
+    if (mapping.band != nullptr)
+        pictureClipExtents(cr, mapping, &x1, &y1, &x2, &y2);
     cairo_save(cr);
     cairo_clip(cr);
-    double x1, y1, x2, y2;
-    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    if (mapping.band == nullptr)
+        cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
     const int32_t hatch = fill.hatch;
     const bool horizontal = hatch == HATCH_HORIZONTAL || hatch == HATCH_CROSS;
     const bool vertical = hatch == HATCH_VERTICAL || hatch == HATCH_CROSS;
@@ -223,8 +278,9 @@ void hatchPath(cairo_t* cr, const BrushRule& fill)
 // A solid fill leaves the path for the outline.
 template <typename Path>
 void paintShape(cairo_t* cr, const BrushRule& fill, const PenRule& stroke, Path&& path,
-                cairo_line_join_t join, Settings& settings)
+                cairo_line_join_t join, const Mapping& mapping)
 {
+    Settings& settings = *mapping.settings;
     bool traced = false;
     if (fill.style == BRUSH_SOLID) {
         path(cr);
@@ -236,7 +292,7 @@ void paintShape(cairo_t* cr, const BrushRule& fill, const PenRule& stroke, Path&
         traced = stroke.visible;
     } else if (fill.style == BRUSH_HATCHED) {
         path(cr);
-        hatchPath(cr, fill);
+        hatchPath(cr, fill, mapping);
     }
     if (stroke.visible) {
         if (!traced)
@@ -319,7 +375,7 @@ void drawObject(cairo_t* cr, const VectorHandle& vector, const PolygonItem& poly
         snapToPixels(points, true, stroke.width, mapping);
     auto path = [&](cairo_t* target) { tracePath(target, points, true); };
     paintShape(cr, brushAt(vector, polygon.brush, mapping), stroke, path, CAIRO_LINE_JOIN_MITER,
-               *mapping.settings);
+               mapping);
 }
 
 // The pieces of a filled area as one path, filled once with the brush.
@@ -344,7 +400,7 @@ void drawObject(cairo_t* cr, const VectorHandle& vector, const PieceRun& run, co
         }
     };
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    paintShape(cr, fill, PenRule{0, 1.0, PEN_SOLID, false}, path, CAIRO_LINE_JOIN_MITER, *mapping.settings);
+    paintShape(cr, fill, PenRule{0, 1.0, PEN_SOLID, false}, path, CAIRO_LINE_JOIN_MITER, mapping);
 }
 
 // Whole ellipses are filled and outlined; arcs run counter-clockwise (in the
@@ -389,7 +445,7 @@ void drawObject(cairo_t* cr, const VectorHandle& vector, const EllipseItem& elli
         return;
     if (whole) {
         paintShape(cr, brushAt(vector, ellipse.brush, mapping), stroke, path, CAIRO_LINE_JOIN_ROUND,
-                   *mapping.settings);
+                   mapping);
     } else if (stroke.visible) {
         path(cr);
         mapping.settings->stroke(stroke, CAIRO_LINE_JOIN_ROUND);
@@ -506,23 +562,272 @@ bool drawsOnPixels(cairo_t* cr)
            matrix.y0 == std::floor(matrix.y0);
 }
 
-}  // namespace
-
-void drawVector(cairo_t* cr, const VectorHandle& vector, const Rect& viewport)
+// Fills the target (or the band of it) with the background, then draws the
+// objects that `walk` hands to its callback, clipped to the viewport.
+template <typename Walk>
+void drawPicture(cairo_t* cr, const VectorHandle& vector, const Rect& viewport, const Band* band, Walk&& walk)
 {
     cairo_save(cr);
+    if (band != nullptr) {
+        cairo_rectangle(cr, 0, band->top, cairo_image_surface_get_width(cairo_get_target(cr)),
+                        static_cast<double>(band->bottom) - band->top);
+        cairo_clip(cr);
+    }
     setColour(cr, colourOf(vector.background));
     cairo_paint(cr);
     if (const auto picture = mapExtent(vector, viewport)) {
         Settings settings(cr);
-        Mapping mapping{*picture, drawsOnPixels(cr), 0, 0, 0, 0, &settings};
-        cairo_rectangle(cr, viewport.left, viewport.top, static_cast<double>(viewport.right) - viewport.left,
-                        static_cast<double>(viewport.bottom) - viewport.top);
-        cairo_clip(cr);
+        Mapping mapping{*picture, drawsOnPixels(cr), 0, 0, 0, 0, &settings, viewport, band};
+        clipToViewport(cr, viewport);
         cairo_clip_extents(cr, &mapping.clipLeft, &mapping.clipTop, &mapping.clipRight, &mapping.clipBottom);
-        walkObjects(vector, [&](const auto& object) { drawObject(cr, vector, object, mapping); });
+        walk([&](const auto& object) { drawObject(cr, vector, object, mapping); });
     }
     cairo_restore(cr);
+}
+
+// ---- drawing in bands --------------------------------------------------------
+
+// A drawable of the walk (its first object), the device rows it may paint and
+// a rough measure of the work it takes, in about pixels.
+struct Planned {
+    int32_t index;
+    float top, bottom;
+    float cost;
+};
+
+struct Reach {
+    Box box;
+    double cost;
+};
+
+// How much of the work of filling a shape goes with its rows, its edges
+// stepping down them, rather than with its pixels.
+constexpr double ROW_COST = 4.0;
+constexpr double PIXEL_COST = 1.0 / 16;
+
+double fillCost(const Box& box)
+{
+    const double height = box.bottom - box.top, width = box.right - box.left;
+    return ROW_COST * height + PIXEL_COST * height * width;
+}
+
+// The planned boxes add one unit to what the drawing culls by, for the half
+// pixel that snapping to the pixel grid may move an outline.
+constexpr double PLAN_MARGIN = 1.0;
+
+std::optional<Reach> reachOf(const VectorHandle& vector, const LineRun& run, const Mapping& mapping)
+{
+    const PenRule stroke = penAt(vector, run.pen, mapping);
+    if (!stroke.visible)
+        return std::nullopt;
+    thread_local std::vector<Point> points;
+    points.clear();
+    double length = 0;
+    for (const VectorPoint& point : run.points) {
+        points.push_back(mapping.apply(point));
+        if (points.size() > 1) {
+            const Point& a = points[points.size() - 2];
+            length += std::fabs(points.back().x - a.x) + std::fabs(points.back().y - a.y);
+        }
+    }
+    const double reach = strokeReach(stroke.width, CAIRO_LINE_JOIN_ROUND) + PLAN_MARGIN;
+    return Reach{grown(boundsOf(points), reach), (length + ROW_COST * points.size()) * (1 + stroke.width / 4)};
+}
+
+std::optional<Reach> reachOf(const VectorHandle& vector, const PolygonItem& polygon, const Mapping& mapping)
+{
+    const auto corners = cornersOf(vector, polygon);
+    if (!corners)
+        return std::nullopt;
+    std::vector<Point> points;
+    for (const VectorPoint& corner : *corners)
+        points.push_back(mapping.apply(corner));
+    const PenRule stroke = penAt(vector, polygon.pen, mapping);
+    const double reach = stroke.visible ? strokeReach(stroke.width, CAIRO_LINE_JOIN_MITER) : 1.0;
+    const Box box = grown(boundsOf(points), reach + PLAN_MARGIN);
+    return Reach{box, fillCost(box)};
+}
+
+std::optional<Reach> reachOf(const VectorHandle& vector, const PieceRun& run, const Mapping& mapping)
+{
+    const BrushRule fill = brushAt(vector, run.brush, mapping);
+    if (fill.style != BRUSH_SOLID && fill.style != BRUSH_HATCHED)
+        return std::nullopt;
+    std::optional<Box> all;
+    double cost = 0;
+    std::vector<Point> corners;
+    for (const auto& piece : run.pieces) {
+        corners.clear();
+        for (const VectorPoint& corner : piece)
+            corners.push_back(mapping.apply(corner));
+        const Box box = grown(boundsOf(corners), 1.0 + PLAN_MARGIN);
+        cost += fillCost(box);
+        if (!all)
+            all = box;
+        all = Box{std::fmin(all->left, box.left), std::fmin(all->top, box.top), std::fmax(all->right, box.right),
+                  std::fmax(all->bottom, box.bottom)};
+    }
+    if (!all)
+        return std::nullopt;
+    return Reach{*all, cost};
+}
+
+std::optional<Reach> reachOf(const VectorHandle& vector, const EllipseItem& ellipse, const Mapping& mapping)
+{
+    const auto shape = ellipseShape(vector, ellipse);
+    if (!shape)
+        return std::nullopt;
+    const PenRule stroke = penAt(vector, ellipse.pen, mapping);
+    const Point centre = mapping.apply(shape->centre);
+    const double reachX = std::fabs(shape->radiusX * mapping.scaleX),
+                 reachY = std::fabs(shape->radiusY * mapping.scaleY);
+    const Box box = grown(Box{centre.x - reachX, centre.y - reachY, centre.x + reachX, centre.y + reachY},
+                          strokeReach(stroke.width, CAIRO_LINE_JOIN_ROUND) + PLAN_MARGIN);
+    return Reach{box, fillCost(box)};
+}
+
+// A text's glyphs lie within a box laid along its baseline: from two ems
+// before its start to two ems past each character, and two ems above and
+// below the baseline, an em being at most its capitals' height over the
+// smallest share of a cap height that capShare accepts. That is wider than
+// any Latin face draws; rotated with the baseline.
+std::optional<Reach> reachOf(const VectorHandle& vector, const TextItem& item, const Mapping& mapping)
+{
+    const auto placed = placeText(vector, item, mapping);
+    if (!placed)
+        return std::nullopt;
+    constexpr double LEAST_CAP_SHARE = 0.3, EMS = 2.0;
+    const double em = placed->pixels / LEAST_CAP_SHARE;
+    const double characters = static_cast<double>(placed->text.size());
+    const double start = -EMS * em * placed->stretch, end = EMS * em * placed->stretch * (characters + 1);
+    const Point at = mapping.apply(placed->position);
+    const double c = std::cos(placed->angle), s = std::sin(placed->angle);
+    std::vector<Point> corners;
+    for (const double along : {start, end}) {
+        for (const double up : {-EMS * em, EMS * em})
+            corners.push_back({at.x + along * c - up * s, at.y - along * s - up * c});
+    }
+    return Reach{grown(boundsOf(corners), 1.0 + PLAN_MARGIN), characters * em * em * PIXEL_COST * 4};
+}
+
+// The drawables from `from` up to `to` whose boxes meet the picture, in index order.
+void planObjects(const VectorHandle& vector, const Mapping& mapping, int32_t from, int32_t to,
+                 std::vector<Planned>& plan)
+{
+    walkObjectsBetween(vector, from, to, [&](int32_t index, const auto& object) {
+        const auto reach = reachOf(vector, object, mapping);
+        if (reach && mapping.mayShow(reach->box))
+            plan.push_back({index, static_cast<float>(reach->box.top), static_cast<float>(reach->box.bottom),
+                            static_cast<float>(reach->cost)});
+    });
+}
+
+// The drawables of the whole vector, planned in parts on `parts` threads, each
+// part starting where a drawable starts.
+std::vector<Planned> planDrawing(const VectorHandle& vector, const Mapping& mapping, int32_t parts)
+{
+    const int32_t count = vector.objects.count;
+    std::vector<int32_t> starts;
+    for (int32_t part = 0; part < parts; ++part) {
+        int32_t start = static_cast<int32_t>(count * int64_t{part} / parts);
+        while (start < count && !startsDrawable(vector, start))
+            ++start;
+        starts.push_back(std::max(start, starts.empty() ? 0 : starts.back()));
+    }
+    starts.push_back(count);
+    std::vector<std::vector<Planned>> planned(static_cast<size_t>(parts));
+    onThreads(parts, [&](int32_t part) {
+        planObjects(vector, mapping, starts[part], starts[part + 1], planned[static_cast<size_t>(part)]);
+    });
+    std::vector<Planned> plan;
+    for (const auto& part : planned)
+        plan.insert(plan.end(), part.begin(), part.end());
+    return plan;
+}
+
+// Cuts rows 0 .. rows into `bands` bands of about equal cost: each drawable's
+// cost spread evenly over its rows, beside a cost of every row's pixels.
+std::vector<Band> bandsOfEqualCost(const std::vector<Planned>& plan, int32_t rows, int32_t width, int32_t bands,
+                                   int32_t fewestRows)
+{
+    std::vector<double> change(static_cast<size_t>(rows) + 1, 0.0);  // of the cost per row, from a row on
+    double perRow = PIXEL_COST * width;
+    for (const Planned& object : plan) {
+        const double top = std::clamp<double>(std::floor(object.top), 0, rows),
+                     bottom = std::clamp<double>(std::ceil(object.bottom) + 1, 0, rows);
+        if (bottom <= top)
+            continue;
+        const double density = object.cost / (bottom - top);
+        change[static_cast<size_t>(top)] += density;
+        change[static_cast<size_t>(bottom)] -= density;
+    }
+    std::vector<double> before(static_cast<size_t>(rows) + 1, 0.0);  // the cost of the rows above each
+    double density = 0;
+    for (int32_t row = 0; row < rows; ++row) {
+        density += change[static_cast<size_t>(row)];
+        before[static_cast<size_t>(row) + 1] = before[static_cast<size_t>(row)] + density + perRow;
+    }
+    std::vector<Band> cut;
+    int32_t top = 0;
+    for (int32_t band = 1; band <= bands; ++band) {
+        int32_t bottom = rows;
+        if (band < bands) {
+            const double share = before.back() * band / bands;
+            bottom = static_cast<int32_t>(std::lower_bound(before.begin(), before.end(), share) - before.begin());
+            bottom = std::clamp(bottom, top + fewestRows, rows - (bands - band) * fewestRows);
+        }
+        cut.push_back({top, bottom});
+        top = bottom;
+    }
+    return cut;
+}
+
+}  // namespace
+
+void drawVector(cairo_t* cr, const VectorHandle& vector, const Rect& viewport)
+{
+    drawPicture(cr, vector, viewport, nullptr, [&](auto&& draw) { walkObjects(vector, draw); });
+}
+
+bool drawVectorInBands(cairo_surface_t* surface, const VectorHandle& vector, const Rect& viewport, int32_t bands,
+                       int32_t fewestRows)
+{
+    const int32_t rows = cairo_image_surface_get_height(surface), width = cairo_image_surface_get_width(surface);
+    bands = std::clamp(bands, 1, std::max(1, rows / std::max(1, fewestRows)));
+    std::vector<Planned> plan;
+    if (const auto picture = mapExtent(vector, viewport)) {
+        Mapping whole{*picture, true, 0, 0, 0, 0, nullptr, viewport, nullptr};
+        whole.clipLeft = std::max(0, viewport.left), whole.clipTop = std::max(0, viewport.top);
+        whole.clipRight = std::min(width, viewport.right), whole.clipBottom = std::min(rows, viewport.bottom);
+        plan = planDrawing(vector, whole, bands);
+    }
+    const std::vector<Band> cut = bandsOfEqualCost(plan, rows, width, bands, std::max(1, fewestRows));
+
+    cairo_surface_flush(surface);
+    unsigned char* pixels = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::atomic<bool> drawn{true};
+    onThreads(static_cast<int32_t>(cut.size()), [&](int32_t index) {
+        const Band& band = cut[static_cast<size_t>(index)];
+        // A surface of its own over the whole picture's pixels, so that the
+        // band draws in the coordinates of the whole and its clip keeps it to its rows.
+        cairo_surface_t* view = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_RGB24, width, rows, stride);
+        cairo_t* cr = cairo_create(view);
+        drawPicture(cr, vector, viewport, &band, [&](auto&& draw) {
+            for (const Planned& object : plan) {
+                if (object.bottom >= band.top && object.top <= band.bottom)
+                    walkObjectsBetween(vector, object.index, object.index + 1,
+                                       [&](int32_t, const auto& item) { draw(item); });
+            }
+        });
+        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+            drawn = false;
+        cairo_destroy(cr);
+        cairo_surface_flush(view);
+        cairo_surface_destroy(view);
+    });
+    cairo_surface_mark_dirty(surface);
+    return drawn;
 }
 
 }  // namespace kernel

@@ -4,6 +4,8 @@
 
 #include <cairo.h>
 
+#include <cstdint>
+
 #include "host/platform.h"
 #include "host/vector_records.h"
 
@@ -15,6 +17,14 @@ namespace kernel {
 // a picture whose extent runs backwards is drawn mirrored. Objects are drawn in
 // index order and clipped to the viewport. Leaves the cairo state as it found it.
 void drawVector(cairo_t* cr, const VectorHandle& vector, const Rect& viewport);
+
+// Draws the vector into the image surface as drawVector does, in `bands` bands
+// of rows (at least `fewestRows` rows each) on as many threads. Each band walks
+// only the objects that may reach it, found once beforehand on those threads,
+// and the bands are cut where they take about equal work. Every pixel is within
+// one level per channel of what drawVector draws. False where cairo failed.
+bool drawVectorInBands(cairo_surface_t* surface, const VectorHandle& vector, const Rect& viewport, int32_t bands,
+                       int32_t fewestRows);
 
 inline void drawVector(cairo_t* cr, const VectorHandle& vector, int width, int height)
 {

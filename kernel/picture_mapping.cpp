@@ -96,39 +96,33 @@ std::optional<PictureMapping> mapExtent(const VectorHandle& vector, const Rect& 
     return mapping;
 }
 
-void lineRunAt(const VectorHandle& vector, int32_t index, LineRun& run)
+namespace {
+
+// The end of a run of lines drawn with `pen` that ends at `end`, once the line
+// at `index` continues it; nothing when that object does not.
+std::optional<VectorPoint> continuedEnd(const VectorHandle& vector, int32_t index, int32_t pen,
+                                        const VectorPoint& end)
 {
-    run.next = index + 1;
-    run.points.clear();
+    if (objectType(vector, index) != OBJECT_LINE)
+        return std::nullopt;
     const LineItem line = copyItem<LineItem>(itemAt(vector.objects, index));
     const VectorPoint* a = pointAt(vector, line.a);
     const VectorPoint* b = pointAt(vector, line.b);
-    if (a == nullptr || b == nullptr)
-        return;
-    run.pen = line.pen;
-    VectorPoint end = *b;
-    run.points.push_back(*a);
-    run.points.push_back(end);
-    for (; run.next < vector.objects.count; ++run.next) {
-        if (objectType(vector, run.next) != OBJECT_LINE)
-            break;
-        const LineItem more = copyItem<LineItem>(itemAt(vector.objects, run.next));
-        const VectorPoint* moreA = pointAt(vector, more.a);
-        const VectorPoint* moreB = pointAt(vector, more.b);
-        if (more.pen != line.pen || moreA == nullptr || moreB == nullptr || !samePlace(*moreA, end))
-            break;
-        end = *moreB;
-        run.points.push_back(end);
-    }
+    if (line.pen != pen || a == nullptr || b == nullptr || !samePlace(*a, end))
+        return std::nullopt;
+    return *b;
 }
 
-bool hasInvisiblePen(const VectorHandle& vector, int32_t pen)
+// The polygon at `index` with its corners, when it is a fill-only piece of `brush`.
+std::optional<std::array<VectorPoint, 4>> pieceOf(const VectorHandle& vector, int32_t index, int32_t brush)
 {
-    const void* item = itemAt(vector.pens, pen);
-    return item != nullptr && copyItem<PenDescriptor>(item).pen.style == PEN_NULL;
+    if (objectType(vector, index) != OBJECT_POLYGON)
+        return std::nullopt;
+    const PolygonItem piece = copyItem<PolygonItem>(itemAt(vector.objects, index));
+    if (piece.brush != brush || !hasInvisiblePen(vector, piece.pen))
+        return std::nullopt;
+    return cornersOf(vector, piece);
 }
-
-namespace {
 
 // Twice the signed area of a piece in vector coordinates.
 double signedArea(const std::array<VectorPoint, 4>& corners)
@@ -144,19 +138,39 @@ double signedArea(const std::array<VectorPoint, 4>& corners)
 
 }  // namespace
 
+void lineRunAt(const VectorHandle& vector, int32_t index, LineRun& run)
+{
+    run.next = index + 1;
+    run.points.clear();
+    const LineItem line = copyItem<LineItem>(itemAt(vector.objects, index));
+    const VectorPoint* a = pointAt(vector, line.a);
+    const VectorPoint* b = pointAt(vector, line.b);
+    if (a == nullptr || b == nullptr)
+        return;
+    run.pen = line.pen;
+    run.points.push_back(*a);
+    run.points.push_back(*b);
+    for (; run.next < vector.objects.count; ++run.next) {
+        const auto end = continuedEnd(vector, run.next, line.pen, run.points.back());
+        if (!end)
+            break;
+        run.points.push_back(*end);
+    }
+}
+
+bool hasInvisiblePen(const VectorHandle& vector, int32_t pen)
+{
+    const void* item = itemAt(vector.pens, pen);
+    return item != nullptr && copyItem<PenDescriptor>(item).pen.style == PEN_NULL;
+}
+
 void pieceRunAt(const VectorHandle& vector, int32_t index, PieceRun& run)
 {
     run.pieces.clear();
     run.next = index;
-    const PolygonItem first = copyItem<PolygonItem>(itemAt(vector.objects, index));
-    run.brush = first.brush;
+    run.brush = copyItem<PolygonItem>(itemAt(vector.objects, index)).brush;
     for (; run.next < vector.objects.count; ++run.next) {
-        if (objectType(vector, run.next) != OBJECT_POLYGON)
-            break;
-        const PolygonItem piece = copyItem<PolygonItem>(itemAt(vector.objects, run.next));
-        if (piece.brush != first.brush || !hasInvisiblePen(vector, piece.pen))
-            break;
-        auto corners = cornersOf(vector, piece);
+        auto corners = pieceOf(vector, run.next, run.brush);
         if (!corners)
             break;
         // All pieces turn the same way, so that where two overlap the nonzero
@@ -167,6 +181,24 @@ void pieceRunAt(const VectorHandle& vector, int32_t index, PieceRun& run)
     }
     if (run.pieces.empty())
         run.next = index + 1;
+}
+
+bool startsDrawable(const VectorHandle& vector, int32_t index)
+{
+    if (index <= 0 || index >= vector.objects.count)
+        return true;
+    const auto before = objectType(vector, index - 1);
+    if (before == OBJECT_LINE) {
+        const LineItem line = copyItem<LineItem>(itemAt(vector.objects, index - 1));
+        const VectorPoint* a = pointAt(vector, line.a);
+        const VectorPoint* b = pointAt(vector, line.b);
+        return a == nullptr || b == nullptr || !continuedEnd(vector, index, line.pen, *b);
+    }
+    if (before == OBJECT_POLYGON) {
+        const int32_t brush = copyItem<PolygonItem>(itemAt(vector.objects, index - 1)).brush;
+        return !pieceOf(vector, index - 1, brush) || !pieceOf(vector, index, brush);
+    }
+    return true;
 }
 
 std::optional<std::array<VectorPoint, 4>> cornersOf(const VectorHandle& vector, const PolygonItem& polygon)

@@ -7,6 +7,7 @@
 // array counts of the VectorHandle, and the items that vkGetItem hands out.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -108,16 +109,18 @@ void pieceRunAt(const VectorHandle& vector, int32_t index, PieceRun& run);
 
 bool hasInvisiblePen(const VectorHandle& vector, int32_t pen);
 
-// Hands every object to `draw` in index order: a LineRun for lines, a PieceRun
+// Hands every object from `from` up to `to` to `draw(index, object)` in index
+// order, with the index of its first object: a LineRun for lines, a PieceRun
 // for two or more fill-only polygons in a row, the TextItem, PolygonItem or
 // EllipseItem for the others. Missing objects and objects of other types are
-// passed over.
+// passed over. `from` must start a drawable (0, or an index where
+// startsDrawable holds); a run that starts before `to` is handed whole.
 template <typename Draw>
-void walkObjects(const VectorHandle& vector, Draw&& draw)
+void walkObjectsBetween(const VectorHandle& vector, int32_t from, int32_t to, Draw&& draw)
 {
     LineRun lines;
     PieceRun pieces;
-    for (int32_t index = 0; index < vector.objects.count;) {
+    for (int32_t index = std::max(from, 0); index < std::min(to, vector.objects.count);) {
         const void* object = itemAt(vector.objects, index);
         if (object == nullptr) {
             ++index;
@@ -127,27 +130,27 @@ void walkObjects(const VectorHandle& vector, Draw&& draw)
             case OBJECT_LINE:
                 lineRunAt(vector, index, lines);
                 if (!lines.points.empty())
-                    draw(static_cast<const LineRun&>(lines));
+                    draw(index, static_cast<const LineRun&>(lines));
                 index = lines.next;
                 continue;
             case OBJECT_TEXT:
-                draw(copyItem<TextItem>(object));
+                draw(index, copyItem<TextItem>(object));
                 break;
             case OBJECT_POLYGON: {
                 const PolygonItem polygon = copyItem<PolygonItem>(object);
                 if (hasInvisiblePen(vector, polygon.pen)) {
                     pieceRunAt(vector, index, pieces);
                     if (pieces.pieces.size() > 1) {
-                        draw(static_cast<const PieceRun&>(pieces));
+                        draw(index, static_cast<const PieceRun&>(pieces));
                         index = pieces.next;
                         continue;
                     }
                 }
-                draw(polygon);
+                draw(index, polygon);
                 break;
             }
             case OBJECT_ELLIPSE:
-                draw(copyItem<EllipseItem>(object));
+                draw(index, copyItem<EllipseItem>(object));
                 break;
             default:
                 break;
@@ -155,6 +158,18 @@ void walkObjects(const VectorHandle& vector, Draw&& draw)
         ++index;
     }
 }
+
+// Hands every object of the vector to `draw(object)`, as walkObjectsBetween does.
+template <typename Draw>
+void walkObjects(const VectorHandle& vector, Draw&& draw)
+{
+    walkObjectsBetween(vector, 0, vector.objects.count, [&](int32_t, const auto& object) { draw(object); });
+}
+
+// Whether no run of the walk reaches from the object before `index` into the
+// one at `index`, so that a walk may start there: a walk from 0 starts a
+// drawable at every such index.
+bool startsDrawable(const VectorHandle& vector, int32_t index);
 
 // The four corners of a polygon, or nothing where one is missing.
 std::optional<std::array<VectorPoint, 4>> cornersOf(const VectorHandle& vector, const PolygonItem& polygon);

@@ -41,28 +41,33 @@ int renderThreads()
     return chosen > 0 ? chosen : coresAvailable();
 }
 
+void onThreads(int32_t parts, const std::function<void(int32_t)>& work)
+{
+    std::vector<std::thread> helpers;
+    helpers.reserve(static_cast<size_t>(std::max<int32_t>(parts, 1)));
+    for (int32_t index = 1; index < parts; ++index) {
+        try {
+            helpers.emplace_back(work, index);
+        } catch (const std::system_error&) {
+            work(index);  // no thread to be had: this one does the part
+        }
+    }
+    if (parts > 0)
+        work(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
 void forEachBand(int32_t rows, int32_t fewestRows, const std::function<void(int32_t, int32_t)>& work)
 {
     if (rows <= 0)
         return;
     const int32_t most = std::max<int32_t>(1, rows / std::max<int32_t>(1, fewestRows));
     const int32_t bands = std::min<int32_t>(renderThreads(), most);
-    auto band = [&](int32_t index) {
+    onThreads(bands, [&](int32_t index) {
         work(static_cast<int32_t>(rows * int64_t{index} / bands),
              static_cast<int32_t>(rows * int64_t{index + 1} / bands));
-    };
-    std::vector<std::thread> helpers;
-    helpers.reserve(static_cast<size_t>(bands));
-    for (int32_t index = 1; index < bands; ++index) {
-        try {
-            helpers.emplace_back(band, index);
-        } catch (const std::system_error&) {
-            band(index);  // no thread to be had: this one draws the band
-        }
-    }
-    band(0);
-    for (std::thread& helper : helpers)
-        helper.join();
+    });
 }
 
 }  // namespace kernel

@@ -16,6 +16,11 @@ int coresAvailable();
 void setRenderThreads(int threads);
 int renderThreads();
 
+// Calls work(index) for every index from 0 up to `parts`, each on a thread of
+// its own (or on this one when no thread can be had); index 0 runs on the
+// calling thread. Returns when every part is done.
+void onThreads(int32_t parts, const std::function<void(int32_t index)>& work);
+
 // Calls work(top, bottom) for bands of rows that together cover 0 .. rows, at
 // most renderThreads() of them and none under `fewestRows` rows (one band when
 // the picture is that small), each on a thread of its own; the first runs on
