@@ -13,12 +13,16 @@ namespace cgmtool {
 
 namespace {
 
-// zlib's level 3: about a third less time in the encoder than the usual 6, for
-// files somewhat larger.
-constexpr int COMPRESSION_LEVEL = 3;
-constexpr size_t STRIP_BYTES = 256 * 1024;  // of filtered rows per strip
+// zlib's fastest level: on busy pictures its files are hardly larger than
+// those of level 3 (under 2 %), for less time in the encoder.
+constexpr int COMPRESSION_LEVEL = 1;
+// Of filtered rows per strip: the most, or less where the image has fewer
+// than STRIPS_PER_THREAD strips for each thread, down to the fewest, so that
+// the last strips of a small image do not leave the other threads idle.
+constexpr size_t STRIP_BYTES = 256 * 1024, FEWEST_STRIP_BYTES = 64 * 1024;
+constexpr size_t STRIPS_PER_THREAD = 4;
 constexpr uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr uint8_t ZLIB_HEADER[2] = {0x78, 0x5E};  // deflate, 32 KiB window, a fast level
+constexpr uint8_t ZLIB_HEADER[2] = {0x78, 0x01};  // deflate, 32 KiB window, the fastest level
 
 void putWord(uint8_t* at, uint32_t value)
 {
@@ -28,14 +32,15 @@ void putWord(uint8_t* at, uint32_t value)
     at[3] = static_cast<uint8_t>(value);
 }
 
+// The Paeth predictor without branches, so that the compiler can do a row's
+// bytes many at a time: the estimate left + up - upLeft lies |up - upLeft|
+// from left, |left - upLeft| from up and |left + up - 2 upLeft| from upLeft.
 int paeth(int left, int up, int upLeft)
 {
-    const int estimate = left + up - upLeft;
-    const int toLeft = std::abs(estimate - left), toUp = std::abs(estimate - up),
-              toUpLeft = std::abs(estimate - upLeft);
-    if (toLeft <= toUp && toLeft <= toUpLeft)
-        return left;
-    return toUp <= toUpLeft ? up : upLeft;
+    const int toLeft = std::abs(up - upLeft), toUp = std::abs(left - upLeft),
+              toUpLeft = std::abs(left + up - 2 * upLeft);
+    const int upOrUpLeft = toUp <= toUpLeft ? up : upLeft;
+    return toLeft <= toUp && toLeft <= toUpLeft ? left : upOrUpLeft;
 }
 
 template <int FILTER>
@@ -59,28 +64,27 @@ unsigned costOf(uint8_t value)
     return value < 128 ? value : 256u - value;
 }
 
-// The row filtered with FILTER into `out` (when not null), and its cost, given
-// up once it passes `limit`. The first pixel has no left neighbour.
+// The row filtered with FILTER into `out`, and its cost, given up once it
+// passes `limit` (`out` then holds only the bytes filtered so far). The first
+// pixel has no left neighbour. The filtering and the summing are loops of
+// their own, each free for the compiler to do many bytes at a time.
 template <int FILTER>
 uint64_t applyFilter(const uint8_t* row, const uint8_t* above, size_t bytes, uint64_t limit, uint8_t* out)
 {
     uint64_t cost = 0;
     for (size_t i = 0; i < bytes && i < 3; ++i) {
-        const auto value = static_cast<uint8_t>(row[i] - predicted<FILTER>(0, above[i], 0));
-        cost += costOf(value);
-        if (out != nullptr)
-            out[i] = value;
+        out[i] = static_cast<uint8_t>(row[i] - predicted<FILTER>(0, above[i], 0));
+        cost += costOf(out[i]);
     }
     constexpr size_t CHUNK = 256;  // the limit is looked at between chunks
     for (size_t from = 3; from < bytes && cost <= limit; from += CHUNK) {
         const size_t to = std::min(bytes, from + CHUNK);
-        for (size_t i = from; i < to; ++i) {
-            const auto value =
-                static_cast<uint8_t>(row[i] - predicted<FILTER>(row[i - 3], above[i], above[i - 3]));
-            cost += costOf(value);
-            if (out != nullptr)
-                out[i] = value;
-        }
+        for (size_t i = from; i < to; ++i)
+            out[i] = static_cast<uint8_t>(row[i] - predicted<FILTER>(row[i - 3], above[i], above[i - 3]));
+        unsigned chunkCost = 0;
+        for (size_t i = from; i < to; ++i)
+            chunkCost += costOf(out[i]);
+        cost += chunkCost;
     }
     return cost;
 }
@@ -92,18 +96,22 @@ constexpr FilterFunction FILTERS[5] = {applyFilter<0>, applyFilter<1>, applyFilt
 // Filters one row of `bytes` bytes (3 per pixel) with the PNG filter whose
 // bytes, read as signed, sum to the least (the usual heuristic, over all five
 // filters, each given up once it costs more than the best so far); the filter
-// byte first.
+// byte first. The best so far is kept, so that no filter runs twice.
 void filterRow(const uint8_t* row, const uint8_t* above, size_t bytes, uint8_t* out)
 {
+    thread_local std::vector<uint8_t> first, second;
+    first.resize(bytes), second.resize(bytes);
+    uint8_t* kept = first.data();
+    uint8_t* tried = second.data();
     int best = 0;
     uint64_t least = UINT64_MAX;
     for (int filter = 0; filter < 5; ++filter) {
-        const uint64_t cost = FILTERS[filter](row, above, bytes, least, nullptr);
+        const uint64_t cost = FILTERS[filter](row, above, bytes, least, tried);
         if (cost < least)
-            least = cost, best = filter;
+            least = cost, best = filter, std::swap(kept, tried);
     }
     out[0] = static_cast<uint8_t>(best);
-    FILTERS[best](row, above, bytes, UINT64_MAX, out + 1);
+    std::memcpy(out + 1, kept, bytes);
 }
 
 // Filters and deflates a strip of rows into raw deflate data that ends at a
@@ -177,10 +185,13 @@ bool PngWriter::start(std::FILE* file, int width, int height, int threads)
     width_ = width;
     height_ = height;
     const size_t rowBytes = static_cast<size_t>(width) * 3;
-    stripRows_ =
-        static_cast<int>(std::clamp<size_t>(STRIP_BYTES / (rowBytes + 1), 1, static_cast<size_t>(height)));
     const int workers = threads > 0 ? threads : kernel::coresAvailable();
     window_ = static_cast<size_t>(std::max(1, workers));
+    const size_t imageBytes = (rowBytes + 1) * static_cast<size_t>(height);
+    const size_t stripBytes =
+        std::clamp(imageBytes / (STRIPS_PER_THREAD * window_), FEWEST_STRIP_BYTES, STRIP_BYTES);
+    stripRows_ =
+        static_cast<int>(std::clamp<size_t>(stripBytes / (rowBytes + 1), 1, static_cast<size_t>(height)));
     above_.assign(rowBytes, 0);
     strip_.reserve(rowBytes * static_cast<size_t>(stripRows_));
 
@@ -233,10 +244,13 @@ bool PngWriter::writeBgrRow(const uint8_t* row)
 {
     if (!started_ || failed_ || rowsWritten_ >= height_)
         return fail("a row does not fit the image");
-    for (int x = 0; x < width_; ++x, row += 3) {
-        strip_.push_back(row[2]);
-        strip_.push_back(row[1]);
-        strip_.push_back(row[0]);
+    const size_t filled = strip_.size();
+    strip_.resize(filled + static_cast<size_t>(width_) * 3);
+    uint8_t* rgb = strip_.data() + filled;
+    for (int x = 0; x < width_; ++x, row += 3, rgb += 3) {
+        rgb[0] = row[2];
+        rgb[1] = row[1];
+        rgb[2] = row[0];
     }
     ++rowsWritten_;
     if (++stripFilled_ < stripRows_ && rowsWritten_ < height_)

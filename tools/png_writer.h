@@ -1,5 +1,5 @@
 // Writes a PNG image row by row: 8-bit RGB, the top row first. Rows are taken
-// as they come and gathered into strips of a few hundred kilobytes; each strip
+// as they come and gathered into strips of 64 to 256 kilobytes; each strip
 // is filtered and deflated on a thread of its own into an independent piece of
 // the image's zlib stream, ended at a flush point so that the pieces join into
 // one valid stream, and written as soon as every strip above it is. No whole
