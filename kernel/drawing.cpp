@@ -374,8 +374,7 @@ void drawObject(cairo_t* cr, const VectorHandle& vector, const PolygonItem& poly
     if (stroke.visible)
         snapToPixels(points, true, stroke.width, mapping);
     auto path = [&](cairo_t* target) { tracePath(target, points, true); };
-    paintShape(cr, brushAt(vector, polygon.brush, mapping), stroke, path, CAIRO_LINE_JOIN_MITER,
-               mapping);
+    paintShape(cr, brushAt(vector, polygon.brush, mapping), stroke, path, CAIRO_LINE_JOIN_MITER, mapping);
 }
 
 // The pieces of a filled area as one path, filled once with the brush.
@@ -444,8 +443,7 @@ void drawObject(cairo_t* cr, const VectorHandle& vector, const EllipseItem& elli
     if (reachX > LARGEST_ELLIPSE_REACH || reachY > LARGEST_ELLIPSE_REACH)
         return;
     if (whole) {
-        paintShape(cr, brushAt(vector, ellipse.brush, mapping), stroke, path, CAIRO_LINE_JOIN_ROUND,
-                   mapping);
+        paintShape(cr, brushAt(vector, ellipse.brush, mapping), stroke, path, CAIRO_LINE_JOIN_ROUND, mapping);
     } else if (stroke.visible) {
         path(cr);
         mapping.settings->stroke(stroke, CAIRO_LINE_JOIN_ROUND);
@@ -631,7 +629,8 @@ std::optional<Reach> reachOf(const VectorHandle& vector, const LineRun& run, con
         }
     }
     const double reach = strokeReach(stroke.width, CAIRO_LINE_JOIN_ROUND) + PLAN_MARGIN;
-    return Reach{grown(boundsOf(points), reach), (length + ROW_COST * points.size()) * (1 + stroke.width / 4)};
+    return Reach{grown(boundsOf(points), reach),
+                 (length + ROW_COST * points.size()) * (1 + stroke.width / 4)};
 }
 
 std::optional<Reach> reachOf(const VectorHandle& vector, const PolygonItem& polygon, const Mapping& mapping)
@@ -664,8 +663,8 @@ std::optional<Reach> reachOf(const VectorHandle& vector, const PieceRun& run, co
         cost += fillCost(box);
         if (!all)
             all = box;
-        all = Box{std::fmin(all->left, box.left), std::fmin(all->top, box.top), std::fmax(all->right, box.right),
-                  std::fmax(all->bottom, box.bottom)};
+        all = Box{std::fmin(all->left, box.left), std::fmin(all->top, box.top),
+                  std::fmax(all->right, box.right), std::fmax(all->bottom, box.bottom)};
     }
     if (!all)
         return std::nullopt;
@@ -747,8 +746,8 @@ std::vector<Planned> planDrawing(const VectorHandle& vector, const Mapping& mapp
 
 // Cuts rows 0 .. rows into `bands` bands of about equal cost: each drawable's
 // cost spread evenly over its rows, beside a cost of every row's pixels.
-std::vector<Band> bandsOfEqualCost(const std::vector<Planned>& plan, int32_t rows, int32_t width, int32_t bands,
-                                   int32_t fewestRows)
+std::vector<Band> bandsOfEqualCost(const std::vector<Planned>& plan, int32_t rows, int32_t width,
+                                   int32_t bands, int32_t fewestRows)
 {
     std::vector<double> change(static_cast<size_t>(rows) + 1, 0.0);  // of the cost per row, from a row on
     double perRow = PIXEL_COST * width;
@@ -773,7 +772,8 @@ std::vector<Band> bandsOfEqualCost(const std::vector<Planned>& plan, int32_t row
         int32_t bottom = rows;
         if (band < bands) {
             const double share = before.back() * band / bands;
-            bottom = static_cast<int32_t>(std::lower_bound(before.begin(), before.end(), share) - before.begin());
+            bottom =
+                static_cast<int32_t>(std::lower_bound(before.begin(), before.end(), share) - before.begin());
             bottom = std::clamp(bottom, top + fewestRows, rows - (bands - band) * fewestRows);
         }
         cut.push_back({top, bottom});
@@ -789,10 +789,11 @@ void drawVector(cairo_t* cr, const VectorHandle& vector, const Rect& viewport)
     drawPicture(cr, vector, viewport, nullptr, [&](auto&& draw) { walkObjects(vector, draw); });
 }
 
-bool drawVectorInBands(cairo_surface_t* surface, const VectorHandle& vector, const Rect& viewport, int32_t bands,
-                       int32_t fewestRows)
+bool drawVectorInBands(cairo_surface_t* surface, const VectorHandle& vector, const Rect& viewport,
+                       int32_t bands, int32_t fewestRows)
 {
-    const int32_t rows = cairo_image_surface_get_height(surface), width = cairo_image_surface_get_width(surface);
+    const int32_t rows = cairo_image_surface_get_height(surface),
+                  width = cairo_image_surface_get_width(surface);
     bands = std::clamp(bands, 1, std::max(1, rows / std::max(1, fewestRows)));
     std::vector<Planned> plan;
     if (const auto picture = mapExtent(vector, viewport)) {
@@ -811,7 +812,8 @@ bool drawVectorInBands(cairo_surface_t* surface, const VectorHandle& vector, con
         const Band& band = cut[static_cast<size_t>(index)];
         // A surface of its own over the whole picture's pixels, so that the
         // band draws in the coordinates of the whole and its clip keeps it to its rows.
-        cairo_surface_t* view = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_RGB24, width, rows, stride);
+        cairo_surface_t* view =
+            cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_RGB24, width, rows, stride);
         cairo_t* cr = cairo_create(view);
         drawPicture(cr, vector, viewport, &band, [&](auto&& draw) {
             for (const Planned& object : plan) {

@@ -23,8 +23,8 @@ void drawVector(cairo_t* cr, const VectorHandle& vector, const Rect& viewport);
 // only the objects that may reach it, found once beforehand on those threads,
 // and the bands are cut where they take about equal work. Every pixel is within
 // one level per channel of what drawVector draws. False where cairo failed.
-bool drawVectorInBands(cairo_surface_t* surface, const VectorHandle& vector, const Rect& viewport, int32_t bands,
-                       int32_t fewestRows);
+bool drawVectorInBands(cairo_surface_t* surface, const VectorHandle& vector, const Rect& viewport,
+                       int32_t bands, int32_t fewestRows);
 
 inline void drawVector(cairo_t* cr, const VectorHandle& vector, int width, int height)
 {
