@@ -2,12 +2,12 @@
 //
 // Every array of a VectorHandle is one block of equal-sized slots
 // (kernel/vector_storage.h); count is the number of slots in use. The object
-// array has one small slot per object, in index order: a line item lies in it
-// whole, and the last word of the slot, past the line item, is zero. Any other
-// item is larger; it lies in a slot of a second array, the large items, whose
-// record the kernel keeps in its own words of the VectorHandle (kernelMiddle),
-// and its small slot holds only that slot's index plus one in the last word.
-// So vkGetItem still finds any object by its index in one step.
+// array has one small slot per object, in index order, the size of a line
+// item, which lies in it whole. Any other item is larger; it lies in a slot of
+// a second array, the large items, whose record the kernel keeps in its own
+// words of the VectorHandle (kernelMiddle), and its small slot holds the item's
+// type and that slot's index. So vkGetItem still finds any object by its index
+// in one step.
 //
 // A line that starts where the previous line ended, bit for bit, and whose
 // start is the last point filed, takes that point as its start: the segments
@@ -44,12 +44,10 @@ constexpr size_t roundUp8(size_t size)
     return (size + 7) / 8 * 8;
 }
 
-// A small slot: a line item, then the word that places a large item.
-constexpr uint32_t OBJECT_SLOT = 32;
-constexpr size_t PLACE_OFFSET = OBJECT_SLOT - sizeof(uint32_t);
+// A small slot: a line item, or the place of a large item.
+constexpr uint32_t OBJECT_SLOT = sizeof(LineItem);
 constexpr uint32_t LARGE_SLOT =
     roundUp8(largestOf({sizeof(TextItem), sizeof(PolygonItem), sizeof(EllipseItem)}));
-static_assert(sizeof(LineItem) <= PLACE_OFFSET, "a line item lies before the place word");
 // vkGetItem tells the object array from the others by its slot size.
 static_assert(OBJECT_SLOT != sizeof(VectorPoint) && OBJECT_SLOT != sizeof(PenDescriptor) &&
                   OBJECT_SLOT != sizeof(FontDescriptor) && OBJECT_SLOT != sizeof(BrushDescriptor) &&
@@ -57,10 +55,13 @@ static_assert(OBJECT_SLOT != sizeof(VectorPoint) && OBJECT_SLOT != sizeof(PenDes
               "the object array's slot size is its own");
 static_assert(sizeof(VectorHandle::kernelMiddle) == sizeof(VectorArray), "the large items' record fits");
 
-// The small slot of a large item.
+// The small slot of a large item: a header of the item's type (a line's slot
+// always has a line's type, as vkAddLine takes no other), then the index of
+// the item in the large items.
 struct LargePlace {
-    unsigned char unused[PLACE_OFFSET];
-    uint32_t place;  // index in the large items, plus one
+    ObjectHeader header;
+    uint32_t place;
+    uint32_t unused[2];
 };
 static_assert(sizeof(LargePlace) == OBJECT_SLOT);
 
@@ -133,24 +134,23 @@ void initArrays(VectorHandle& vector)
     setLargeItems(vector, large);
 }
 
-uint32_t placeIn(const void* slot)
+bool holdsLine(const void* slot)
 {
-    uint32_t place;
-    std::memcpy(&place, static_cast<const unsigned char*>(slot) + PLACE_OFFSET, sizeof place);
-    return place;
+    return static_cast<const ObjectHeader*>(slot)->type == OBJECT_LINE;
 }
 
 // The item of a small slot: the slot itself, or the large item it places
-// (null where the place lies past the large items).
+// (null where the place lies past the large items, as after the host wrote
+// another type into a line item).
 void* itemOfSlot(const VectorHandle& vector, void* slot)
 {
-    const uint32_t place = placeIn(slot);
-    if (place == 0)
+    if (holdsLine(slot))
         return slot;
+    const uint32_t place = static_cast<const LargePlace*>(slot)->place;
     const VectorArray large = largeItemsOf(vector);
-    if (place - 1 >= static_cast<uint32_t>(itemsInUse(large)))
+    if (place >= static_cast<uint32_t>(itemsInUse(large)))
         return nullptr;
-    return slotAt(large, static_cast<int32_t>(place - 1));
+    return slotAt(large, static_cast<int32_t>(place));
 }
 
 const VectorHandle& handleOfObjects(const VectorArray& objects)
@@ -253,8 +253,7 @@ uint32_t fileLineStart(VectorHandle& vector, const VectorPoint& start)
         const void* slot = slotAt(vector.objects, objects - 1);
         LineItem previous;
         std::memcpy(&previous, slot, sizeof previous);
-        if (placeIn(slot) == 0 && previous.header.type == OBJECT_LINE &&
-            previous.b == static_cast<uint32_t>(points - 1) &&
+        if (previous.header.type == OBJECT_LINE && previous.b == static_cast<uint32_t>(points - 1) &&
             sameBits(slotAt(vector.points, points - 1), start))
             return previous.b;
     }
@@ -273,7 +272,8 @@ int32_t fileLargeObject(VectorHandle& vector, const Item& item)
 {
     VectorArray large = largeItemsOf(vector);
     LargePlace place{};
-    place.place = static_cast<uint32_t>(append(large, item)) + 1;
+    place.header.type = item.header.type;
+    place.place = static_cast<uint32_t>(append(large, item));
     setLargeItems(vector, large);
     append(vector.objects, place);
     return SUCCESS;

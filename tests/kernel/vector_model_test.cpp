@@ -278,6 +278,12 @@ TEST_F(VectorModelTest, GetItemOutsideTheArrayIsNull)
         EXPECT_EQ(vkGetItem(&vector.objects, index), nullptr) << index;
     EXPECT_EQ(vkGetItem(&vector.pens, 2), nullptr);
     EXPECT_EQ(vkGetItem(nullptr, 0), nullptr);
+    // A line the host made into another type places no item beyond the vector's.
+    auto* first = static_cast<LineItem*>(vkGetItem(&vector.objects, 0));
+    first->header.type = OBJECT_TEXT;
+    first->a = 1000000;
+    EXPECT_EQ(vkGetItem(&vector.objects, 0), nullptr);
+    first->header.type = OBJECT_LINE;
     EXPECT_EQ(vkFree(&vector), 1);
 }
 
