@@ -197,5 +197,9 @@ int32_t readEllipticalArcClose(CgmReader* reader);
 // Text primitives; `elementId` is 4 (TEXT), 5 (RESTRICTED TEXT) or 6 (APPEND TEXT).
 int32_t ensureFont(CgmReader* reader);
 int32_t readText(CgmReader* reader, int32_t elementId);
+// The characters of a text element's string part at the cursor, as the reader
+// takes them: the count byte is not trusted, the characters run to the end of
+// the parameters or to a zero byte (a long-form string's length word skipped).
+int32_t readTextCharacters(CgmCursor* cursor, const uint8_t** characters);
 // END PICTURE and END METAFILE: a text still waiting for its final part is added as it is.
 int32_t readTextEnd(CgmReader* reader);

@@ -50,17 +50,12 @@ TextHead readHead(CgmCursor* cursor, int32_t elementId)
 }
 
 // Appends the characters of the string part at the cursor to the text under
-// assembly. The count byte is not trusted: the characters run to the end of
-// the parameters or to a zero byte, cut to what the text holds. A long-form
-// string's length word is skipped rather than taken for characters.
+// assembly, cut to what the text holds.
 void appendCharacters(CgmCursor* cursor, CgmTextState* text)
 {
-    const uint8_t* count = cgmCursorTake(cursor, 1);
-    if (count != nullptr && *count == LONG_STRING)
-        cgmCursorSkip(cursor, LONG_STRING_WORD);
-    const int32_t remaining = cgmCursorRemaining(*cursor);
-    const uint8_t* characters = cgmCursorTake(cursor, remaining);
-    for (int32_t i = 0; i < remaining && text->count < MAX_LAID_CHARACTERS && characters[i] != 0; ++i)
+    const uint8_t* characters = nullptr;
+    const int32_t length = readTextCharacters(cursor, &characters);
+    for (int32_t i = 0; i < length && text->count < MAX_LAID_CHARACTERS; ++i)
         text->characters[text->count++] = characters[i];
 }
 
@@ -271,6 +266,19 @@ int32_t finishText(CgmReader* reader)
 }
 
 }  // namespace
+
+int32_t readTextCharacters(CgmCursor* cursor, const uint8_t** characters)
+{
+    const uint8_t* count = cgmCursorTake(cursor, 1);
+    if (count != nullptr && *count == LONG_STRING)
+        cgmCursorSkip(cursor, LONG_STRING_WORD);
+    const int32_t remaining = cgmCursorRemaining(*cursor);
+    *characters = cgmCursorTake(cursor, remaining);
+    int32_t length = 0;
+    while (length < remaining && (*characters)[length] != 0)
+        ++length;
+    return length;
+}
 
 void cgmTextReset(CgmTextState* text)
 {

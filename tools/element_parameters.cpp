@@ -377,8 +377,8 @@ void decodeFontList(std::vector<Field>& fields, const RawElement& element)
     fields.push_back({"fonts", std::move(fonts)});
 }
 
-// TEXT, RESTRICTED TEXT or APPEND TEXT: what comes before the string, then as
-// much of the string as the element holds, as the reader takes it.
+// TEXT, RESTRICTED TEXT or APPEND TEXT: what comes before the string, then the
+// string's characters as the reader takes them.
 void decodeText(std::vector<Field>& fields, const RawElement& element, int32_t id)
 {
     CgmCursor cursor = cursorOver(element);
@@ -392,9 +392,10 @@ void decodeText(std::vector<Field>& fields, const RawElement& element, int32_t i
     read.push_back({"flag", readParam(&cursor, enumeration("flag", TEXT_FLAGS))});
     if (cursor.overrun || !cgmCursorFits(cursor, 1))
         return;
-    read.push_back({"text", TextValue{readString(&cursor)}});
+    const uint8_t* characters = nullptr;
+    const int32_t length = readTextCharacters(&cursor, &characters);
+    read.push_back({"text", TextValue{std::string(reinterpret_cast<const char*>(characters), length)}});
     fields = std::move(read);
-    addUnused(fields, cursor);
 }
 
 ColourValue colourValue(const CgmReader& reader, const CgmColour& colour)

@@ -221,6 +221,9 @@ TEST(ElementsTest, DecodesAttributesAndPrimitivesInTheDefaultPrecisions)
          "p (0, 0), q (20, 10), r (20, 0), nx 2, ny 1, local colour precision 8, representation mode 1 "
          "(packed), cell bytes 6"},
         {9, 1, roofLayer, "type \"layername\", data \"Roof\"  [skipped]"},
+        // A text's characters run past its count byte, to a zero byte, as the reader takes them.
+        {4, 4, Params().point(5, 6).word(1).byte(2).raw({'A', 'B', 'C', 0, 'D', 'E'}),
+         "position (5, 6), flag 1 (final), text \"ABC\""},
         // Parameters that do not fit the element's layout stay bytes.
         {3, 5, Params().words({1, 2, 3}), "00 01 00 02 00 03  [ignored: not two points]"},
         {5, 18, Params().words({1, 1, 0, 0, 0, 0, 9}),
