@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -132,6 +133,7 @@ void loadVectorOf(benchmark::State& state, const LoadInput& input)
 {
     int64_t objects = 0, reads = 0, peak = 0, held = 0;
     CpuTimes spent;
+    double freeSeconds = 0;
     for (auto _ : state) {
         VectorHandle vector;
         LoadRequest request{};
@@ -157,7 +159,9 @@ void loadVectorOf(benchmark::State& state, const LoadInput& input)
         peak = std::max(peak, statusBytes("VmHWM:") - resident);
         readEveryPage(vector);  // pages a copy shares count once read
         held = statusBytes("VmRSS:") - resident;
+        const auto freeing = std::chrono::steady_clock::now();
         vkFree(&vector);
+        freeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - freeing).count();
         state.ResumeTiming();
     }
     reportInput(state, input, reads);
@@ -168,6 +172,8 @@ void loadVectorOf(benchmark::State& state, const LoadInput& input)
     const double iterations = static_cast<double>(state.iterations());
     state.counters["user_s"] = spent.user / iterations;
     state.counters["system_s"] = spent.system / iterations;
+    // What the host's vkFree of the loaded vector then costs (not in the load's time).
+    state.counters["free_ms"] = freeSeconds * 1e3 / iterations;
     // Peak resident memory of a load, per MB of metafile and per byte the loaded vector holds.
     const double megabytes = static_cast<double>(input.bytes.size()) / 1e6;
     state.counters["peak_MB/MB"] = static_cast<double>(peak) / 1e6 / megabytes;

@@ -72,6 +72,19 @@ size_t mappedSize(size_t bytes)
     return (bytes + MAPPING_UNIT - 1) / MAPPING_UNIT * MAPPING_UNIT;
 }
 
+// Maps `bytes` of a memory file at `address` (anywhere for null). The mapping
+// is marked as read in no order: its pages then keep no record of use, which
+// only makes unmapping them dearer (the system would move every page it finds
+// used to its active list as the mapping goes).
+void* mapFile(void* address, size_t bytes, int share, int file)
+{
+    const int flags = share | (address != nullptr ? MAP_FIXED : 0);
+    void* mapped = mmap(address, bytes, PROT_READ | PROT_WRITE, flags, file, 0);
+    if (mapped != MAP_FAILED)
+        madvise(mapped, bytes, MADV_RANDOM);
+    return mapped;
+}
+
 // A new memory file of `bytes`, mapped shared; null when the system refuses.
 unsigned char* mapNewFile(size_t bytes, int& file)
 {
@@ -80,7 +93,7 @@ unsigned char* mapNewFile(size_t bytes, int& file)
         return nullptr;
     void* mapped = MAP_FAILED;
     if (ftruncate(file, static_cast<off_t>(mappedSize(bytes))) == 0)
-        mapped = mmap(nullptr, mappedSize(bytes), PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+        mapped = mapFile(nullptr, mappedSize(bytes), MAP_SHARED, file);
     if (mapped == MAP_FAILED) {
         close(file);
         file = -1;
@@ -231,7 +244,7 @@ bool shareStorage(VectorArray& destination, const VectorArray& source, int32_t i
     copy.file = fcntl(from.file, F_DUPFD_CLOEXEC, 0);
     if (copy.file < 0)
         return false;
-    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE, copy.file, 0);
+    void* mapped = mapFile(nullptr, bytes, MAP_PRIVATE, copy.file);
     if (mapped == MAP_FAILED) {
         close(copy.file);
         return false;
@@ -239,9 +252,8 @@ bool shareStorage(VectorArray& destination, const VectorArray& source, int32_t i
     // The source's own mapping becomes private too, at the same address, so
     // that what either side writes from now on stays its own. Its content is in
     // the file: should the new mapping fail, the shared one is put back.
-    const int flags = PROT_READ | PROT_WRITE;
-    if (mmap(from.bytes, bytes, flags, MAP_PRIVATE | MAP_FIXED, from.file, 0) == MAP_FAILED) {
-        mmap(from.bytes, bytes, flags, MAP_SHARED | MAP_FIXED, from.file, 0);
+    if (mapFile(from.bytes, bytes, MAP_PRIVATE, from.file) == MAP_FAILED) {
+        mapFile(from.bytes, bytes, MAP_SHARED, from.file);
         munmap(mapped, bytes);
         close(copy.file);
         return false;

@@ -7,8 +7,8 @@
 // used read as zero.
 //
 // On Linux a large block is a memory file of its own, mapped, that grows with
-// the file; its pages are taken as they are first written, nothing is advised
-// and nothing is touched twice. A copy maps the same file privately: both sides
+// the file; its pages are taken as they are first written and nothing is
+// touched twice. A copy maps the same file privately: both sides
 // then read the same pages until one of them writes a page, which the system
 // copies for that side alone, so copying a vector that is freed right after
 // (as a load does) never holds the picture twice.
