@@ -250,19 +250,29 @@ uint32_t fileLineStart(VectorHandle& vector, const VectorPoint& start)
 {
     const int32_t objects = itemsInUse(vector.objects), points = itemsInUse(vector.points);
     if (objects > 0 && points > 0 && points == vector.points.count) {
-        const void* slot = slotAt(vector.objects, objects - 1);
-        LineItem previous;
-        std::memcpy(&previous, slot, sizeof previous);
-        if (previous.header.type == OBJECT_LINE && previous.b == static_cast<uint32_t>(points - 1) &&
+        // Only the two words asked for are read: the slot was written just before.
+        const auto* slot = static_cast<const unsigned char*>(slotAt(vector.objects, objects - 1));
+        uint32_t type, end;
+        std::memcpy(&type, slot + offsetof(LineItem, header) + offsetof(ObjectHeader, type), sizeof type);
+        std::memcpy(&end, slot + offsetof(LineItem, b), sizeof end);
+        if (type == OBJECT_LINE && end == static_cast<uint32_t>(points - 1) &&
             sameBits(slotAt(vector.points, points - 1), start))
-            return previous.b;
+            return end;
     }
     return filePoint(vector, start);
 }
 
-int32_t fileLine(VectorHandle& vector, const LineItem& item)
+// Writes a line item field by field into its reserved slot: an item built
+// aside and copied whole would be read back before its parts reach memory.
+int32_t fileLine(VectorHandle& vector, const ObjectHeader& header, uint32_t a, uint32_t b, int32_t pen)
 {
-    append(vector.objects, item);
+    auto* slot = static_cast<unsigned char*>(slotAt(vector.objects, vector.objects.count));
+    std::memcpy(slot + offsetof(LineItem, header), &header, sizeof header);
+    std::memcpy(slot + offsetof(LineItem, a), &a, sizeof a);
+    std::memcpy(slot + offsetof(LineItem, b), &b, sizeof b);
+    std::memcpy(slot + offsetof(LineItem, pen), &pen, sizeof pen);
+    static_assert(sizeof(LineItem) == OBJECT_SLOT && offsetof(LineItem, pen) + sizeof pen == OBJECT_SLOT);
+    ++vector.objects.count;
     return SUCCESS;
 }
 
@@ -499,12 +509,9 @@ int32_t vkAddLine(VectorHandle* vector, const LineObject* line)
         return FAILURE;
     if (!reserveObject(*vector, 2))
         return NO_MEMORY;
-    LineItem item{};
-    item.header = line->header;
-    item.a = fileLineStart(*vector, line->a);
-    item.b = filePoint(*vector, line->b);
-    item.pen = line->pen;
-    return fileLine(*vector, item);
+    const uint32_t a = fileLineStart(*vector, line->a);
+    const uint32_t b = filePoint(*vector, line->b);
+    return fileLine(*vector, line->header, a, b, line->pen);
 }
 
 int32_t vkAddText(VectorHandle* vector, const TextObject* text)
