@@ -131,7 +131,7 @@ void readEveryPage(const VectorHandle& vector)
 
 void loadVectorOf(benchmark::State& state, const LoadInput& input)
 {
-    int64_t objects = 0, reads = 0, peak = 0, held = 0;
+    int64_t objects = 0, points = 0, reads = 0, peak = 0, held = 0;
     CpuTimes spent;
     double freeSeconds = 0;
     for (auto _ : state) {
@@ -155,6 +155,7 @@ void loadVectorOf(benchmark::State& state, const LoadInput& input)
             break;
         }
         objects = vector.objects.count;
+        points = vector.points.count;
         state.PauseTiming();
         peak = std::max(peak, statusBytes("VmHWM:") - resident);
         readEveryPage(vector);  // pages a copy shares count once read
@@ -168,6 +169,7 @@ void loadVectorOf(benchmark::State& state, const LoadInput& input)
     state.counters["objects/s"] =
         Counter(static_cast<double>(objects * state.iterations()), Counter::kIsRate);
     state.counters["objects"] = static_cast<double>(objects);
+    state.counters["points"] = static_cast<double>(points);
     // The processor time of one load, in the process's own user and system seconds.
     const double iterations = static_cast<double>(state.iterations());
     state.counters["user_s"] = spent.user / iterations;

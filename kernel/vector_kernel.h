@@ -33,7 +33,9 @@ int32_t vkAdjustSize(VectorHandle* vector, int32_t mode, int32_t* width, int32_t
 // The add operations return the new item's index (descriptors) or 1 (objects);
 // a missing or too small record gives -1 (descriptors) or 0 (objects), and a
 // failed allocation -1. An object's points are filed in the point array and
-// replaced by their indices; a text's characters are copied.
+// replaced by their indices, except that a line starting at the previous
+// line's end (the same bits, the last point filed) takes that point's index;
+// a text's characters are copied.
 int32_t vkAddPen(VectorHandle* vector, const PenDescriptor* pen);
 int32_t vkAddFont(VectorHandle* vector, const FontDescriptor* font);
 int32_t vkAddBrush(VectorHandle* vector, const BrushDescriptor* brush);
