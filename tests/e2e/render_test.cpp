@@ -248,9 +248,10 @@ TEST(RenderTest, ShapesAreFilledWithTheBrushAndOutlinedByTheirInteriorStyle)
         bool edges;
         Rgb inside, outline;
     };
-    for (const Case& c : {Case{"solid", 1, false, RED, WHITE}, Case{"solid, edges on", 1, true, RED, GREEN},
-                          Case{"hollow", 0, false, WHITE, BLUE}, Case{"hollow, edges on", 0, true, WHITE, BLUE},
-                          Case{"empty", 4, false, WHITE, WHITE}, Case{"empty, edges on", 4, true, WHITE, GREEN}}) {
+    for (const Case& c :
+         {Case{"solid", 1, false, RED, WHITE}, Case{"solid, edges on", 1, true, RED, GREEN},
+          Case{"hollow", 0, false, WHITE, BLUE}, Case{"hollow, edges on", 0, true, WHITE, BLUE},
+          Case{"empty", 4, false, WHITE, WHITE}, Case{"empty, edges on", 4, true, WHITE, GREEN}}) {
         const Bytes bytes = drawing()
                                 .interior(c.interior)
                                 .fillColour(RED)
@@ -258,8 +259,8 @@ TEST(RenderTest, ShapesAreFilledWithTheBrushAndOutlinedByTheirInteriorStyle)
                                 .lineWidth(30)  // 6 pixels at 200 pixels for 1000 units
                                 .add(5, 30, Params().word(c.edges ? 1 : 0))  // EDGE VISIBILITY
                                 .add(5, 29, rgb(GREEN))                      // EDGE COLOUR
-                                .add(2, 5, Params().word(0))                 // EDGE WIDTH SPECIFICATION MODE absolute
-                                .add(5, 28, Params().word(30))               // EDGE WIDTH, as the line's
+                                .add(2, 5, Params().word(0))    // EDGE WIDTH SPECIFICATION MODE absolute
+                                .add(5, 28, Params().word(30))  // EDGE WIDTH, as the line's
                                 .rectangle(200, 200, 800, 800)
                                 .add(4, 12, Params().point(500, 500).word(80))  // CIRCLE inside it
                                 .bytes();
@@ -720,6 +721,31 @@ TEST(RenderTest, APngHoldsThePictureOfOneThreadOnAnyNumberOfThreads)
             unlike += std::abs(alone.rgb[i] - png.rgb[i]) > (threads == 1 ? 0 : 1);
         EXPECT_EQ(unlike, 0) << threads << " threads";
     }
+}
+
+// Metafiles of the WebCGM suite whose texts and diagonal hatches cross the
+// edges between bands: drawn in bands, each comes out as on one thread, to
+// within one level per channel (glyphs that begin above a band, and hatch
+// lines ended at its edge, once came out otherwise).
+TEST(RenderTest, TextsAndHatchesAcrossBandEdgesDrawAsOnOneThread)
+{
+    const std::filesystem::path suite(CGM_CONFORMANCE_DIR);
+    if (!std::filesystem::exists(suite))
+        GTEST_SKIP() << "no conformance suite at " << suite;
+    for (const char* name : {"ARCTST02.cgm", "VDCEXT03.cgm", "INTSTL04.cgm", "ESCAPE01.cgm"}) {
+        SCOPED_TRACE(name);
+        const Bytes bytes = readFileBytes((suite / name).string());
+        kernel::setRenderThreads(1);
+        const Picture alone = renderRows(bytes, 700, 700);
+        kernel::setRenderThreads(7);
+        const Picture banded = renderRows(bytes, 700, 700);
+        ASSERT_EQ(banded.rgb.size(), alone.rgb.size());
+        int unlike = 0;
+        for (size_t i = 0; i < alone.rgb.size(); ++i)
+            unlike += std::abs(alone.rgb[i] - banded.rgb[i]) > 1;
+        EXPECT_EQ(unlike, 0) << "bytes more than one level off";
+    }
+    kernel::setRenderThreads(0);
 }
 
 TEST(RenderTest, UsageErrorsExitWithTwo)
