@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 namespace cgmtool {
 
@@ -114,11 +115,21 @@ void filterRow(const uint8_t* row, const uint8_t* above, size_t bytes, uint8_t* 
     std::memcpy(out + 1, kept, bytes);
 }
 
-// Filters and deflates a strip of rows into raw deflate data that ends at a
-// flush point (or, for the last strip, ends the stream).
+// Blue, green, red into red, green, blue.
+void swapRedAndBlue(std::vector<uint8_t>& pixels)
+{
+    for (size_t i = 0; i + 2 < pixels.size(); i += 3)
+        std::swap(pixels[i], pixels[i + 2]);
+}
+
+// Filters and deflates a strip of rows (blue first, as the host gives them)
+// into raw deflate data that ends at a flush point (or, for the last strip,
+// ends the stream).
 PngWriter::Piece encodeStrip(std::vector<uint8_t> above, std::vector<uint8_t> rows, size_t rowBytes,
                              bool last)
 {
+    swapRedAndBlue(above);
+    swapRedAndBlue(rows);
     PngWriter::Piece piece;
     const size_t count = rows.size() / rowBytes;
     std::vector<uint8_t> filtered(count * (rowBytes + 1));
@@ -244,14 +255,7 @@ bool PngWriter::writeBgrRow(const uint8_t* row)
 {
     if (!started_ || failed_ || rowsWritten_ >= height_)
         return fail("a row does not fit the image");
-    const size_t filled = strip_.size();
-    strip_.resize(filled + static_cast<size_t>(width_) * 3);
-    uint8_t* rgb = strip_.data() + filled;
-    for (int x = 0; x < width_; ++x, row += 3, rgb += 3) {
-        rgb[0] = row[2];
-        rgb[1] = row[1];
-        rgb[2] = row[0];
-    }
+    strip_.insert(strip_.end(), row, row + static_cast<size_t>(width_) * 3);
     ++rowsWritten_;
     if (++stripFilled_ < stripRows_ && rowsWritten_ < height_)
         return true;

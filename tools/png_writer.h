@@ -56,8 +56,8 @@ private:
     int rowsWritten_ = 0;
     size_t window_ = 1;  // strips under way at once
     int stripRows_ = 1;
-    std::vector<uint8_t> above_;  // the row above the strip being gathered (RGB)
-    std::vector<uint8_t> strip_;  // its rows so far (RGB)
+    std::vector<uint8_t> above_;  // the row above the strip being gathered (BGR)
+    std::vector<uint8_t> strip_;  // its rows so far (BGR), made RGB where they are encoded
     int stripFilled_ = 0;
     std::deque<std::future<Piece>> pending_;
     uint32_t adler_ = 1;
