@@ -15,7 +15,8 @@ int32_t vkRenderSetup(VectorHandle* vector, int32_t)
 
 namespace {
 
-// Bands thinner than this cost more in walking the objects than they gain.
+// Bands thinner than this cost more in drawing again the objects that cross
+// into them from the next bands than they gain.
 constexpr int32_t FEWEST_BAND_ROWS = 32;
 
 bool drawOnto(cairo_surface_t* surface, const VectorHandle& vector, const Rect& viewport)
