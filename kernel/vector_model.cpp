@@ -153,6 +153,8 @@ void* itemOfSlot(const VectorHandle& vector, void* slot)
     return slotAt(large, static_cast<int32_t>(place));
 }
 
+// The handle around an object array: the host hands vkGetItem its arrays where
+// they lie in their VectorHandle.
 const VectorHandle& handleOfObjects(const VectorArray& objects)
 {
     return *reinterpret_cast<const VectorHandle*>(reinterpret_cast<const unsigned char*>(&objects) -
