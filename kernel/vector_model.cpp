@@ -264,8 +264,9 @@ uint32_t fileLineStart(VectorHandle& vector, const VectorPoint& start)
     return filePoint(vector, start);
 }
 
-// Writes a line item field by field into its reserved slot: an item built
-// aside and copied whole would be read back before its parts reach memory.
+// Writes a line item field by field into its reserved slot. Built aside and
+// copied whole, the item would be read back as one block just after it was
+// written in parts, which stalls the processor on every line.
 int32_t fileLine(VectorHandle& vector, const ObjectHeader& header, uint32_t a, uint32_t b, int32_t pen)
 {
     auto* slot = static_cast<unsigned char*>(slotAt(vector.objects, vector.objects.count));
@@ -422,8 +423,8 @@ int32_t vkCopy(VectorHandle* destination, const VectorHandle* source)
     std::memcpy(&copy, source, sizeof copy);
     initArrays(copy);
     // The copy's holds on the texts are taken from the source, whose pages are
-    // at hand, before the copy shares them.
-    // Sharing pages changes the kernel's words of the source's record too.
+    // at hand, before the copy shares them; sharing the pages changes the
+    // kernel's words of the source's record too, which go back to the source.
     VectorArray sourceLarge = largeItemsOf(*source);
     VectorArray copyLarge;
     holdTexts(sourceLarge, true);
