@@ -186,11 +186,17 @@ const char* readFailure(int32_t result)
     }
 }
 
-// The element whose header starts at `offset` of METAFILE DEFAULTS
-// REPLACEMENT's parameters, as the current element of `inner` (its
-// parameters pointing into the outer ones); the offset of the next one, or -1
-// when no whole element starts there.
-int32_t innerElement(const CgmStream& outer, int32_t offset, CgmStream* inner)
+// Classes a defaults replacement may hold: descriptors, controls and attributes.
+bool isDefaultable(const CgmStream& element)
+{
+    const bool nested = isElement(element, CGM_METAFILE_DEFAULTS_REPLACEMENT);
+    return !nested && (element.elementClass == 1 || element.elementClass == 2 || element.elementClass == 3 ||
+                       element.elementClass == 5);
+}
+
+}  // namespace
+
+int32_t cgmDefaultsElement(const CgmStream& outer, int32_t offset, CgmStream* inner)
 {
     constexpr int32_t LONG_FORM = 31, PARTITION_FLAG = 0x8000;
     CgmCursor cursor = {outer.params, outer.length, offset, nullptr, false};
@@ -212,22 +218,12 @@ int32_t innerElement(const CgmStream& outer, int32_t offset, CgmStream* inner)
     return cursor.offset + (length & 1);
 }
 
-// Classes a defaults replacement may hold: descriptors, controls and attributes.
-bool isDefaultable(const CgmStream& element)
-{
-    const bool nested = isElement(element, CGM_METAFILE_DEFAULTS_REPLACEMENT);
-    return !nested && (element.elementClass == 1 || element.elementClass == 2 || element.elementClass == 3 ||
-                       element.elementClass == 5);
-}
-
-}  // namespace
-
 int32_t readDefaultsReplacement(CgmReader* reader)
 {
     const CgmStream outer = reader->stream;
     int32_t result = FLT_SUCCESS;
     for (int32_t offset = 0; result == FLT_SUCCESS && offset >= 0 && offset < outer.length;) {
-        offset = innerElement(outer, offset, &reader->stream);
+        offset = cgmDefaultsElement(outer, offset, &reader->stream);
         if (offset >= 0 && isDefaultable(reader->stream))
             result = dispatchElement(reader);
     }

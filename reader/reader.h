@@ -150,6 +150,11 @@ int32_t cgmReaderOpen(CgmReader* reader, int32_t file);
 // and the result is `step->result`. The first element must be BEGIN METAFILE;
 // after END METAFILE (`ended`) nothing more is read.
 int32_t cgmReaderStep(CgmReader* reader, CgmStep* step);
+// The element whose header starts at `offset` of METAFILE DEFAULTS
+// REPLACEMENT's parameters, as the current element of `inner` (its parameters
+// pointing into the outer ones); the offset of the next one, or -1 when no
+// whole element starts there.
+int32_t cgmDefaultsElement(const CgmStream& outer, int32_t offset, CgmStream* inner);
 // Closes the stream (and its file unless `stream.file` is -1), frees the vector
 // and the point buffers, resets.
 void cgmReaderRelease(CgmReader* reader);

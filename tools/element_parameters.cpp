@@ -56,6 +56,7 @@ constexpr int32_t MARKER_SIZE = code(CGM_MARKER_SIZE);
 constexpr int32_t MARKER_COLOUR = code(CGM_MARKER_COLOUR);
 constexpr int32_t EDGE_WIDTH = code(CGM_EDGE_WIDTH);
 constexpr int32_t EDGE_COLOUR = code(CGM_EDGE_COLOUR);
+constexpr int32_t METAFILE_DEFAULTS_REPLACEMENT = code(CGM_METAFILE_DEFAULTS_REPLACEMENT);
 constexpr int32_t APPLICATION_STRUCTURE_ATTRIBUTE = code(CGM_APPLICATION_STRUCTURE_ATTRIBUTE);
 
 constexpr int32_t ENUM_BYTES = 2;
@@ -509,6 +510,37 @@ void decodeArcCentre(std::vector<Field>& fields, const RawElement& element)
         fields = std::move(read);
 }
 
+// METAFILE DEFAULTS REPLACEMENT: the elements it holds, as the reader finds
+// them, each decoded in the precisions declared before it and the rest of the
+// reader's state as the replacement leaves it.
+void decodeDefaultsReplacement(std::vector<Field>& fields, const RawElement& element, const CgmReader& reader)
+{
+    CgmReader inner = reader;  // the reader's state, its current element each inner one in turn
+    inner.precisions = *element.precisions;
+    CgmStream outer = {};
+    outer.params = const_cast<uint8_t*>(element.params);
+    outer.length = element.length;
+    ElementsValue held;
+    for (int32_t offset = 0; offset < element.length;) {
+        offset = cgmDefaultsElement(outer, offset, &inner.stream);
+        if (offset < 0)
+            return;  // no whole element there: the replacement stays bytes
+        const RawElement raw = {element.index,          element.offset,      inner.stream.elementClass,
+                                inner.stream.elementId, inner.stream.length, false,
+                                inner.stream.params,    element.precisions};
+        // One nested in it the reader does not apply, nor the listing decode: its bytes.
+        const bool nested =
+            CgmElementCode{raw.elementClass, raw.elementId} == CGM_METAFILE_DEFAULTS_REPLACEMENT;
+        std::vector<Field> innerFields;
+        if (nested)
+            innerFields.push_back({"bytes", BytesValue{{raw.params, raw.params + raw.length}}});
+        else
+            innerFields = decodeParameters(raw, inner);
+        held.elements.push_back({raw.elementClass, raw.elementId, std::move(innerFields)});
+    }
+    fields.push_back({"elements", std::move(held)});
+}
+
 }  // namespace
 
 std::vector<Field> decodeParameters(const RawElement& element, const CgmReader& reader)
@@ -606,6 +638,9 @@ std::vector<Field> decodeParameters(const RawElement& element, const CgmReader& 
             break;
         case APPLICATION_STRUCTURE_ATTRIBUTE:
             decodeStructureAttribute(fields, element);
+            break;
+        case METAFILE_DEFAULTS_REPLACEMENT:
+            decodeDefaultsReplacement(fields, element, reader);
             break;
         default:
             if (const Layout* layout = layoutOf(id))

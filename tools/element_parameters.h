@@ -71,6 +71,16 @@ struct FlaggedPointsValue {
     std::vector<PointValue> points;
     std::vector<IntegerValue> flags;  // "invisible", "visible", "close invisible", "close visible"
 };
+struct Field;
+// The elements METAFILE DEFAULTS REPLACEMENT holds, each with its parameters.
+struct InnerElement {
+    int32_t elementClass;
+    int32_t elementId;
+    std::vector<Field> fields;
+};
+struct ElementsValue {
+    std::vector<InnerElement> elements;
+};
 struct StringsValue {
     std::vector<std::string> strings;
 };
@@ -79,7 +89,7 @@ struct BytesValue {
 };
 using FieldValue =
     std::variant<IntegerValue, NumberValue, PointValue, PointsValue, FlaggedPointsValue, TextValue,
-                 ColourValue, ColoursValue, SizeValue, TupleValue, StringsValue, BytesValue>;
+                 ColourValue, ColoursValue, SizeValue, TupleValue, ElementsValue, StringsValue, BytesValue>;
 
 // `key` is camelCase ("startVector"); text output spells it as words. An empty
 // key marks the element's one value.

@@ -31,12 +31,12 @@ constexpr const char* ELEMENTS_HELP =
     "drawn or applied, ignored and why, skipped, or the stop.\n\n"
     "Parameters are decoded in the precisions the file declares: points, VDC\n"
     "values, indices, reals and enumerations with their ISO 8632-1 names, point\n"
-    "lists, strings and the headers of cell arrays; colours and sizes as the reader\n"
-    "reads them in the colour selection mode, colour value extent and\n"
-    "specification modes (an index and its table colour, or a colour and its raw\n"
-    "components; a size in VDC, as a factor, a fraction or in mm). An element\n"
-    "whose parameters do not fit its layout, and one without a decoder, is shown\n"
-    "as its bytes.\n\n"
+    "lists, strings, the headers of cell arrays and the elements a METAFILE\n"
+    "DEFAULTS REPLACEMENT holds; colours and sizes as the reader reads them in\n"
+    "the colour selection mode, colour value extent and specification modes (an\n"
+    "index and its table colour, or a colour and its raw components; a size in\n"
+    "VDC, as a factor, a fraction or in mm). An element whose parameters do not\n"
+    "fit its layout, and one without a decoder, is shown as its bytes.\n\n"
     "A closing summary counts the elements the filter draws or applies, those it\n"
     "reads and ignores, and those it skips, says what the way it reads the file\n"
     "does to the picture, and names the element at which the filter fails, if any.\n\n"
@@ -209,6 +209,8 @@ std::string formatSize(const SizeValue& size)
     }
 }
 
+std::string formatFields(const std::vector<Field>& fields);
+
 struct TextFormatter {
     std::string operator()(const IntegerValue& v) const
     {
@@ -253,6 +255,19 @@ struct TextFormatter {
     }
     std::string operator()(const SizeValue& v) const { return formatSize(v); }
     std::string operator()(const TupleValue& v) const { return formatTuple(v); }
+    // "2 elements: LINE TYPE 2 (dash); CHARACTER HEIGHT 20".
+    std::string operator()(const ElementsValue& v) const
+    {
+        std::string out =
+            std::to_string(v.elements.size()) + (v.elements.size() == 1 ? " element" : " elements");
+        for (size_t i = 0; i < v.elements.size(); ++i) {
+            const InnerElement& inner = v.elements[i];
+            const std::string fields = formatFields(inner.fields);
+            out += (i == 0 ? ": " : "; ") + std::string(cgmElementName(inner.elementClass, inner.elementId)) +
+                   (fields.empty() ? "" : " " + fields);
+        }
+        return out;
+    }
     std::string operator()(const StringsValue& v) const
     {
         std::string out;
@@ -272,10 +287,11 @@ std::string formatFields(const std::vector<Field>& fields)
     for (const Field& field : fields) {
         if (!out.empty())
             out += ", ";
-        // A point list says what it is itself; the others carry their key.
-        const bool pointList = std::holds_alternative<PointsValue>(field.value) ||
-                               std::holds_alternative<FlaggedPointsValue>(field.value);
-        if (!field.key.empty() && !pointList && field.key != "bytes")
+        // A point or element list says what it is itself; the others carry their key.
+        const bool list = std::holds_alternative<PointsValue>(field.value) ||
+                          std::holds_alternative<FlaggedPointsValue>(field.value) ||
+                          std::holds_alternative<ElementsValue>(field.value);
+        if (!field.key.empty() && !list && field.key != "bytes")
             out += keyWords(field.key) + " ";
         out += std::visit(TextFormatter{}, field.value);
     }
@@ -434,6 +450,8 @@ void printSummary(const FilterModel& model, const Walk& walk)
 
 // JSON listing.
 
+void writeParams(JsonWriter& json, const std::vector<Field>& fields);
+
 struct JsonFieldWriter {
     JsonWriter& json;
 
@@ -520,6 +538,21 @@ struct JsonFieldWriter {
             json.value(value);
         json.endArray();
     }
+    // [{"class": 5, "id": 2, "name": "LINE TYPE", "params": {...}}, ...].
+    void operator()(const ElementsValue& v) const
+    {
+        json.beginArray(true);
+        for (const InnerElement& inner : v.elements) {
+            json.beginObject(true);
+            json.field("class", inner.elementClass);
+            json.field("id", inner.elementId);
+            json.field("name", cgmElementName(inner.elementClass, inner.elementId));
+            json.key("params");
+            writeParams(json, inner.fields);
+            json.endObject();
+        }
+        json.endArray();
+    }
     void operator()(const StringsValue& v) const
     {
         json.beginArray(true);
@@ -551,6 +584,16 @@ const char* fateWord(Fate fate)
     return "";
 }
 
+void writeParams(JsonWriter& json, const std::vector<Field>& fields)
+{
+    json.beginObject(true);
+    for (const Field& field : fields) {
+        json.key(field.key.empty() ? "value" : field.key);
+        std::visit(JsonFieldWriter{json}, field.value);
+    }
+    json.endObject();
+}
+
 void writeElement(JsonWriter& json, const RawElement& element, const std::vector<Field>& fields,
                   const Verdict& verdict)
 {
@@ -563,12 +606,7 @@ void writeElement(JsonWriter& json, const RawElement& element, const std::vector
     json.field("length", element.length);
     json.field("longForm", element.longForm);
     json.key("params");
-    json.beginObject(true);
-    for (const Field& field : fields) {
-        json.key(field.key.empty() ? "value" : field.key);
-        std::visit(JsonFieldWriter{json}, field.value);
-    }
-    json.endObject();
+    writeParams(json, fields);
     json.field("filter", fateWord(verdict.fate));
     if (!verdict.note.empty())
         json.field("note", verdict.note);

@@ -224,6 +224,10 @@ TEST(ElementsTest, DecodesAttributesAndPrimitivesInTheDefaultPrecisions)
         // A text's characters run past its count byte, to a zero byte, as the reader takes them.
         {4, 4, Params().point(5, 6).word(1).byte(2).raw({'A', 'B', 'C', 0, 'D', 'E'}),
          "position (5, 6), flag 1 (final), text \"ABC\""},
+        // METAFILE DEFAULTS REPLACEMENT of LINE TYPE 2 and CHARACTER HEIGHT 20; one cut short: bytes.
+        {1, 12, Params().words({0x5042, 2, 0x51E2, 20}),
+         "2 elements: LINE TYPE 2 (dash); CHARACTER HEIGHT 20"},
+        {1, 12, Params().words({0x51E4, 20}), "51 e4 00 14"},
         // Parameters that do not fit the element's layout stay bytes.
         {3, 5, Params().words({1, 2, 3}), "00 01 00 02 00 03  [ignored: not two points]"},
         {5, 18, Params().words({1, 1, 0, 0, 0, 0, 9}),
@@ -284,6 +288,7 @@ TEST(ElementsTest, DecodedValuesAreJsonObjectsAndArrays)
                             .element(2, 1, Params().word(1).real32(0.25f))
                             .element(9, 1, Params().string("layername").byte(9).words({14, 1}).string("Roof"))
                             .element(4, 9, Params().words({0, 0, 2, 2, 2, 0, 1, 1, 0, 1}).rgb(1, 2, 3))
+                            .element(1, 12, Params().words({0x5042, 2}))
                             .standardTail()
                             .bytes();
     const ToolRun run = runTool("elements --json " + writeTempFile("decoded.cgm", bytes));
@@ -301,6 +306,8 @@ TEST(ElementsTest, DecodedValuesAreJsonObjectsAndArrays)
              "\"p\": [0, 0], \"q\": [2, 2], \"r\": [2, 0], \"nx\": 1, \"ny\": 1, \"localColourPrecision\": "
              "{\"value\": 0, \"meaning\": \"default\"}, \"representationMode\": {\"value\": 1, \"meaning\": "
              "\"packed\"}, \"cellBytes\": 3}",
+             "\"params\": {\"elements\": [{\"class\": 5, \"id\": 2, \"name\": \"LINE TYPE\", \"params\": "
+             "{\"value\": {\"value\": 2, \"meaning\": \"dash\"}}}]}",
          })
         EXPECT_TRUE(contains(run.out, expected)) << expected << "\n" << run.out;
 }
