@@ -519,6 +519,55 @@ double capShare(cairo_t* cr, const Typeface& face)
     return share;
 }
 
+// A context of its own on the drawing's target, with the drawing's matrix,
+// clip, colour and font, to show one text through. FreeType refuses some sizes
+// and stretches that no limit describes, and a failed font leaves its context
+// in error for good: the text's own context takes the error, and the drawing
+// goes on without that text. Where the clip is not a list of rectangles, the
+// text is shown on the drawing's context itself.
+class TextContext {
+public:
+    explicit TextContext(cairo_t* drawing) : drawing_(drawing)
+    {
+        cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(drawing);
+        if (clip->status == CAIRO_STATUS_SUCCESS) {
+            own_ = cairo_create(cairo_get_target(drawing));
+            cairo_matrix_t matrix;
+            cairo_get_matrix(drawing, &matrix);
+            cairo_set_matrix(own_, &matrix);
+            for (int i = 0; i < clip->num_rectangles; ++i) {
+                const cairo_rectangle_t& box = clip->rectangles[i];
+                cairo_rectangle(own_, box.x, box.y, box.width, box.height);
+            }
+            cairo_clip(own_);
+            cairo_set_source(own_, cairo_get_source(drawing));
+            cairo_set_operator(own_, cairo_get_operator(drawing));
+            cairo_set_antialias(own_, cairo_get_antialias(drawing));
+            cairo_font_options_t* options = cairo_font_options_create();
+            cairo_get_font_options(drawing, options);
+            cairo_set_font_options(own_, options);
+            cairo_font_options_destroy(options);
+            cairo_set_font_face(own_, cairo_get_font_face(drawing));
+            cairo_get_font_matrix(drawing, &matrix);
+            cairo_set_font_matrix(own_, &matrix);
+        }
+        cairo_rectangle_list_destroy(clip);
+    }
+    ~TextContext()
+    {
+        if (own_ != nullptr)
+            cairo_destroy(own_);
+    }
+    TextContext(const TextContext&) = delete;
+    TextContext& operator=(const TextContext&) = delete;
+
+    cairo_t* context() const { return own_ != nullptr ? own_ : drawing_; }
+
+private:
+    cairo_t* drawing_;
+    cairo_t* own_ = nullptr;
+};
+
 // Text with its baseline's start at the text's position, turned by its font's escapement.
 // Texts are drawn one at a time: cairo's FreeType fonts, shared by every
 // thread, fail now and then when two bands draw glyphs of one face at once.
@@ -539,15 +588,17 @@ void drawObject(cairo_t* cr, const VectorHandle& vector, const TextItem& item, c
     cairo_set_font_matrix(cr, &matrix);
     const Point at = mapping.apply(placed->position);
     mapping.settings->colour(item.colour);  // outside the save, so that the settings stay known
-    cairo_save(cr);
-    cairo_new_path(cr);
-    cairo_translate(cr, at.x, at.y);
+    TextContext text(cr);
+    cairo_t* on = text.context();
+    cairo_save(on);
+    cairo_new_path(on);
+    cairo_translate(on, at.x, at.y);
     if (placed->angle != 0)
-        cairo_rotate(cr, -placed->angle);  // cairo turns clockwise on the device
-    cairo_move_to(cr, 0, 0);
-    cairo_show_text(cr, textToUtf8(placed->text).c_str());
-    cairo_new_path(cr);
-    cairo_restore(cr);
+        cairo_rotate(on, -placed->angle);  // cairo turns clockwise on the device
+    cairo_move_to(on, 0, 0);
+    cairo_show_text(on, textToUtf8(placed->text).c_str());
+    cairo_new_path(on);
+    cairo_restore(on);
 }
 
 // An image surface drawn on without scaling or rotation: user units are pixels.
