@@ -97,8 +97,7 @@ void addAttributeChange(MetafileBuilder& builder, Random& random, Vdc vdc = Vdc:
         case 3:
             builder.element(5, 14, Params().rgb(random.byte(), random.byte(), random.byte()));  // TEXT COLOUR
             break;
-        case 4:
-        {
+        case 4: {
             Params height;
             addVdc(height, vdc, random.between(80, 400));
             builder.element(5, 15, height);  // CHARACTER HEIGHT
@@ -178,7 +177,7 @@ void addBlob(Params& params, Random& random, int32_t centreX, int32_t centreY, i
 
 void addFilledArea(MetafileBuilder& builder, Random& random, int32_t side)
 {
-    builder.element(5, 22, Params().word(random.next() % 5 == 0 ? 3 : 1));               // INTERIOR STYLE
+    builder.element(5, 22, Params().word(random.next() % 5 == 0 ? 3 : 1));              // INTERIOR STYLE
     builder.element(5, 23, Params().rgb(random.byte(), random.byte(), random.byte()));  // FILL COLOUR
     const int32_t radius = random.between(side / 60, side / 12);
     const int32_t x = random.between(radius, side - radius), y = random.between(radius, side - radius);
@@ -272,9 +271,9 @@ Bytes randomPicture(size_t targetBytes, Vdc vdc)
     MetafileBuilder builder;
     if (vdc == Vdc::REAL) {
         builder.beginMetafile("real")
-            .element(1, 3, Params().word(1))               // VDC TYPE real
-            .element(1, 5, Params().words({0, 9, 23}))     // REAL PRECISION floating 32
-            .element(3, 2, Params().words({0, 9, 23}))     // VDC REAL PRECISION floating 32
+            .element(1, 3, Params().word(1))            // VDC TYPE real
+            .element(1, 5, Params().words({0, 9, 23}))  // REAL PRECISION floating 32
+            .element(3, 2, Params().words({0, 9, 23}))  // VDC REAL PRECISION floating 32
             .beginPicture()
             .colourSelectionMode(1);
         Params extent;

@@ -29,13 +29,31 @@ struct DispatchRow {
     Handler handler;
 };
 
-int32_t readPolylineElement(CgmReader* r) { return readPolyline(r, false, false); }
-int32_t readDisjointPolyline(CgmReader* r) { return readPolyline(r, true, false); }
-int32_t readTextElement(CgmReader* r) { return readText(r, 4); }
-int32_t readRestrictedText(CgmReader* r) { return readText(r, 5); }
-int32_t readAppendText(CgmReader* r) { return readText(r, 6); }
+int32_t readPolylineElement(CgmReader* r)
+{
+    return readPolyline(r, false, false);
+}
+int32_t readDisjointPolyline(CgmReader* r)
+{
+    return readPolyline(r, true, false);
+}
+int32_t readTextElement(CgmReader* r)
+{
+    return readText(r, 4);
+}
+int32_t readRestrictedText(CgmReader* r)
+{
+    return readText(r, 5);
+}
+int32_t readAppendText(CgmReader* r)
+{
+    return readText(r, 6);
+}
 
-int32_t readDelimiter(CgmReader*) { return FLT_SUCCESS; }
+int32_t readDelimiter(CgmReader*)
+{
+    return FLT_SUCCESS;
+}
 
 constexpr DispatchRow DISPATCH[] = {
     {CGM_BEGIN_METAFILE, readDelimiter},
@@ -138,9 +156,18 @@ bool isElement(const CgmStream& stream, CgmElementCode element)
     return stream.elementClass == element.elementClass && stream.elementId == element.elementId;
 }
 
-bool isBeginMetafile(const CgmStream& stream) { return isElement(stream, CGM_BEGIN_METAFILE); }
-bool isEndMetafile(const CgmStream& stream) { return isElement(stream, CGM_END_METAFILE); }
-bool isVdcExtent(const CgmStream& stream) { return isElement(stream, CGM_VDC_EXTENT); }
+bool isBeginMetafile(const CgmStream& stream)
+{
+    return isElement(stream, CGM_BEGIN_METAFILE);
+}
+bool isEndMetafile(const CgmStream& stream)
+{
+    return isElement(stream, CGM_END_METAFILE);
+}
+bool isVdcExtent(const CgmStream& stream)
+{
+    return isElement(stream, CGM_VDC_EXTENT);
+}
 
 void resetPen(PenDescriptor* pen)
 {
@@ -292,7 +319,8 @@ int32_t cgmReaderStep(CgmReader* reader, CgmStep* step)
         const Handler handler = handlerOf(stream);
         ++reader->elementsRead;
         // A partitioned element that nothing reads is passed over, however long.
-        result = handler == nullptr && stream.continued ? cgmSkipParameters(&stream) : cgmReadParameters(&stream);
+        result =
+            handler == nullptr && stream.continued ? cgmSkipParameters(&stream) : cgmReadParameters(&stream);
     }
     if (result != FLT_SUCCESS) {
         step->result = result;

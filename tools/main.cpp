@@ -22,13 +22,15 @@ constexpr Command COMMANDS[] = {
 
 void printUsage(std::FILE* out)
 {
-    std::fprintf(out, "Usage: cgmtool COMMAND [OPTIONS] FILE...\n\n"
-                      "Reads and writes binary Computer Graphics Metafiles (ISO 8632-3).\n\n"
-                      "Commands:\n");
+    std::fprintf(out,
+                 "Usage: cgmtool COMMAND [OPTIONS] FILE...\n\n"
+                 "Reads and writes binary Computer Graphics Metafiles (ISO 8632-3).\n\n"
+                 "Commands:\n");
     for (const Command& command : COMMANDS)
         std::fprintf(out, "  %-10s %s\n", command.name, command.summary);
-    std::fprintf(out, "\nRun 'cgmtool COMMAND --help' for the options of a command,\n"
-                      "'cgmtool --version' for the version.\n");
+    std::fprintf(out,
+                 "\nRun 'cgmtool COMMAND --help' for the options of a command,\n"
+                 "'cgmtool --version' for the version.\n");
 }
 
 }  // namespace

@@ -391,27 +391,28 @@ TEST(ElementsTest, ShowsColoursAndSizesAsTheFileDeclaresThem)
 
 TEST(ElementsTest, SummarySaysWhatIsDrawnIgnoredAndSkipped)
 {
-    const Bytes bytes = MetafileBuilder()
-                            .beginMetafile("summary")
-                            .element(1, 13, Params().string("Helvetica"))  // FONT LIST
-                            .beginPicture()
-                            .vdcExtent(0, 0, 100, 100)
-                            .beginPictureBody()
-                            .element(5, 4, Params().rgb(255, 0, 0))  // LINE COLOUR: colour index 255
-                            .polyline({{0, 0}, {10, 10}})
-                            .polyline({{5, 5}, {6, 6}})
-                            .element(4, 18, Params().words({0, 0, 1, 0, 0, 1, 1, 0, 0, 1}))  // ELLIPTICAL ARC
-                            .element(4, 18, Params().words({0, 0, 1, 0, 0, 1, 1, 0, 0, 1}))
-                            .element(4, 18, Params().words({0, 0, 1, 0, 0, 1, 1, 0, 0, 1}))
-                            .element(4, 6, Params().word(1).string("more"))            // APPEND TEXT
-                            .element(4, 13, Params().words({0, 0, 1, 1, 2, 0}))       // CIRCULAR ARC 3 POINT
-                            .element(4, 16, Params().words({9, 9, 1, 0, 0, 1, 5}))    // closed arc, no close type
-                            .element(4, 17, Params().words({0, 0, 30, 30, 60, 60}))   // flat: dropped
-                            .element(4, 10, Params().words({1, 0}))                   // GDP
-                            .element(4, 10, Params().words({1, 0}))
-                            .element(4, 7, Params().point(0, 0).point(5, 0).point(5, 5))
-                            .standardTail()
-                            .bytes();
+    const Bytes bytes =
+        MetafileBuilder()
+            .beginMetafile("summary")
+            .element(1, 13, Params().string("Helvetica"))  // FONT LIST
+            .beginPicture()
+            .vdcExtent(0, 0, 100, 100)
+            .beginPictureBody()
+            .element(5, 4, Params().rgb(255, 0, 0))  // LINE COLOUR: colour index 255
+            .polyline({{0, 0}, {10, 10}})
+            .polyline({{5, 5}, {6, 6}})
+            .element(4, 18, Params().words({0, 0, 1, 0, 0, 1, 1, 0, 0, 1}))  // ELLIPTICAL ARC
+            .element(4, 18, Params().words({0, 0, 1, 0, 0, 1, 1, 0, 0, 1}))
+            .element(4, 18, Params().words({0, 0, 1, 0, 0, 1, 1, 0, 0, 1}))
+            .element(4, 6, Params().word(1).string("more"))          // APPEND TEXT
+            .element(4, 13, Params().words({0, 0, 1, 1, 2, 0}))      // CIRCULAR ARC 3 POINT
+            .element(4, 16, Params().words({9, 9, 1, 0, 0, 1, 5}))   // closed arc, no close type
+            .element(4, 17, Params().words({0, 0, 30, 30, 60, 60}))  // flat: dropped
+            .element(4, 10, Params().words({1, 0}))                  // GDP
+            .element(4, 10, Params().words({1, 0}))
+            .element(4, 7, Params().point(0, 0).point(5, 0).point(5, 5))
+            .standardTail()
+            .bytes();
     const std::string path = writeTempFile("summary.cgm", bytes);
     const ToolRun run = runTool("elements " + path);
     ASSERT_EQ(run.status, 0) << run.err;

@@ -99,8 +99,8 @@ Bytes lineTypeSeries()
 
 Bytes hatchSeries()
 {
-    Bytes all = concat({DEFAULT_LINE, interiorStyle(1), hatchIndex(1), fillColour(0, 0, 0), visibleEdge(1, 80, 0, 0, 0),
-                        CIRCLE_50_50_10});
+    Bytes all = concat({DEFAULT_LINE, interiorStyle(1), hatchIndex(1), fillColour(0, 0, 0),
+                        visibleEdge(1, 80, 0, 0, 0), CIRCLE_50_50_10});
     for (int32_t index : {2, 4, 3, 5, 6, 1})
         all = concat({all, hatchIndex(index), CIRCLE_50_50_10});
     return all;
