@@ -13,7 +13,7 @@ native=(cmake make g++ pkg-config libgtest-dev googletest libbenchmark-dev
 # ELF files told by file) checked with lintian.
 packaging=(dpkg-dev file lintian)
 extra=(g++-multilib libcairo2-dev:i386 libpng-dev:i386 libfontconfig-dev:i386
-       clang libclang-rt-14-dev
+       clang libclang-rt-14-dev clang-format
        g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 wine wine32:i386
        libreoffice-impress)  # an independent reader of every saved metafile
 

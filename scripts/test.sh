@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the native, sanitizer and 32-bit
-# builds, the Windows DLL under Wine, and a short fuzzing run.
+# Checks the layout of the sources, builds everything and runs every test:
+# the native, sanitizer and 32-bit builds, the Windows DLL under Wine, and a
+# short fuzzing run.
 # Installs what is missing first (as root; otherwise names the packages).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 jobs=$(nproc)
+
+# Every C++ file as clang-format lays it out (.clang-format).
+echo "== format"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 # A test skips only where the files of ../shared (the corpus, the conformance
 # suite) are absent; with ../shared present, a skip is a failure.
