@@ -7,8 +7,11 @@
 // BEGIN TILE ARRAY: position P (the first cell's corner); cell path direction
 // (0 0, 1 90, 2 180, 3 270 degrees); line progression direction (0 90, 1 270
 // degrees from the path); tiles along the path and the line; cells of a tile
-// along the path and the line; the cell size along the path and the line
-// (VDC); the image offset and the image's cells along the path and the line.
+// along the path and the line; the cell size along the path and the line;
+// the image offset and the image's cells along the path and the line.
+// A cell spans 1 / cell size VDC. Files that hold tile arrays are written so:
+// read literally, a tile of 128 cells of size 0.25 in a picture 1000 wide
+// would be a speck of 32 units where its picture has a 512-unit image.
 // The tiles are drawn whole: the image window is not applied.
 //
 // BITONAL TILE: compression type, row padding indicator, background and
@@ -40,6 +43,7 @@ constexpr int32_t COMPRESSION_T6 = 2;
 constexpr int32_t COMPRESSION_T4_ONE_DIMENSIONAL = 3;
 constexpr int32_t COMPRESSION_T4_TWO_DIMENSIONAL = 4;
 constexpr int32_t COMPRESSION_BITMAP = 5;
+constexpr double SMALLEST_CELL_SIZE = 1e-6;  // a cell of 1e6 VDC
 // A fax-coded tile is decoded into a bitmap of its own first: at most this
 // wide and this large (8192 x 8192 cells).
 constexpr int32_t FAX_TILE_MAX_COLUMNS = 1 << 20;
@@ -191,12 +195,15 @@ int32_t readBeginTileArray(CgmReader* reader)
         return ignoreElement(reader, "no tiles or no cells: nothing is drawn");
     if (!std::isfinite(sizePath) || !std::isfinite(sizeLine))
         return ignoreElement(reader, "a cell size that is not a number");
+    if (std::fabs(sizePath) < SMALLEST_CELL_SIZE || std::fabs(sizeLine) < SMALLEST_CELL_SIZE)
+        return ignoreElement(reader, "a cell size of zero, or too small for a cell of at most 1e6 VDC");
+    const double stepPath = 1 / sizePath, stepLine = 1 / sizeLine;
     const GeoPoint along = direction(path), across = direction(path + (line == 0 ? 1 : 3));
     CgmTileArray& array = reader->tileArray;
     array.open = 1;
     array.origin = {p.x, p.y};
-    array.cellStep = {along.x * sizePath, along.y * sizePath};
-    array.lineStep = {across.x * sizeLine, across.y * sizeLine};
+    array.cellStep = {along.x * stepPath, along.y * stepPath};
+    array.lineStep = {across.x * stepLine, across.y * stepLine};
     array.tilesPerLine = tilesPath;
     array.tileLines = tilesLine;
     array.tileCells = cellsPath;

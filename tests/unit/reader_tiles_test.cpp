@@ -14,11 +14,12 @@ constexpr Code BITONAL_TILE = CGM_BITONAL_TILE;
 constexpr Code TILE = CGM_TILE;
 
 // P (100, 800); path 0 degrees, lines 270 degrees from it (downward); two
-// tiles along the path, one line of them; tiles of 2 x 2 cells of 100 VDC
-// (fixed-point reals); image offset 0, 0 and 4 x 2 cells.
+// tiles along the path, one line of them; tiles of 2 x 2 cells of cell size
+// 1/128 (fixed-point reals), so 128 VDC a cell; image offset 0, 0 and 4 x 2
+// cells.
 Params twoTileArray()
 {
-    return words({100, 800, 0, 1, 2, 1, 2, 2, 100, 0, 100, 0, 0, 0, 4, 2});
+    return words({100, 800, 0, 1, 2, 1, 2, 2, 0, 512, 0, 512, 0, 0, 4, 2});
 }
 
 // Compression 5 (a bitmap), rows padded to 16 bits, background index 1
@@ -67,8 +68,8 @@ TEST_F(TileTest, BitonalTilesFollowEachOtherAlongThePath)
         float x, y;  // the piece's first corner
         PackedRgb colour;
     } expected[] = {
-        {100, 800, red}, {200, 800, black}, {100, 700, black}, {200, 700, red},  // tile 0
-        {300, 800, red}, {300, 700, black},                                      // tile 1: runs of two
+        {100, 800, red}, {228, 800, black}, {100, 672, black}, {228, 672, red},  // tile 0
+        {356, 800, red}, {356, 672, black},                                      // tile 1: runs of two
     };
     ASSERT_EQ(kd.polygons.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -77,15 +78,15 @@ TEST_F(TileTest, BitonalTilesFollowEachOtherAlongThePath)
         EXPECT_EQ(brushColour(kd.polygons[i]), expected[i].colour);
         EXPECT_EQ(kd.pens.at(kd.polygons[i].pen).pen.style, PEN_NULL);
     }
-    // The second tile ends where the array does: x 500, y 600.
-    expectPoint(kd.polygons[5].corners[2], 500, 600);
+    // The second tile ends where the array does: x 612, y 544.
+    expectPoint(kd.polygons[5].corners[2], 612, 544);
 }
 
 TEST_F(TileTest, ATileDrawsItsCellsInTheFilesColours)
 {
     // One tile of 2 x 2 cells at 8 bits an index (local precision 8): 2 3 / 4 4.
     const Params tile = words({5, 0, 8}).byte(0).raw({2, 3, 4, 4});
-    ASSERT_EQ(parse({{BEGIN_TILE_ARRAY, words({0, 200, 0, 1, 1, 1, 2, 2, 100, 0, 100, 0, 0, 0, 2, 2})},
+    ASSERT_EQ(parse({{BEGIN_TILE_ARRAY, words({0, 400, 0, 1, 1, 1, 2, 2, 0, 512, 0, 512, 0, 0, 2, 2})},
                      {TILE, tile, true}},
                     false),
               FLT_SUCCESS);
@@ -94,26 +95,26 @@ TEST_F(TileTest, ATileDrawsItsCellsInTheFilesColours)
     EXPECT_EQ(brushColour(kd.polygons[0]), packRgb(255, 0, 0));
     EXPECT_EQ(brushColour(kd.polygons[1]), packRgb(0, 255, 0));
     EXPECT_EQ(brushColour(kd.polygons[2]), packRgb(0, 0, 255));
-    expectPoint(kd.polygons[2].corners[0], 0, 100);
-    expectPoint(kd.polygons[2].corners[2], 200, 0);
+    expectPoint(kd.polygons[2].corners[0], 0, 272);
+    expectPoint(kd.polygons[2].corners[2], 256, 144);
 }
 
 TEST_F(TileTest, CellsRunAlongThePathAndLinesTurnFromIt)
 {
-    // One tile of 2 x 1 cells of 100 at P (500, 500), bits 10.
+    // One tile of 2 x 1 cells of 128 VDC at P (500, 500), bits 10.
     const struct {
         const char* what;
         int32_t path, line;
         float secondX, secondY;  // the second cell's first corner
         float endX, endY;        // the corner opposite P
     } cases[] = {
-        {"path 180, line 90 from it", 2, 0, 400, 500, 300, 400},
-        {"path 90, line 270 from it", 1, 1, 500, 600, 600, 700},
+        {"path 180, line 90 from it", 2, 0, 372, 500, 244, 372},
+        {"path 90, line 270 from it", 1, 1, 500, 628, 628, 756},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(parse({{BEGIN_TILE_ARRAY,
-                          words({500, 500, c.path, c.line, 1, 1, 2, 1, 100, 0, 100, 0, 0, 0, 2, 1})},
+                          words({500, 500, c.path, c.line, 1, 1, 2, 1, 0, 512, 0, 512, 0, 0, 2, 1})},
                          {BITONAL_TILE, bitonalTile(5, {0x80, 0})}},
                         false),
                   FLT_SUCCESS);
@@ -142,7 +143,7 @@ TEST_F(TileTest, TilesThatCannotBeDrawnAreIgnored)
         {"T.4 rows ending before the tile's last",
          {{BEGIN_TILE_ARRAY, twoTileArray()}, {BITONAL_TILE, bitonalTile(3, Params().bits("0111").bytes)}}},
         {"a fax-coded tile of more rows than its data has bits",
-         {{BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 1, 1, 2, 9, 100, 0, 100, 0, 0, 0, 2, 9})},
+         {{BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 1, 1, 2, 9, 0, 512, 0, 512, 0, 0, 2, 9})},
           {BITONAL_TILE, bitonalTile(2, {0xFF})}}},
         {"a fax-coded tile of more than 8192 x 8192 cells",
          {{BEGIN_TILE_ARRAY, words({0, 0, 0, 1, 1, 1, 16384, 8193, 1, 0, 1, 0, 0, 0, 16384, 8193})},
@@ -152,15 +153,15 @@ TEST_F(TileTest, TilesThatCannotBeDrawnAreIgnored)
         {"run-length compressed",
          {{BEGIN_TILE_ARRAY, twoTileArray()}, {BITONAL_TILE, bitonalTile(6, {1, 2})}}},
         {"an array of no tiles",
-         {{BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 0, 1, 2, 2, 100, 0, 100, 0, 0, 0, 4, 2})},
+         {{BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 0, 1, 2, 2, 0, 512, 0, 512, 0, 0, 4, 2})},
           {BITONAL_TILE, tile}}},
         {"a line direction out of range",
-         {{BEGIN_TILE_ARRAY, words({100, 800, 0, 2, 2, 1, 2, 2, 100, 0, 100, 0, 0, 0, 4, 2})},
+         {{BEGIN_TILE_ARRAY, words({100, 800, 0, 2, 2, 1, 2, 2, 0, 512, 0, 512, 0, 0, 4, 2})},
           {BITONAL_TILE, tile}}},
         {"cut inside the method parameters",
          {{BEGIN_TILE_ARRAY, twoTileArray()}, {BITONAL_TILE, words({5, 16}).byte(1).byte(2).byte(9), true}}},
         {"rows not on 16 bits",
-         {{BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 1, 1, 3, 1, 100, 0, 100, 0, 0, 0, 3, 1})},
+         {{BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 1, 1, 3, 1, 0, 512, 0, 512, 0, 0, 3, 1})},
           {TILE, words({5, 8, 8}).byte(0).raw({1, 2, 3}), true}}},
     };
     for (const auto& c : cases) {
@@ -186,7 +187,7 @@ TEST_F(TileTest, FaxCodedTilesDrawTheirRowsAsBitmapsDo)
         ASSERT_EQ(kd.polygons.size(), std::size(expected));
         for (size_t i = 0; i < std::size(expected); ++i)
             EXPECT_EQ(brushColour(kd.polygons[i]), expected[i]) << i;
-        expectPoint(kd.polygons[3].corners[0], 200, 700);
+        expectPoint(kd.polygons[3].corners[0], 228, 672);
         nextCase();
     }
 }
@@ -203,10 +204,10 @@ TEST_F(TileTest, NullTilesAreAllOneOfTheirColours)
     ASSERT_EQ(kd.polygons.size(), 2u);
     EXPECT_EQ(brushColour(kd.polygons[0]), packRgb(255, 0, 0));
     expectPoint(kd.polygons[0].corners[0], 100, 800);
-    expectPoint(kd.polygons[0].corners[2], 300, 600);
+    expectPoint(kd.polygons[0].corners[2], 356, 544);
     EXPECT_EQ(brushColour(kd.polygons[1]), packRgb(0, 0, 0));
-    expectPoint(kd.polygons[1].corners[0], 300, 800);
-    expectPoint(kd.polygons[1].corners[2], 500, 600);
+    expectPoint(kd.polygons[1].corners[0], 356, 800);
+    expectPoint(kd.polygons[1].corners[2], 612, 544);
 }
 
 TEST_F(TileTest, AnIgnoredTileKeepsItsPlace)
@@ -219,13 +220,13 @@ TEST_F(TileTest, AnIgnoredTileKeepsItsPlace)
               FLT_SUCCESS);
     const KernelDouble& kd = kernelDouble();
     ASSERT_EQ(kd.polygons.size(), 4u);
-    expectPoint(kd.polygons[0].corners[0], 300, 800);
+    expectPoint(kd.polygons[0].corners[0], 356, 800);
 }
 
 TEST_F(TileTest, TilesPastTheArraysLastAreIgnored)
 {
     const Params tile = bitonalTile(5, {0xC0, 0, 0xC0, 0});
-    ASSERT_EQ(parse({{BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 1, 1, 2, 2, 100, 0, 100, 0, 0, 0, 2, 2})},
+    ASSERT_EQ(parse({{BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 1, 1, 2, 2, 0, 512, 0, 512, 0, 0, 2, 2})},
                      {BITONAL_TILE, tile},
                      {BITONAL_TILE, tile}},
                     false),
