@@ -13,6 +13,7 @@
 #include "host/vector_kernel.h"
 #include "kernel/raster_kernel.h"
 #include "kernel/render_threads.h"
+#include "tests/kernel/vector_objects.h"
 
 namespace {
 
@@ -203,27 +204,9 @@ std::vector<uint8_t> renderedPicture(VectorHandle* vector, int32_t width, int32_
     return picture;
 }
 
-// Adds a pen (style, width in extent units, colour) and a brush; the pen's index.
-int32_t addPen(VectorHandle* vector, uint32_t style, int32_t width, PackedRgb colour)
-{
-    const PenDescriptor pen{24, 1, {style, width, width, colour}};
-    return vkAddPen(vector, &pen);
-}
-
-int32_t addBrush(VectorHandle* vector, uint32_t style, PackedRgb colour, int32_t hatch)
-{
-    const BrushDescriptor brush{20, 1, {style, colour, hatch}};
-    return vkAddBrush(vector, &brush);
-}
-
-void addPolygon(VectorHandle* vector, const std::vector<std::pair<float, float>>& corners, int32_t pen,
-                int32_t brush)
-{
-    PolygonObject polygon{{88, OBJECT_POLYGON, 0, 0}, {}, pen, brush};
-    for (size_t i = 0; i < 4; ++i)
-        polygon.corners[i] = {corners[i].first, corners[i].second, 0, 0};
-    ASSERT_EQ(vkAddPolygon(vector, &polygon), FLT_SUCCESS);
-}
+using kernel::test::addBrush;
+using kernel::test::addPen;
+using kernel::test::addPolygon;
 
 // A picture with something of every kind crossing rows all over: slanted and
 // dashed lines of several widths, hatched and solid polygons, filled and

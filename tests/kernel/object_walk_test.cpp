@@ -10,6 +10,7 @@
 #include "host/results.h"
 #include "kernel/picture_mapping.h"
 #include "kernel/vector_kernel.h"
+#include "tests/kernel/vector_objects.h"
 
 namespace kernel {
 namespace {
@@ -20,26 +21,9 @@ struct Vector {
     ~Vector() { vkFree(&vector); }
 };
 
-int32_t addPen(VectorHandle* vector, uint32_t style, int32_t width, PackedRgb colour)
-{
-    const PenDescriptor pen{24, 1, {style, width, width, colour}};
-    return vkAddPen(vector, &pen);
-}
-
-int32_t addBrush(VectorHandle* vector, uint32_t style, PackedRgb colour, int32_t hatch)
-{
-    const BrushDescriptor brush{20, 1, {style, colour, hatch}};
-    return vkAddBrush(vector, &brush);
-}
-
-void addPolygon(VectorHandle* vector, const std::vector<std::pair<float, float>>& corners, int32_t pen,
-                int32_t brush)
-{
-    PolygonObject polygon{{88, OBJECT_POLYGON, 0, 0}, {}, pen, brush};
-    for (size_t i = 0; i < 4; ++i)
-        polygon.corners[i] = {corners[i].first, corners[i].second, 0, 0};
-    ASSERT_EQ(vkAddPolygon(vector, &polygon), FLT_SUCCESS);
-}
+using test::addBrush;
+using test::addPen;
+using test::addPolygon;
 
 // What a walk over the objects hands out: each drawable's first object, its
 // kind and how many points or pieces it has.
