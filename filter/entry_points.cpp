@@ -6,7 +6,7 @@
 #include "host/platform.h"
 #include "host/raster_kernel.h"
 #include "host/vector_kernel.h"
-#include "reader/reader.h"
+#include "reader/core/reader.h"
 #include "writer/writer.h"
 
 namespace {

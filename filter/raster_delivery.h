@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "host/host_records.h"
-#include "reader/reader.h"
+#include "reader/core/reader.h"
 
 constexpr int32_t BITMAP_HANDLE_SIZE = sizeof(BitmapHandle);
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <tuple>
 
-#include "reader/reader.h"
+#include "reader/core/reader.h"
 #include "tools/element_parameters.h"
 
 namespace cgmtool {

@@ -6,7 +6,7 @@
 
 #include "cgm/elements.h"
 #include "cgm/param_cursor.h"
-#include "reader/handlers.h"
+#include "reader/core/handlers.h"
 
 namespace cgmtool {
 

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "reader/reader.h"
+#include "reader/core/reader.h"
 
 namespace cgmtool {
 

@@ -1,7 +1,7 @@
 // The cells of a cell array: where each lies for any P, Q and R, how packed and
 // run-length colour lists are walked into runs, and the coarser grid of an
 // array that would take too many pieces.
-#include "reader/cell_grid.h"
+#include "reader/images/cell_grid.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/results.h"
-#include "reader/clipping.h"
+#include "reader/geometry/clipping.h"
 #include "tests/support/module_test.h"
 #include "tests/unit/geometry_support.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/results.h"
-#include "reader/curves.h"
+#include "reader/geometry/curves.h"
 #include "tests/support/module_test.h"
 #include "tests/unit/geometry_support.h"
 

@@ -4,7 +4,7 @@
 
 #include "host/raster_kernel.h"
 #include "host/results.h"
-#include "reader/reader.h"
+#include "reader/core/reader.h"
 #include "tests/fixtures/metafile_builder.h"
 #include "tests/support/module_test.h"
 

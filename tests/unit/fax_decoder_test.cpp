@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "reader/fax_decoder.h"
+#include "reader/images/fax_decoder.h"
 #include "tests/fixtures/metafile_builder.h"
 
 namespace {

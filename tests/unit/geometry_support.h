@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "reader/geometry.h"
+#include "reader/geometry/geometry.h"
 
 using Contour = std::vector<GeoPoint>;
 

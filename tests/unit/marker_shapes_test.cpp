@@ -1,5 +1,5 @@
 // The marker shapes: strokes and circles of each marker type, centred on the point.
-#include "reader/marker_shapes.h"
+#include "reader/geometry/marker_shapes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Colour tables, indexed colours and the selection mode, and the sizes of
 // lines, edges and markers by their specification modes.
-#include "reader/handlers.h"
+#include "reader/core/handlers.h"
 #include "tests/unit/reader_fixture.h"
 
 namespace {

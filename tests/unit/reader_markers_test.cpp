@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "reader/handlers.h"
+#include "reader/core/handlers.h"
 #include "tests/unit/reader_fixture.h"
 
 namespace {

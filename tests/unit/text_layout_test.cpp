@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "reader/text_fonts.h"
-#include "reader/text_layout.h"
+#include "reader/text/text_fonts.h"
+#include "reader/text/text_layout.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/results.h"
-#include "reader/trapezoids.h"
+#include "reader/geometry/trapezoids.h"
 #include "tests/support/module_test.h"
 #include "tests/unit/geometry_support.h"
 

@@ -1,0 +1,186 @@
+// Colours: direct colours mapped through COLOUR VALUE EXTENT, colour indices
+// through the reader's colour table, and COLOUR TABLE, which fills it.
+//
+// The table starts as the default palette: index 0 white (the background),
+// 1 black, 2 red, 3 green, 4 blue, 5 yellow, 6 cyan, 7 magenta, and every
+// higher index repeats 1 to 7 in turn (8 black, 9 red, ...). Indices from 256
+// on, which the table does not hold, take the same palette colour. COLOUR
+// TABLE entries beyond MAXIMUM COLOUR INDEX or past the table are dropped.
+//
+// Each colour attribute keeps its last direct colour and its last index, and
+// draws with the one the current COLOUR SELECTION MODE selects; a COLOUR TABLE
+// changes the colour of what is drawn after it. Once a file has given a COLOUR
+// TABLE, an indexed colour attribute it never set draws with its default
+// index, 1, through the table (as ISO 8632-1 defaults it); before that it keeps
+// the reader's default pen, brush and text colours. BACKGROUND COLOUR sets index
+// 0, and a COLOUR TABLE that sets index 0 before BEGIN PICTURE BODY sets the
+// background.
+#include <cmath>
+
+#include "reader/core/handlers.h"
+
+namespace {
+
+constexpr PackedRgb PALETTE[] = {
+    packRgb(0, 0, 0),     packRgb(255, 0, 0),   packRgb(0, 255, 0),   packRgb(0, 0, 255),
+    packRgb(255, 255, 0), packRgb(0, 255, 255), packRgb(255, 0, 255),
+};
+constexpr uint32_t PALETTE_COLOURS = sizeof PALETTE / sizeof PALETTE[0];
+constexpr PackedRgb WHITE = 0xFFFFFF;
+
+uint8_t scaledComponent(uint32_t value, uint32_t low, uint32_t high)
+{
+    const double scaled =
+        std::round(255.0 * (static_cast<double>(value) - low) / (static_cast<double>(high) - low));
+    return static_cast<uint8_t>(scaled <= 0.0 ? 0.0 : scaled >= 255.0 ? 255.0 : scaled);
+}
+
+}  // namespace
+
+PackedRgb defaultPaletteColour(uint32_t index)
+{
+    return index == 0 ? WHITE : PALETTE[(index - 1) % PALETTE_COLOURS];
+}
+
+void resetColours(CgmReader* reader)
+{
+    for (uint32_t index = 0; index < CGM_COLOUR_TABLE_SIZE; ++index)
+        reader->colourTable[index] = defaultPaletteColour(index);
+    CgmColourSetting* const settings[] = {&reader->lineColour, &reader->fillColour,
+                                          &reader->textColourSetting, &reader->edgeColourSetting,
+                                          &reader->markerColourSetting};
+    for (CgmColourSetting* setting : settings)
+        *setting = CgmColourSetting{0, 1, false, false};
+    reader->edgeColour = 0;
+    reader->markerColour = 0;
+    reader->inPictureBody = 0;
+    reader->colourTableGiven = 0;
+}
+
+PackedRgb directColourRgb(const CgmReader* reader, const CgmColour& colour)
+{
+    const CgmPrecisions& precisions = reader->precisions;
+    return packRgb(scaledComponent(colour.components[0], precisions.colourMin[0], precisions.colourMax[0]),
+                   scaledComponent(colour.components[1], precisions.colourMin[1], precisions.colourMax[1]),
+                   scaledComponent(colour.components[2], precisions.colourMin[2], precisions.colourMax[2]));
+}
+
+PackedRgb resolveColour(const CgmReader* reader, const CgmColour& colour)
+{
+    if (!colour.indexed)
+        return directColourRgb(reader, colour);
+    return colour.index < CGM_COLOUR_TABLE_SIZE ? reader->colourTable[colour.index]
+                                                : defaultPaletteColour(colour.index);
+}
+
+bool readColourParameter(const CgmReader* reader, CgmCursor* cursor, PackedRgb* colour)
+{
+    const bool direct = reader->directColour != 0;
+    if (!cgmCursorFits(*cursor, cgmColourBytes(reader->precisions, direct)))
+        return false;
+    *colour = resolveColour(reader, cgmReadColour(cursor, direct));
+    return true;
+}
+
+namespace {
+
+// The colour `setting` draws with now, or `current` where the selected mode has none given.
+PackedRgb settingColour(const CgmReader* reader, const CgmColourSetting& setting, PackedRgb current)
+{
+    if (reader->directColour != 0)
+        return setting.directGiven ? setting.direct : current;
+    if (!setting.indexGiven && reader->colourTableGiven == 0)
+        return current;
+    return setting.index < CGM_COLOUR_TABLE_SIZE ? reader->colourTable[setting.index]
+                                                 : defaultPaletteColour(setting.index);
+}
+
+// Reads the element's colour into `setting`, in the current selection mode.
+int32_t readColourSetting(CgmReader* reader, CgmColourSetting* setting)
+{
+    CgmCursor cursor = parameters(reader);
+    const bool direct = reader->directColour != 0;
+    if (!cgmCursorFits(cursor, cgmColourBytes(reader->precisions, direct)))
+        return ignoreElement(reader, "not a whole colour");
+    const CgmColour colour = cgmReadColour(&cursor, direct);
+    if (direct) {
+        setting->direct = directColourRgb(reader, colour);
+        setting->directGiven = true;
+    } else {
+        setting->index = colour.index;
+        setting->indexGiven = true;
+    }
+    applyColours(reader);
+    return FLT_SUCCESS;
+}
+
+}  // namespace
+
+void applyColours(CgmReader* reader)
+{
+    change(reader->pen.pen.colour, settingColour(reader, reader->lineColour, reader->pen.pen.colour),
+           reader->penDirty);
+    reader->fillRgb = settingColour(reader, reader->fillColour, reader->fillRgb);
+    change(reader->brush.brush.colour, brushColourOf(reader, reader->fillRgb), reader->brushDirty);
+    reader->textColour = settingColour(reader, reader->textColourSetting, reader->textColour);
+    reader->edgeColour = settingColour(reader, reader->edgeColourSetting, reader->edgeColour);
+    reader->markerColour = settingColour(reader, reader->markerColourSetting, reader->markerColour);
+}
+
+int32_t readLineColour(CgmReader* reader)
+{
+    return readColourSetting(reader, &reader->lineColour);
+}
+
+int32_t readFillColour(CgmReader* reader)
+{
+    return readColourSetting(reader, &reader->fillColour);
+}
+
+int32_t readTextColour(CgmReader* reader)
+{
+    return readColourSetting(reader, &reader->textColourSetting);
+}
+
+int32_t readEdgeColour(CgmReader* reader)
+{
+    reader->edgesGiven = 1;
+    return readColourSetting(reader, &reader->edgeColourSetting);
+}
+
+int32_t readMarkerColour(CgmReader* reader)
+{
+    return readColourSetting(reader, &reader->markerColourSetting);
+}
+
+int32_t readBeginPicture(CgmReader* reader)
+{
+    reader->inPictureBody = 0;  // the pictures of a metafile are all drawn into one
+    return FLT_SUCCESS;
+}
+
+int32_t readBeginPictureBody(CgmReader* reader)
+{
+    reader->inPictureBody = 1;
+    return FLT_SUCCESS;
+}
+
+int32_t readColourTable(CgmReader* reader)
+{
+    CgmCursor cursor = parameters(reader);
+    const uint32_t first = cgmReadColourIndex(&cursor);
+    const int32_t colourBytes = cgmDirectColourBytes(reader->precisions);
+    if (cursor.overrun || !cgmCursorFits(cursor, colourBytes))
+        return ignoreElement(reader, "no colour after the starting index");
+    const uint32_t last = reader->precisions.maximumColourIndex;
+    for (uint32_t index = first; cgmCursorFits(cursor, colourBytes); ++index) {
+        const PackedRgb colour = directColourRgb(reader, cgmReadDirectColour(&cursor));
+        if (index <= last && index < CGM_COLOUR_TABLE_SIZE)
+            reader->colourTable[index] = colour;
+    }
+    if (first == 0 && reader->inPictureBody == 0)
+        reader->vector.background = reader->colourTable[0];
+    reader->colourTableGiven = 1;
+    applyColours(reader);
+    return FLT_SUCCESS;
+}

@@ -1,0 +1,378 @@
+#include <array>
+
+#include "cgm/elements.h"
+#include "cgm/param_cursor.h"
+#include "host/platform.h"
+#include "host/results.h"
+#include "host/vector_kernel.h"
+#include "reader/core/handlers.h"
+#include "reader/core/reader.h"
+
+namespace {
+
+constexpr PackedRgb WHITE = 0xFFFFFF;
+
+using Handler = int32_t (*)(CgmReader*);
+
+// One row: the element (as cgm/elements.h names it, or its class and id) and its handler.
+struct DispatchRow {
+    constexpr DispatchRow(CgmElementCode element, Handler handler)
+        : elementClass(element.elementClass), elementId(element.elementId), handler(handler)
+    {
+    }
+    constexpr DispatchRow(int32_t elementClass, int32_t elementId, Handler handler)
+        : elementClass(elementClass), elementId(elementId), handler(handler)
+    {
+    }
+    int32_t elementClass;
+    int32_t elementId;
+    Handler handler;
+};
+
+int32_t readPolylineElement(CgmReader* r)
+{
+    return readPolyline(r, false, false);
+}
+int32_t readDisjointPolyline(CgmReader* r)
+{
+    return readPolyline(r, true, false);
+}
+int32_t readTextElement(CgmReader* r)
+{
+    return readText(r, 4);
+}
+int32_t readRestrictedText(CgmReader* r)
+{
+    return readText(r, 5);
+}
+int32_t readAppendText(CgmReader* r)
+{
+    return readText(r, 6);
+}
+
+int32_t readDelimiter(CgmReader*)
+{
+    return FLT_SUCCESS;
+}
+
+constexpr DispatchRow DISPATCH[] = {
+    {CGM_BEGIN_METAFILE, readDelimiter},
+    {CGM_END_METAFILE, readTextEnd},
+    {CGM_BEGIN_PICTURE, readBeginPicture},
+    {CGM_BEGIN_PICTURE_BODY, readBeginPictureBody},
+    {CGM_END_PICTURE, readTextEnd},
+    {CGM_BEGIN_FIGURE, readBeginFigure},
+    {CGM_END_FIGURE, readEndFigure},
+    {CGM_VDC_TYPE, readVdcType},
+    {CGM_INTEGER_PRECISION, readIntegerPrecision},
+    {CGM_REAL_PRECISION, readRealPrecision},
+    {CGM_INDEX_PRECISION, readIndexPrecision},
+    {CGM_COLOUR_PRECISION, readColourPrecision},
+    {CGM_COLOUR_INDEX_PRECISION, readColourIndexPrecision},
+    {CGM_MAXIMUM_COLOUR_INDEX, readMaximumColourIndex},
+    {CGM_COLOUR_VALUE_EXTENT, readColourValueExtent},
+    {CGM_METAFILE_DEFAULTS_REPLACEMENT, readDefaultsReplacement},
+    {CGM_FONT_LIST, readFontList},
+    {CGM_SCALING_MODE, readScalingMode},
+    {CGM_COLOUR_SELECTION_MODE, readColourSelectionMode},
+    {CGM_LINE_WIDTH_SPECIFICATION_MODE, readLineWidthMode},
+    {CGM_MARKER_SIZE_SPECIFICATION_MODE, readMarkerSizeMode},
+    {CGM_EDGE_WIDTH_SPECIFICATION_MODE, readEdgeWidthMode},
+    {CGM_VDC_EXTENT, readVdcExtent},
+    {CGM_BACKGROUND_COLOUR, readBackgroundColour},
+    {CGM_VDC_INTEGER_PRECISION, readVdcIntegerPrecision},
+    {CGM_VDC_REAL_PRECISION, readVdcRealPrecision},
+    {CGM_CLIP_RECTANGLE, readClipRectangle},
+    {CGM_CLIP_INDICATOR, readClipIndicator},
+    {CGM_NEW_REGION, readNewRegion},
+    {CGM_POLYLINE, readPolylineElement},
+    {CGM_DISJOINT_POLYLINE, readDisjointPolyline},
+    {CGM_POLYMARKER, readPolymarker},
+    {CGM_TEXT, readTextElement},
+    {CGM_RESTRICTED_TEXT, readRestrictedText},
+    {CGM_APPEND_TEXT, readAppendText},
+    {CGM_POLYGON, readPolygon},
+    {CGM_CELL_ARRAY, readCellArray},
+    {CGM_BEGIN_TILE_ARRAY, readBeginTileArray},
+    {CGM_END_TILE_ARRAY, readEndTileArray},
+    {CGM_BITONAL_TILE, readBitonalTile},
+    {CGM_TILE, readTile},
+    {CGM_POLYGON_SET, readPolygonSet},
+    {CGM_RECTANGLE, readRectangle},
+    {CGM_CIRCLE, readCircle},
+    {CGM_CIRCULAR_ARC_3_POINT, readArc3Point},
+    {CGM_CIRCULAR_ARC_3_POINT_CLOSE, readArc3PointClose},
+    {CGM_CIRCULAR_ARC_CENTRE, readArcCentre},
+    {CGM_CIRCULAR_ARC_CENTRE_CLOSE, readArcCentre},
+    {CGM_ELLIPSE, readEllipse},
+    {CGM_ELLIPTICAL_ARC, readEllipticalArc},
+    {CGM_ELLIPTICAL_ARC_CLOSE, readEllipticalArcClose},
+    {CGM_CIRCULAR_ARC_CENTRE_REVERSED, readArcCentreReversed},
+    {CGM_POLYBEZIER, readPolybezier},
+    {CGM_LINE_TYPE, readLineType},
+    {CGM_LINE_WIDTH, readLineWidth},
+    {CGM_LINE_COLOUR, readLineColour},
+    {CGM_MARKER_TYPE, readMarkerType},
+    {CGM_MARKER_SIZE, readMarkerSize},
+    {CGM_MARKER_COLOUR, readMarkerColour},
+    {CGM_TEXT_FONT_INDEX, readTextFontIndex},
+    {CGM_CHARACTER_EXPANSION_FACTOR, readCharacterExpansion},
+    {CGM_CHARACTER_SPACING, readCharacterSpacing},
+    {CGM_TEXT_COLOUR, readTextColour},
+    {CGM_CHARACTER_HEIGHT, readCharacterHeight},
+    {CGM_CHARACTER_ORIENTATION, readCharacterOrientation},
+    {CGM_TEXT_PATH, readTextPath},
+    {CGM_TEXT_ALIGNMENT, readTextAlignment},
+    {CGM_INTERIOR_STYLE, readInteriorStyle},
+    {CGM_FILL_COLOUR, readFillColour},
+    {CGM_HATCH_INDEX, readHatchIndex},
+    {CGM_PATTERN_INDEX, readPatternIndex},
+    {CGM_EDGE_TYPE, readEdgeType},
+    {CGM_EDGE_WIDTH, readEdgeWidth},
+    {CGM_EDGE_COLOUR, readEdgeColour},
+    {CGM_EDGE_VISIBILITY, readEdgeVisibility},
+    {CGM_PATTERN_TABLE, readPatternTable},
+    {CGM_COLOUR_TABLE, readColourTable},
+};
+
+constexpr int32_t CLASSES = 16;
+constexpr int32_t IDS = 128;
+
+using DispatchTable = std::array<std::array<Handler, IDS>, CLASSES>;
+
+// The rows above as a lookup by class, then by id.
+constexpr DispatchTable buildDispatchTable()
+{
+    DispatchTable table{};
+    for (const DispatchRow& row : DISPATCH)
+        table[row.elementClass][row.elementId] = row.handler;
+    return table;
+}
+
+constexpr DispatchTable DISPATCH_TABLE = buildDispatchTable();
+
+bool isElement(const CgmStream& stream, CgmElementCode element)
+{
+    return stream.elementClass == element.elementClass && stream.elementId == element.elementId;
+}
+
+bool isBeginMetafile(const CgmStream& stream)
+{
+    return isElement(stream, CGM_BEGIN_METAFILE);
+}
+bool isEndMetafile(const CgmStream& stream)
+{
+    return isElement(stream, CGM_END_METAFILE);
+}
+bool isVdcExtent(const CgmStream& stream)
+{
+    return isElement(stream, CGM_VDC_EXTENT);
+}
+
+void resetPen(PenDescriptor* pen)
+{
+    *pen = PenDescriptor{sizeof(PenDescriptor), 1, {PEN_SOLID, 1, 1, 0}};
+}
+
+void resetBrush(BrushDescriptor* brush)
+{
+    *brush = BrushDescriptor{sizeof(BrushDescriptor), 1, {BRUSH_HOLLOW, WHITE, HATCH_HORIZONTAL}};
+}
+
+void resetFont(FontDescriptor* font)
+{
+    *font = FontDescriptor{};
+    font->size = sizeof(FontDescriptor);
+    font->one = 1;
+    lstrcpyA(font->font.faceName, "Arial");
+}
+
+Handler handlerOf(const CgmStream& stream)
+{
+    return DISPATCH_TABLE[stream.elementClass & (CLASSES - 1)][stream.elementId & (IDS - 1)];
+}
+
+// Runs the handler of the current element, if the table has one.
+int32_t dispatchElement(CgmReader* reader)
+{
+    reader->note = nullptr;
+    const Handler handler = handlerOf(reader->stream);
+    return handler != nullptr ? handler(reader) : FLT_SUCCESS;
+}
+
+// Why an element could not be read.
+const char* readFailure(int32_t result)
+{
+    switch (result) {
+        case FLT_ERR_READ:
+            return "the file ends inside this element";
+        case FLT_ERR_NOMEM:
+            return "no memory for its parameters";
+        default:
+            return "partitioned, and longer joined than the 16 MiB the reader holds";
+    }
+}
+
+// Classes a defaults replacement may hold: descriptors, controls and attributes.
+bool isDefaultable(const CgmStream& element)
+{
+    const bool nested = isElement(element, CGM_METAFILE_DEFAULTS_REPLACEMENT);
+    return !nested && (element.elementClass == 1 || element.elementClass == 2 || element.elementClass == 3 ||
+                       element.elementClass == 5);
+}
+
+}  // namespace
+
+int32_t cgmDefaultsElement(const CgmStream& outer, int32_t offset, CgmStream* inner)
+{
+    constexpr int32_t LONG_FORM = 31, PARTITION_FLAG = 0x8000;
+    CgmCursor cursor = {outer.params, outer.length, offset, nullptr, false};
+    const uint32_t header = cgmReadUnsigned(&cursor, CGM_INT16);
+    int32_t length = static_cast<int32_t>(header & 0x1F);
+    if (length == LONG_FORM) {
+        const uint32_t word = cgmReadUnsigned(&cursor, CGM_INT16);
+        if (word & PARTITION_FLAG)
+            return -1;
+        length = static_cast<int32_t>(word);
+    }
+    const uint8_t* params = cgmCursorTake(&cursor, length);
+    if (cursor.overrun)
+        return -1;
+    inner->elementClass = static_cast<int32_t>(header >> 12);
+    inner->elementId = static_cast<int32_t>(header >> 5 & 0x7F);
+    inner->length = length;
+    inner->params = const_cast<uint8_t*>(params);
+    return cursor.offset + (length & 1);
+}
+
+int32_t readDefaultsReplacement(CgmReader* reader)
+{
+    const CgmStream outer = reader->stream;
+    int32_t result = FLT_SUCCESS;
+    for (int32_t offset = 0; result == FLT_SUCCESS && offset >= 0 && offset < outer.length;) {
+        offset = cgmDefaultsElement(outer, offset, &reader->stream);
+        if (offset >= 0 && isDefaultable(reader->stream))
+            result = dispatchElement(reader);
+    }
+    reader->stream = outer;
+    return result;
+}
+
+void cgmReaderReset(CgmReader* reader)
+{
+    cgmStreamReset(&reader->stream);
+    vkInit(&reader->vector);
+    reader->vector.readerWord = 1;
+    reader->vector.background = WHITE;
+    reader->precisions = cgmDefaultPrecisions();
+    reader->directColour = 0;
+    reader->tileArray = CgmTileArray{};
+    resetPen(&reader->pen);
+    resetBrush(&reader->brush);
+    resetFont(&reader->font);
+    reader->penIndex = -1;
+    reader->brushIndex = -1;
+    reader->fontIndex = -1;
+    reader->penDirty = 1;
+    reader->brushDirty = 1;
+    reader->fontDirty = 1;
+    reader->charHeight = 0.0f;
+    reader->textColour = 0;
+    reader->note = nullptr;
+    reader->elementsRead = 0;
+    reader->ended = 0;
+    resetColours(reader);
+    resetSizes(reader);
+    resetMarkerItems(reader);
+    cgmTextReset(&reader->text);
+    reader->interiorStyle = 0;
+    reader->fillRgb = WHITE;
+    reader->patternIndex = 1;
+    for (uint8_t& defined : reader->patternDefined)
+        defined = 0;
+    reader->edgePen = PenDescriptor{};  // matches no edge: the first one is added
+    reader->edgeIndex = -1;
+    reader->nullPenIndex = -1;
+    reader->clipIndicator = 1;
+    reader->clipRectangleSet = 0;
+    reader->clipBox = ClipBox{};
+    reader->outline = EMPTY_POINT_BUFFER;
+    reader->figureOpen = 0;
+    reader->figure = EMPTY_POINT_BUFFER;
+}
+
+int32_t cgmReaderOpen(CgmReader* reader, int32_t file)
+{
+    cgmReaderReset(reader);
+    return cgmStreamOpenRead(&reader->stream, file);
+}
+
+int32_t cgmReaderStep(CgmReader* reader, CgmStep* step)
+{
+    CgmStream& stream = reader->stream;
+    *step = CgmStep{CGM_STOPPED, FLT_ERR_FORMAT, "END METAFILE has been read: nothing after it is", false};
+    if (reader->ended)
+        return step->result;
+
+    int32_t result = cgmReadHeader(&stream);
+    if (result == FLT_SUCCESS) {
+        const Handler handler = handlerOf(stream);
+        ++reader->elementsRead;
+        // A partitioned element that nothing reads is passed over, however long.
+        result =
+            handler == nullptr && stream.continued ? cgmSkipParameters(&stream) : cgmReadParameters(&stream);
+    }
+    if (result != FLT_SUCCESS) {
+        step->result = result;
+        step->reason = readFailure(result);
+        return result;
+    }
+    step->read = true;
+    if (reader->elementsRead == 1 && !isBeginMetafile(stream)) {
+        step->reason = "the file does not start with BEGIN METAFILE";
+        return step->result;
+    }
+
+    reader->note = nullptr;
+    const Handler handler = handlerOf(stream);
+    result = handler != nullptr ? handler(reader) : FLT_SUCCESS;
+    reader->ended = isEndMetafile(stream) ? 1 : 0;
+    step->result = result;
+    step->reason = reader->note;
+    if (result != FLT_SUCCESS)
+        step->outcome = CGM_STOPPED;
+    else if (handler == nullptr)
+        step->outcome = CGM_SKIPPED;
+    else
+        step->outcome = reader->note != nullptr ? CGM_IGNORED : CGM_APPLIED;
+    return result;
+}
+
+int32_t cgmReaderParse(CgmReader* reader, int32_t file)
+{
+    int32_t result = cgmReaderOpen(reader, file);
+    if (result != FLT_SUCCESS)
+        return result;
+    CgmStep step;
+    while (!reader->ended) {
+        result = cgmReaderStep(reader, &step);
+        if (result != FLT_SUCCESS)
+            return result;
+        if (reader->infoOnly == 1 && isVdcExtent(reader->stream))
+            return FLT_SUCCESS;
+    }
+    if (reader->infoOnly != 0)
+        return FLT_SUCCESS;
+    // A figure the file never ended is drawn as END FIGURE would draw it.
+    result = readEndFigure(reader);
+    return result != FLT_SUCCESS ? result : vkFinalize(&reader->vector);
+}
+
+void cgmReaderRelease(CgmReader* reader)
+{
+    cgmStreamClose(&reader->stream);
+    vkFree(&reader->vector);
+    pointBufferFree(&reader->outline);
+    pointBufferFree(&reader->figure);
+    cgmReaderReset(reader);
+}

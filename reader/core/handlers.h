@@ -1,0 +1,205 @@
+// Element handlers of the reader. Each reads the current element of
+// `reader->stream` through a cursor (parameters()) and returns 1 to go on or
+// the result that ends the parse; one that leaves its element without effect
+// or refuses it says why through ignoreElement or refuseElement.
+#pragma once
+
+#include <cstdint>
+
+#include "cgm/param_cursor.h"
+#include "host/results.h"
+#include "reader/core/reader.h"
+
+// A cursor over the current element's parameters, in the precisions declared so far.
+inline CgmCursor parameters(const CgmReader* reader)
+{
+    return cgmCursor(reader->stream, reader->precisions);
+}
+
+// Whether the current element's parameters are exactly `length` bytes.
+inline bool hasLength(const CgmReader* reader, int32_t length)
+{
+    return reader->stream.length == length;
+}
+
+// Stores `value` into `field` and raises `dirty` when it differs.
+template <typename T>
+void change(T& field, T value, int32_t& dirty)
+{
+    if (field == value)
+        return;
+    field = value;
+    dirty = 1;
+}
+
+// Ends a handler that leaves its element without effect, saying why (a
+// string literal: "fewer than two points").
+inline int32_t ignoreElement(CgmReader* reader, const char* why)
+{
+    reader->note = why;
+    return FLT_SUCCESS;
+}
+
+// Ends a handler with a failure that stops the parse, saying why.
+inline int32_t refuseElement(CgmReader* reader, int32_t result, const char* why)
+{
+    reader->note = why;
+    return result;
+}
+
+// Colours (reader/colours.cpp).
+// The default palette's colour of a colour index.
+PackedRgb defaultPaletteColour(uint32_t index);
+// The colour table as the default palette, edge and marker colours black.
+void resetColours(CgmReader* reader);
+// A direct colour read from the file, mapped to 0..255 per component through
+// COLOUR VALUE EXTENT: round(255 * (c - min) / (max - min)), held to 0..255.
+PackedRgb directColourRgb(const CgmReader* reader, const CgmColour& colour);
+// A direct colour as above, or a colour index through the colour table.
+PackedRgb resolveColour(const CgmReader* reader, const CgmColour& colour);
+// Reads the colour parameter at the cursor in the current COLOUR SELECTION
+// MODE (a direct colour or a colour index) into `colour`; false, reading
+// nothing, when the parameters do not hold a whole one.
+bool readColourParameter(const CgmReader* reader, CgmCursor* cursor, PackedRgb* colour);
+int32_t readColourTable(CgmReader* reader);
+// Resolves the pen, brush, text, edge and marker colours from their settings.
+void applyColours(CgmReader* reader);
+int32_t readBeginPicture(CgmReader* reader);
+int32_t readBeginPictureBody(CgmReader* reader);
+
+// Sizes (reader/sizes.cpp).
+// The size in VDC units by its specification mode: absolute as given,
+// scaled as a factor of the nominal size, fractional as a share of the VDC
+// extent's width, metric through SCALING MODE. The default size (none given)
+// is the nominal one.
+double resolveSize(const CgmReader* reader, const CgmSize& size, double nominal);
+// The nominal line and edge width, and marker size, in VDC units.
+double nominalLineWidth(const CgmReader* reader);
+double nominalMarkerSize(const CgmReader* reader);
+// The current element's one size in `mode`: VDC when absolute, a real
+// otherwise; false when the parameters are not exactly one.
+bool readSizeParameter(const CgmReader* reader, int32_t mode, CgmSize* size);
+// LINE WIDTH's size in the line width mode, or, of two bytes where that mode
+// wants another length, a 16-bit absolute width.
+bool readLineWidthParameter(const CgmReader* reader, CgmSize* size);
+// The edge pen's width in whole VDC units from the current EDGE WIDTH, as a line's is made.
+int32_t edgePenWidth(const CgmReader* reader);
+// The pen's width from the current LINE WIDTH, extent and mode.
+void applyLineWidth(CgmReader* reader);
+void resetSizes(CgmReader* reader);
+// SCALING MODE's mode (0 abstract, 1 metric) and metric scale factor, a
+// floating point real of 32 or 64 bits; false when the parameters are not one
+// enumeration and one such real.
+bool readScalingParameters(const CgmReader* reader, int32_t* mode, double* factor);
+int32_t readScalingMode(CgmReader* reader);
+int32_t readLineWidthMode(CgmReader* reader);
+int32_t readMarkerSizeMode(CgmReader* reader);
+int32_t readEdgeWidthMode(CgmReader* reader);
+int32_t readEdgeWidth(CgmReader* reader);
+int32_t readMarkerSize(CgmReader* reader);
+
+// Declarations of the number formats: -9 for one that cannot be decoded.
+int32_t readVdcType(CgmReader* reader);
+int32_t readIntegerPrecision(CgmReader* reader);
+int32_t readRealPrecision(CgmReader* reader);
+int32_t readIndexPrecision(CgmReader* reader);
+int32_t readColourPrecision(CgmReader* reader);
+int32_t readColourIndexPrecision(CgmReader* reader);
+int32_t readMaximumColourIndex(CgmReader* reader);
+int32_t readColourValueExtent(CgmReader* reader);
+int32_t readVdcIntegerPrecision(CgmReader* reader);
+int32_t readVdcRealPrecision(CgmReader* reader);
+// The elements inside METAFILE DEFAULTS REPLACEMENT, each applied as if it stood alone.
+int32_t readDefaultsReplacement(CgmReader* reader);
+
+// Descriptor and attribute elements.
+// The pen style of a LINE TYPE or EDGE TYPE: solid for a type the pens do not have.
+uint32_t penStyleOf(int32_t lineType);
+int32_t readFontList(CgmReader* reader);
+int32_t readColourSelectionMode(CgmReader* reader);
+int32_t readVdcExtent(CgmReader* reader);
+int32_t readBackgroundColour(CgmReader* reader);
+int32_t readLineType(CgmReader* reader);
+int32_t readLineWidth(CgmReader* reader);
+int32_t readLineColour(CgmReader* reader);
+int32_t readTextColour(CgmReader* reader);
+int32_t readCharacterHeight(CgmReader* reader);
+int32_t readInteriorStyle(CgmReader* reader);
+int32_t readFillColour(CgmReader* reader);
+int32_t readEdgeColour(CgmReader* reader);
+int32_t readMarkerColour(CgmReader* reader);
+int32_t readEdgeType(CgmReader* reader);
+int32_t readEdgeVisibility(CgmReader* reader);
+int32_t readMarkerType(CgmReader* reader);
+int32_t readHatchIndex(CgmReader* reader);
+// Patterns (reader/patterns.cpp). The brush's colour for the fill colour
+// `fill`: the current pattern's mean colour while the interior style is
+// pattern and the pattern is defined, else `fill`.
+PackedRgb brushColourOf(const CgmReader* reader, PackedRgb fill);
+int32_t readPatternIndex(CgmReader* reader);
+int32_t readPatternTable(CgmReader* reader);
+
+// Closed figures.
+int32_t readBeginFigure(CgmReader* reader);
+int32_t readEndFigure(CgmReader* reader);
+int32_t readNewRegion(CgmReader* reader);
+
+// Control elements.
+int32_t readClipRectangle(CgmReader* reader);
+int32_t readClipIndicator(CgmReader* reader);
+
+// Text attributes.
+int32_t readTextFontIndex(CgmReader* reader);
+int32_t readCharacterExpansion(CgmReader* reader);
+int32_t readCharacterSpacing(CgmReader* reader);
+int32_t readCharacterOrientation(CgmReader* reader);
+int32_t readTextPath(CgmReader* reader);
+int32_t readTextAlignment(CgmReader* reader);
+
+// Line primitives.
+int32_t ensurePen(CgmReader* reader);
+int32_t readPolyline(CgmReader* reader, bool disjoint, bool closed);
+int32_t readPolybezier(CgmReader* reader);
+
+// Markers (reader/markers.cpp).
+int32_t readPolymarker(CgmReader* reader);
+void resetMarkerItems(CgmReader* reader);
+
+// Cell arrays (reader/cell_array.cpp).
+int32_t readCellArray(CgmReader* reader);
+// Tiles (reader/tiles.cpp).
+int32_t readBeginTileArray(CgmReader* reader);
+int32_t readEndTileArray(CgmReader* reader);
+int32_t readBitonalTile(CgmReader* reader);
+int32_t readTile(CgmReader* reader);
+
+// Filled areas: POLYGON (a hollow one through readPolyline) and POLYGON SET.
+int32_t readPolygon(CgmReader* reader);
+int32_t readPolygonSet(CgmReader* reader);
+
+// Shape primitives.
+// Adds the brush when it is dirty, keeping the kernel's index (-1 when it failed).
+void ensureBrush(CgmReader* reader);
+int32_t ensurePenAndBrush(CgmReader* reader);
+int32_t readRectangle(CgmReader* reader);
+int32_t readCircle(CgmReader* reader);
+int32_t readArcCentre(CgmReader* reader);
+int32_t readEllipse(CgmReader* reader);
+
+// Arcs.
+int32_t readArc3Point(CgmReader* reader);
+int32_t readArc3PointClose(CgmReader* reader);
+int32_t readArcCentreReversed(CgmReader* reader);
+int32_t readArcCentreClose(CgmReader* reader);  // the closed form with its close type
+int32_t readEllipticalArc(CgmReader* reader);
+int32_t readEllipticalArcClose(CgmReader* reader);
+
+// Text primitives; `elementId` is 4 (TEXT), 5 (RESTRICTED TEXT) or 6 (APPEND TEXT).
+int32_t ensureFont(CgmReader* reader);
+int32_t readText(CgmReader* reader, int32_t elementId);
+// The characters of a text element's string part at the cursor, as the reader
+// takes them: the count byte is not trusted, the characters run to the end of
+// the parameters or to a zero byte (a long-form string's length word skipped).
+int32_t readTextCharacters(CgmCursor* cursor, const uint8_t** characters);
+// END PICTURE and END METAFILE: a text still waiting for its final part is added as it is.
+int32_t readTextEnd(CgmReader* reader);

@@ -1,0 +1,61 @@
+// PATTERN TABLE and PATTERN INDEX. The host's brushes have no patterns, so a
+// pattern fills as its nearest solid: the mean colour of its cells. A pattern
+// the file never defines fills in the fill colour.
+#include "cgm/precisions.h"
+#include "host/results.h"
+#include "reader/core/handlers.h"
+
+namespace {
+
+constexpr int32_t PATTERN_STYLE = 2;  // INTERIOR STYLE pattern
+
+}  // namespace
+
+PackedRgb brushColourOf(const CgmReader* reader, PackedRgb fill)
+{
+    const int32_t index = reader->patternIndex;
+    const bool pattern = reader->interiorStyle == PATTERN_STYLE && index >= 0 && index < CGM_PATTERNS &&
+                         reader->patternDefined[index] != 0;
+    return pattern ? reader->patternColours[index] : fill;
+}
+
+int32_t readPatternIndex(CgmReader* reader)
+{
+    if (!hasLength(reader, cgmNumberBytes(reader->precisions.index)))
+        return ignoreElement(reader, "not one index");
+    CgmCursor cursor = parameters(reader);
+    reader->patternIndex = cgmReadIndex(&cursor);
+    applyColours(reader);
+    return FLT_SUCCESS;
+}
+
+int32_t readPatternTable(CgmReader* reader)
+{
+    CgmCursor cursor = parameters(reader);
+    const int32_t index = cgmReadIndex(&cursor);
+    const int64_t columns = cgmReadInteger(&cursor), rows = cgmReadInteger(&cursor);
+    const int32_t localBits = cgmReadInteger(&cursor);
+    if (cursor.overrun || index < 0 || index >= CGM_PATTERNS || columns < 1 || rows < 1)
+        return ignoreElement(reader, "not a pattern the reader keeps");
+    const bool direct = reader->directColour != 0;
+    CgmPrecisions local = reader->precisions;
+    if (localBits != 0 && !cgmIntegerFormat(localBits, direct ? &local.colour : &local.colourIndex))
+        return ignoreElement(reader, "a local colour precision that is not 8, 16, 24 or 32 bits");
+    cursor.precisions = &local;
+
+    uint64_t sums[3] = {0, 0, 0};
+    int64_t cells = 0;
+    for (; cells < columns * rows && cgmCursorFits(cursor, cgmColourBytes(local, direct)); ++cells) {
+        const PackedRgb colour = resolveColour(reader, cgmReadColour(&cursor, direct));
+        sums[0] += redOf(colour), sums[1] += greenOf(colour), sums[2] += blueOf(colour);
+    }
+    if (cells == 0)
+        return ignoreElement(reader, "no cell colours");
+    auto mean = [&](int32_t component) {
+        return static_cast<uint8_t>((sums[component] + cells / 2) / cells);
+    };
+    reader->patternColours[index] = packRgb(mean(0), mean(1), mean(2));
+    reader->patternDefined[index] = 1;
+    applyColours(reader);
+    return FLT_SUCCESS;
+}

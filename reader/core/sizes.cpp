@@ -1,0 +1,223 @@
+// Line widths, edge widths and marker sizes by their specification modes
+// (absolute, scaled, fractional, metric), and SCALING MODE.
+//
+// Nominal sizes, which a scaled size multiplies and which a size takes until
+// the file gives one: a line or edge width of 1/500, and a marker size of
+// 1/100, of the longer side of the VDC extent (of 0..32767 for integer VDC
+// and 0..1 for real VDC while the file gives no extent). Metric sizes go
+// through SCALING MODE's millimetres per VDC unit; where the scaling is
+// abstract, the longer side of the extent is taken as 200 mm. ISO 8632-3
+// encodes SCALING MODE's factor in floating point whatever REAL PRECISION
+// says (the files give 0.1 as 3D CC CC CD beside a fixed-point REAL
+// PRECISION); 32 bits, or 64 where the element is long enough for them.
+//
+// The pen carries the line width rounded to whole VDC units. Until the file
+// gives a LINE WIDTH, the pen of an integer-VDC metafile is 1 VDC unit wide
+// and that of a real-VDC one the nominal width. A LINE WIDTH of two bytes
+// where the mode wants another size is taken as a 16-bit VDC width.
+#include <cmath>
+
+#include "reader/core/handlers.h"
+
+namespace {
+
+constexpr double NOMINAL_LINE_SHARE = 1.0 / 500.0;
+constexpr double NOMINAL_MARKER_SHARE = 1.0 / 100.0;
+constexpr double ABSTRACT_LONGER_SIDE_MM = 200.0;
+constexpr int32_t LEGACY_WIDTH_BYTES = 2;
+constexpr int32_t ENUM_BYTES = 2;
+constexpr int32_t METRIC_SCALING = 1;  // SCALING MODE; 0 is abstract
+
+struct Extent {
+    double width, height;
+};
+
+Extent vdcExtent(const CgmReader* reader)
+{
+    const VectorHandle& vector = reader->vector;
+    Extent extent = {std::fabs(static_cast<double>(vector.extentMax.x) - vector.extentMin.x),
+                     std::fabs(static_cast<double>(vector.extentMax.y) - vector.extentMin.y)};
+    if (extent.width > 0.0 || extent.height > 0.0)
+        return extent;
+    const double side = reader->precisions.vdcType == CGM_VDC_REAL ? 1.0 : 32767.0;
+    return {side, side};
+}
+
+double longerSide(const CgmReader* reader)
+{
+    const Extent extent = vdcExtent(reader);
+    return extent.width > extent.height ? extent.width : extent.height;
+}
+
+// The bytes of a size given in `mode`: VDC when absolute, a real otherwise.
+int32_t sizeBytes(const CgmReader* reader, int32_t mode)
+{
+    return mode == CGM_WIDTH_ABSOLUTE ? cgmVdcBytes(reader->precisions)
+                                      : cgmNumberBytes(reader->precisions.real);
+}
+
+int32_t wholeVdc(double value)
+{
+    const double rounded = std::round(value);
+    return rounded <= -2147483647.0  ? -2147483647
+           : rounded >= 2147483647.0 ? 2147483647
+                                     : static_cast<int32_t>(rounded);
+}
+
+int32_t readMode(CgmReader* reader, int32_t* mode)
+{
+    CgmCursor cursor = parameters(reader);
+    const int32_t value = cgmReadEnum(&cursor);
+    if (!hasLength(reader, ENUM_BYTES) || value < CGM_WIDTH_ABSOLUTE || value > CGM_WIDTH_METRIC)
+        return ignoreElement(reader, "not a specification mode");
+    *mode = value;
+    return FLT_SUCCESS;
+}
+
+}  // namespace
+
+bool readSizeParameter(const CgmReader* reader, int32_t mode, CgmSize* size)
+{
+    CgmCursor cursor = parameters(reader);
+    if (!hasLength(reader, sizeBytes(reader, mode)))
+        return false;
+    *size = {mode, mode == CGM_WIDTH_ABSOLUTE ? cgmReadVdc(&cursor) : cgmReadReal(&cursor), true};
+    return true;
+}
+
+bool readLineWidthParameter(const CgmReader* reader, CgmSize* size)
+{
+    if (readSizeParameter(reader, reader->lineWidthMode, size))
+        return true;
+    if (!hasLength(reader, LEGACY_WIDTH_BYTES))
+        return false;
+    CgmCursor cursor = parameters(reader);
+    *size = {CGM_WIDTH_ABSOLUTE, static_cast<double>(cgmReadSigned(&cursor, CGM_INT16)), true};
+    return true;
+}
+
+double nominalLineWidth(const CgmReader* reader)
+{
+    return longerSide(reader) * NOMINAL_LINE_SHARE;
+}
+
+double nominalMarkerSize(const CgmReader* reader)
+{
+    return longerSide(reader) * NOMINAL_MARKER_SHARE;
+}
+
+double resolveSize(const CgmReader* reader, const CgmSize& size, double nominal)
+{
+    if (!size.given)
+        return nominal;
+    switch (size.mode) {
+        case CGM_WIDTH_ABSOLUTE:
+            return size.value;
+        case CGM_WIDTH_FRACTIONAL:
+            return size.value * vdcExtent(reader).width;
+        case CGM_WIDTH_METRIC: {
+            const double millimetresPerVdc = reader->metricScale > 0.0
+                                                 ? reader->metricScale
+                                                 : ABSTRACT_LONGER_SIDE_MM / longerSide(reader);
+            return size.value / millimetresPerVdc;
+        }
+        default:
+            return size.value * nominal;
+    }
+}
+
+void applyLineWidth(CgmReader* reader)
+{
+    int32_t width = reader->pen.pen.width;
+    if (reader->lineWidth.given)
+        width = wholeVdc(resolveSize(reader, reader->lineWidth, nominalLineWidth(reader)));
+    else if (reader->precisions.vdcType == CGM_VDC_REAL)
+        width = wholeVdc(nominalLineWidth(reader));
+    if (width != reader->pen.pen.width) {
+        reader->pen.pen.width = width;
+        reader->penDirty = 1;
+    }
+}
+
+int32_t edgePenWidth(const CgmReader* reader)
+{
+    if (reader->edgeWidth.given)
+        return wholeVdc(resolveSize(reader, reader->edgeWidth, nominalLineWidth(reader)));
+    if (reader->precisions.vdcType == CGM_VDC_REAL)
+        return wholeVdc(nominalLineWidth(reader));
+    return 1;  // as the line pen starts
+}
+
+void resetSizes(CgmReader* reader)
+{
+    reader->lineWidth = {CGM_WIDTH_SCALED, 1.0, false};
+    reader->edgeWidth = {CGM_WIDTH_SCALED, 1.0, false};
+    reader->markerSize = {CGM_WIDTH_SCALED, 1.0, false};
+    reader->lineWidthMode = CGM_WIDTH_SCALED;
+    reader->edgeWidthMode = CGM_WIDTH_SCALED;
+    reader->markerSizeMode = CGM_WIDTH_SCALED;
+    reader->metricScale = 0.0;
+    reader->edgeType = 1;
+    reader->edgeVisible = 0;
+    reader->edgesGiven = 0;
+    reader->markerType = 3;
+}
+
+bool readScalingParameters(const CgmReader* reader, int32_t* mode, double* factor)
+{
+    const int32_t factorBytes = reader->stream.length - ENUM_BYTES;
+    if (factorBytes != cgmNumberBytes(CGM_FLOAT32) && factorBytes != cgmNumberBytes(CGM_FLOAT64))
+        return false;
+    CgmCursor cursor = parameters(reader);
+    *mode = cgmReadEnum(&cursor);
+    *factor = cgmReadNumber(&cursor, factorBytes == cgmNumberBytes(CGM_FLOAT32) ? CGM_FLOAT32 : CGM_FLOAT64);
+    return true;
+}
+
+int32_t readScalingMode(CgmReader* reader)
+{
+    int32_t mode = 0;
+    double factor = 0.0;
+    if (!readScalingParameters(reader, &mode, &factor))
+        return ignoreElement(reader, "not a mode and a floating point factor");
+    reader->metricScale = mode == METRIC_SCALING && factor > 0.0 ? factor : 0.0;
+    return FLT_SUCCESS;
+}
+
+int32_t readLineWidthMode(CgmReader* reader)
+{
+    return readMode(reader, &reader->lineWidthMode);
+}
+
+int32_t readMarkerSizeMode(CgmReader* reader)
+{
+    return readMode(reader, &reader->markerSizeMode);
+}
+
+int32_t readEdgeWidthMode(CgmReader* reader)
+{
+    return readMode(reader, &reader->edgeWidthMode);
+}
+
+int32_t readLineWidth(CgmReader* reader)
+{
+    if (!readLineWidthParameter(reader, &reader->lineWidth))
+        return ignoreElement(reader, "not one width in the line width mode");
+    applyLineWidth(reader);
+    return FLT_SUCCESS;
+}
+
+int32_t readEdgeWidth(CgmReader* reader)
+{
+    reader->edgesGiven = 1;
+    if (!readSizeParameter(reader, reader->edgeWidthMode, &reader->edgeWidth))
+        return ignoreElement(reader, "not one width in the edge width mode");
+    return FLT_SUCCESS;
+}
+
+int32_t readMarkerSize(CgmReader* reader)
+{
+    if (!readSizeParameter(reader, reader->markerSizeMode, &reader->markerSize))
+        return ignoreElement(reader, "not one size in the marker size mode");
+    return FLT_SUCCESS;
+}

@@ -1,0 +1,145 @@
+#include "reader/geometry/curves.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/results.h"
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+constexpr double TWO_PI = 2 * PI;
+constexpr double SLANT_TOLERANCE = 1e-9;  // of the larger radius squared: still upright
+
+double cross(GeoPoint a, GeoPoint b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+
+GeoPoint minus(GeoPoint a, GeoPoint b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+
+// The larger singular value of the matrix whose columns are u and v: the
+// longest radius of the ellipse.
+double longestRadius(const ConicFrame& frame)
+{
+    const double a = frame.u.x * frame.u.x + frame.v.x * frame.v.x;
+    const double b = frame.u.x * frame.u.y + frame.v.x * frame.v.y;
+    const double c = frame.u.y * frame.u.y + frame.v.y * frame.v.y;
+    const double half = (a + c) / 2, spread = std::hypot((a - c) / 2, b);
+    return std::sqrt(half + spread);
+}
+
+// Segments for `sweep` radians of an ellipse whose longest radius is `radius`:
+// a chord of the unit circle over an angle h strays 1 - cos(h/2) from it, and
+// the frame stretches that by at most `radius`.
+int32_t conicSteps(double radius, double sweep, double tolerance)
+{
+    const double share = radius > 0 && tolerance > 0 ? tolerance / radius : 1;
+    const double step = share >= 1 ? PI / 2 : 2 * std::acos(1 - share);
+    const double most = std::ceil(MAX_STEPS_PER_TURN * sweep / TWO_PI);
+    const double steps = std::min(std::ceil(sweep / step), most);
+    return std::max(1, static_cast<int32_t>(steps));
+}
+
+}  // namespace
+
+double curveTolerance(double span)
+{
+    return std::fabs(span) * TOLERANCE_PIXELS / TOLERANCE_SPAN_PIXELS;
+}
+
+bool conicParameter(const ConicFrame& frame, GeoPoint direction, double* t)
+{
+    // direction = a u + b v, solved by Cramer's rule.
+    const double det = cross(frame.u, frame.v);
+    if (det == 0 || !std::isfinite(det) || (direction.x == 0 && direction.y == 0))
+        return false;
+    const double a = cross(direction, frame.v) / det;
+    const double b = cross(frame.u, direction) / det;
+    *t = std::atan2(b, a);
+    return std::isfinite(*t);
+}
+
+double arcSweep(double from, double to)
+{
+    double sweep = std::fmod(to - from, TWO_PI);
+    if (sweep <= 0)
+        sweep += TWO_PI;
+    return sweep;
+}
+
+bool uprightEllipse(const ConicFrame& frame, UprightEllipse* upright)
+{
+    const double a = frame.u.x * frame.u.x + frame.v.x * frame.v.x;
+    const double b = frame.u.x * frame.u.y + frame.v.x * frame.v.y;
+    const double c = frame.u.y * frame.u.y + frame.v.y * frame.v.y;
+    const double det = cross(frame.u, frame.v);
+    if (det == 0 || !std::isfinite(det) || std::fabs(b) > SLANT_TOLERANCE * std::max(a, c))
+        return false;
+    *upright = {std::sqrt(a), std::sqrt(c), det > 0};
+    return true;
+}
+
+int32_t appendConicArc(const ConicFrame& frame, double from, double sweep, double tolerance,
+                       PointBuffer* buffer)
+{
+    const int32_t steps = conicSteps(longestRadius(frame), sweep, tolerance);
+    for (int32_t i = 0; i <= steps; ++i) {
+        const double t = from + sweep * i / steps;
+        const double cosine = std::cos(t), sine = std::sin(t);
+        const GeoPoint point = {frame.centre.x + cosine * frame.u.x + sine * frame.v.x,
+                                frame.centre.y + cosine * frame.u.y + sine * frame.v.y};
+        const int32_t result = pointBufferAppend(buffer, point);
+        if (result != FLT_SUCCESS)
+            return result;
+    }
+    return FLT_SUCCESS;
+}
+
+int32_t appendCubic(GeoPoint p0, GeoPoint c1, GeoPoint c2, GeoPoint p3, double tolerance, PointBuffer* buffer)
+{
+    // Uniform steps stray at most |B''| / (8 n^2), and |B''| <= 6 max(|p0 - 2 c1 + c2|, |c1 - 2 c2 + p3|).
+    const double bend = std::max(std::hypot(p0.x - 2 * c1.x + c2.x, p0.y - 2 * c1.y + c2.y),
+                                 std::hypot(c1.x - 2 * c2.x + p3.x, c1.y - 2 * c2.y + p3.y));
+    double steps = tolerance > 0 ? std::ceil(std::sqrt(0.75 * bend / tolerance)) : MAX_CUBIC_STEPS;
+    if (!(steps >= 1))
+        steps = 1;
+    const int32_t n = static_cast<int32_t>(std::min<double>(steps, MAX_CUBIC_STEPS));
+    for (int32_t i = 1; i <= n; ++i) {
+        const double t = static_cast<double>(i) / n, s = 1 - t;
+        const double w0 = s * s * s, w1 = 3 * s * s * t, w2 = 3 * s * t * t, w3 = t * t * t;
+        const GeoPoint point = i == n ? p3
+                                      : GeoPoint{w0 * p0.x + w1 * c1.x + w2 * c2.x + w3 * p3.x,
+                                                 w0 * p0.y + w1 * c1.y + w2 * c2.y + w3 * p3.y};
+        const int32_t result = pointBufferAppend(buffer, point);
+        if (result != FLT_SUCCESS)
+            return result;
+    }
+    return FLT_SUCCESS;
+}
+
+bool circleThrough(GeoPoint a, GeoPoint b, GeoPoint c, Circle* circle, bool* counterClockwise)
+{
+    const GeoPoint ab = minus(b, a), ac = minus(c, a);
+    const double turn = cross(ab, ac);
+    const double scale = std::max(ab.x * ab.x + ab.y * ab.y, ac.x * ac.x + ac.y * ac.y);
+    if (!(std::fabs(turn) > 1e-12 * scale))
+        return false;
+    // The centre relative to a, from |p - a|^2 = 2 p.(x - a) for x = b and x = c.
+    const double lengthB = ab.x * ab.x + ab.y * ab.y, lengthC = ac.x * ac.x + ac.y * ac.y;
+    const GeoPoint offset = {(ac.y * lengthB - ab.y * lengthC) / (2 * turn),
+                             (ab.x * lengthC - ac.x * lengthB) / (2 * turn)};
+    circle->centre = {a.x + offset.x, a.y + offset.y};
+    circle->radius = std::hypot(offset.x, offset.y);
+    *counterClockwise = turn > 0;
+    return std::isfinite(circle->radius);
+}
+
+ConicFrame circleFrame(const Circle& circle, bool counterClockwise)
+{
+    const double r = circle.radius;
+    return {circle.centre, {r, 0}, {0, counterClockwise ? r : -r}};
+}

@@ -1,0 +1,35 @@
+// A growing array of points in module memory (rkAlloc, rkFree): the outline of
+// a filled area or a flattened curve, with the index where each closed contour ends.
+#pragma once
+
+#include <cstdint>
+
+#include "reader/geometry/geometry.h"
+
+struct PointBuffer {
+    GeoPoint* points;
+    int32_t count;
+    int32_t capacity;
+    int32_t* contourEnds;  // contour k runs up to (not including) contourEnds[k]
+    int32_t contours;
+    int32_t contourCapacity;
+};
+
+constexpr PointBuffer EMPTY_POINT_BUFFER = {nullptr, 0, 0, nullptr, 0, 0};
+
+// 1, or FLT_ERR_NOMEM when the buffer cannot grow (it keeps what it holds).
+int32_t pointBufferAppend(PointBuffer* buffer, GeoPoint point);
+// Ends the contour of the points appended since the last end (nothing if there are none).
+int32_t pointBufferEndContour(PointBuffer* buffer);
+// Forgets the points and contours, keeping the memory.
+void pointBufferClear(PointBuffer* buffer);
+void pointBufferFree(PointBuffer* buffer);
+
+inline bool pointBufferEmpty(const PointBuffer& buffer)
+{
+    return buffer.count == 0;
+}
+inline const GeoPoint& pointBufferLast(const PointBuffer& buffer)
+{
+    return buffer.points[buffer.count - 1];
+}

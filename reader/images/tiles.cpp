@@ -1,0 +1,269 @@
+// Tile arrays (ISO 8632-1 version 3; encodings of ISO 8632-3): BEGIN TILE
+// ARRAY places a grid of tiles, each BITONAL TILE or TILE up to END TILE ARRAY
+// is the next tile of it, along the cell path first, then line by line. A tile
+// is drawn as a cell array of its own (reader/cell_grid.h): its cells are the
+// bitmap's rows, one cell after another along the path.
+//
+// BEGIN TILE ARRAY: position P (the first cell's corner); cell path direction
+// (0 0, 1 90, 2 180, 3 270 degrees); line progression direction (0 90, 1 270
+// degrees from the path); tiles along the path and the line; cells of a tile
+// along the path and the line; the cell size along the path and the line;
+// the image offset and the image's cells along the path and the line.
+// A cell spans 1 / cell size VDC. Files that hold tile arrays are written so:
+// read literally, a tile of 128 cells of size 0.25 in a picture 1000 wide
+// would be a speck of 32 units where its picture has a 512-unit image.
+// The tiles are drawn whole: the image window is not applied.
+//
+// BITONAL TILE: compression type, row padding indicator, background and
+// foreground colours, the method's parameters (a structured data record),
+// then the bitmap. TILE: compression type, row padding indicator, the cell
+// colour precision (0: the metafile's), the method's parameters, the bitmap.
+//
+// Compression types: 0 null background (every cell in the background colour,
+// no bitmap), 1 null foreground (every cell in the foreground colour), 2 T.6,
+// 3 T.4 one-dimensional, 4 T.4 two-dimensional (reader/fax_decoder.h: fax
+// white is the background colour, black the foreground), 5 an uncompressed
+// bitmap. A BITONAL TILE takes all of them, a TILE only type 5; others are
+// ignored. Every tile inside the array takes the next place in it, also one
+// that is ignored.
+#include <cmath>
+#include <cstring>
+
+#include "host/raster_kernel.h"
+#include "host/results.h"
+#include "reader/core/handlers.h"
+#include "reader/images/cell_grid.h"
+#include "reader/images/fax_decoder.h"
+
+namespace {
+
+constexpr int32_t COMPRESSION_NULL_BACKGROUND = 0;
+constexpr int32_t COMPRESSION_NULL_FOREGROUND = 1;
+constexpr int32_t COMPRESSION_T6 = 2;
+constexpr int32_t COMPRESSION_T4_ONE_DIMENSIONAL = 3;
+constexpr int32_t COMPRESSION_T4_TWO_DIMENSIONAL = 4;
+constexpr int32_t COMPRESSION_BITMAP = 5;
+constexpr double SMALLEST_CELL_SIZE = 1e-6;  // a cell of 1e6 VDC
+// A fax-coded tile is decoded into a bitmap of its own first: at most this
+// wide and this large (8192 x 8192 cells).
+constexpr int32_t FAX_TILE_MAX_COLUMNS = 1 << 20;
+constexpr int64_t FAX_TILE_MAX_BITMAP_BYTES = int64_t{1} << 23;
+constexpr int32_t ROW_ALIGNMENT_BITS = 16;  // rows of the cell walk start on 16 bits
+
+// The unit step of a direction of `quarterTurns` quarter turns from the x axis, anticlockwise.
+GeoPoint direction(int32_t quarterTurns)
+{
+    constexpr GeoPoint STEPS[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    return STEPS[quarterTurns % 4];
+}
+
+// Skips the method-specific structured data record: a string-encoded length.
+// False when the parameters do not hold it.
+bool skipMethodParameters(CgmCursor* cursor)
+{
+    const uint8_t* first = cgmCursorTake(cursor, 1);
+    if (first == nullptr)
+        return false;
+    int32_t length = first[0];
+    if (length == 255) {
+        const uint8_t* longForm = cgmCursorTake(cursor, 2);
+        if (longForm == nullptr || (longForm[0] & 0x80) != 0)
+            return false;  // a record in more than one piece is not read
+        length = static_cast<int32_t>(cgm_detail::bigEndian(longForm, 2));
+    }
+    if (!cgmCursorFits(*cursor, length))
+        return false;
+    cgmCursorSkip(cursor, length);
+    return true;
+}
+
+// Whether rows padded to `padding` bits (0: not padded) start where the cell
+// walk starts them, on 16 bits.
+bool rowsAligned(int64_t rowBits, int32_t padding)
+{
+    if (padding == ROW_ALIGNMENT_BITS)
+        return true;
+    return rowBits % ROW_ALIGNMENT_BITS == 0 &&
+           (padding == 0 || (padding > 0 && ROW_ALIGNMENT_BITS % padding == 0));
+}
+
+// Why no tile can be placed, or null when one can: outside an array, or past its last tile.
+const char* placeRefusal(const CgmReader* reader)
+{
+    const CgmTileArray& array = reader->tileArray;
+    if (array.open == 0)
+        return "a tile outside BEGIN TILE ARRAY and END TILE ARRAY";
+    if (array.nextTile >= array.tilesPerLine * array.tileLines)
+        return "more tiles than the tile array holds";
+    return nullptr;
+}
+
+// Where the next tile's cells lie; the tile takes that place.
+CellFrame takePlace(CgmReader* reader)
+{
+    CgmTileArray& array = reader->tileArray;
+    const int32_t tile = array.nextTile++;
+    const int32_t column = tile % array.tilesPerLine, line = tile / array.tilesPerLine;
+    const double alongPath = static_cast<double>(column) * array.tileCells;
+    const double alongLine = static_cast<double>(line) * array.tileLinesOfCells;
+    return {{array.origin.x + alongPath * array.cellStep.x + alongLine * array.lineStep.x,
+             array.origin.y + alongPath * array.cellStep.y + alongLine * array.lineStep.y},
+            array.cellStep,
+            array.lineStep};
+}
+
+// The cells of a tile with one bit each, rows on 16 bits.
+CellListFormat bitonalFormat(const CgmReader* reader, int32_t columns, int32_t rows)
+{
+    return {CellMode::Packed, false, 1, 8 * cgmNumberBytes(reader->precisions.integer), columns, rows};
+}
+
+// Draws a tile from the bitmap at the cursor.
+int32_t drawBitmapTile(CgmReader* reader, const CgmCursor& cursor, const CellFrame& frame, bool direct,
+                       int32_t colourBits, int32_t padding, const PackedRgb* twoColours)
+{
+    const CgmTileArray& array = reader->tileArray;
+    const int64_t rowBits = static_cast<int64_t>(array.tileCells) * colourBits * (direct ? 3 : 1);
+    if (!rowsAligned(rowBits, padding))
+        return ignoreElement(reader, "rows padded otherwise than to 16 bits");
+    const CellListFormat format = {CellMode::Packed, direct,
+                                   colourBits,       8 * cgmNumberBytes(reader->precisions.integer),
+                                   array.tileCells,  array.tileLinesOfCells};
+    const int32_t bitmap = cursor.offset;
+    return drawCells(reader, reader->stream.params + bitmap, reader->stream.length - bitmap, 0, format, frame,
+                     twoColours);
+}
+
+// Draws a tile all of one of its two colours: one cell spanning the tile.
+int32_t drawUniformTile(CgmReader* reader, const CellFrame& frame, bool foreground,
+                        const PackedRgb* twoColours)
+{
+    const CgmTileArray& array = reader->tileArray;
+    const CellFrame whole = {frame.origin,
+                             {frame.column.x * array.tileCells, frame.column.y * array.tileCells},
+                             {frame.row.x * array.tileLinesOfCells, frame.row.y * array.tileLinesOfCells}};
+    const uint8_t cell[2] = {static_cast<uint8_t>(foreground ? 0x80 : 0), 0};
+    return drawCells(reader, cell, 2, 0, bitonalFormat(reader, 1, 1), whole, twoColours);
+}
+
+// Decodes the fax-coded rows at the cursor into a bitmap and draws it as an
+// uncompressed tile; a tile whose rows do not decode is left undrawn.
+int32_t drawFaxTile(CgmReader* reader, const CgmCursor& cursor, const CellFrame& frame, FaxCoding coding,
+                    const PackedRgb* twoColours)
+{
+    const int32_t columns = reader->tileArray.tileCells, rows = reader->tileArray.tileLinesOfCells;
+    const int32_t length = cgmCursorRemaining(cursor);
+    const int32_t rowBytes = (columns + 15) / 16 * 2;
+    const int64_t bitmapBytes = int64_t{rowBytes} * rows;
+    if (columns > FAX_TILE_MAX_COLUMNS || bitmapBytes > FAX_TILE_MAX_BITMAP_BYTES)
+        return ignoreElement(reader, "a fax-coded tile wider than 1048576 cells or of more than 8192 x 8192");
+    if (rows > int64_t{length} * 8)  // a row takes one bit at the least
+        return ignoreElement(reader, faxFaultReason(FaxFault::EndsEarly));
+    const int64_t changeBytes = faxChangeSlots(columns, length) * static_cast<int64_t>(sizeof(int32_t));
+    auto* changes = static_cast<int32_t*>(rkAlloc(static_cast<uint32_t>(changeBytes + bitmapBytes)));
+    if (changes == nullptr)
+        return FLT_ERR_NOMEM;
+    uint8_t* bits = reinterpret_cast<uint8_t*>(changes) + changeBytes;
+    std::memset(bits, 0, static_cast<size_t>(bitmapBytes));
+    const FaxFault fault = decodeFax(cursor.bytes + cursor.offset, length, coding,
+                                     FaxImage{bits, rowBytes, columns, rows, changes});
+    const int32_t result = fault != FaxFault::None
+                               ? ignoreElement(reader, faxFaultReason(fault))
+                               : drawCells(reader, bits, static_cast<int32_t>(bitmapBytes), 0,
+                                           bitonalFormat(reader, columns, rows), frame, twoColours);
+    rkFree(changes);
+    return result;
+}
+
+}  // namespace
+
+int32_t readBeginTileArray(CgmReader* reader)
+{
+    CgmCursor cursor = parameters(reader);
+    const CgmPoint p = cgmReadPoint(&cursor);
+    const int32_t path = cgmReadEnum(&cursor), line = cgmReadEnum(&cursor);
+    const int32_t tilesPath = cgmReadInteger(&cursor), tilesLine = cgmReadInteger(&cursor);
+    const int32_t cellsPath = cgmReadInteger(&cursor), cellsLine = cgmReadInteger(&cursor);
+    const double sizePath = cgmReadReal(&cursor), sizeLine = cgmReadReal(&cursor);
+    reader->tileArray = CgmTileArray{};
+    if (cursor.overrun)
+        return ignoreElement(reader, "shorter than its position, directions, counts and cell sizes");
+    if (path < 0 || path > 3 || line < 0 || line > 1)
+        return ignoreElement(reader, "a cell path or line progression direction out of range");
+    if (tilesPath < 1 || tilesLine < 1 || cellsPath < 1 || cellsLine < 1 ||
+        static_cast<int64_t>(tilesPath) * tilesLine > INT32_MAX)
+        return ignoreElement(reader, "no tiles or no cells: nothing is drawn");
+    if (!std::isfinite(sizePath) || !std::isfinite(sizeLine))
+        return ignoreElement(reader, "a cell size that is not a number");
+    if (std::fabs(sizePath) < SMALLEST_CELL_SIZE || std::fabs(sizeLine) < SMALLEST_CELL_SIZE)
+        return ignoreElement(reader, "a cell size of zero, or too small for a cell of at most 1e6 VDC");
+    const double stepPath = 1 / sizePath, stepLine = 1 / sizeLine;
+    const GeoPoint along = direction(path), across = direction(path + (line == 0 ? 1 : 3));
+    CgmTileArray& array = reader->tileArray;
+    array.open = 1;
+    array.origin = {p.x, p.y};
+    array.cellStep = {along.x * stepPath, along.y * stepPath};
+    array.lineStep = {across.x * stepLine, across.y * stepLine};
+    array.tilesPerLine = tilesPath;
+    array.tileLines = tilesLine;
+    array.tileCells = cellsPath;
+    array.tileLinesOfCells = cellsLine;
+    return FLT_SUCCESS;
+}
+
+int32_t readEndTileArray(CgmReader* reader)
+{
+    reader->tileArray = CgmTileArray{};
+    return FLT_SUCCESS;
+}
+
+int32_t readBitonalTile(CgmReader* reader)
+{
+    if (const char* why = placeRefusal(reader))
+        return ignoreElement(reader, why);
+    const CellFrame frame = takePlace(reader);
+    CgmCursor cursor = parameters(reader);
+    const int32_t compression = cgmReadIndex(&cursor);
+    const int32_t padding = cgmReadInteger(&cursor);
+    PackedRgb colours[2] = {};  // background, foreground
+    if (cursor.overrun || !readColourParameter(reader, &cursor, &colours[0]) ||
+        !readColourParameter(reader, &cursor, &colours[1]) || !skipMethodParameters(&cursor))
+        return ignoreElement(reader, "shorter than its compression, padding, colours and method parameters");
+    switch (compression) {
+        case COMPRESSION_NULL_BACKGROUND:
+        case COMPRESSION_NULL_FOREGROUND:
+            return drawUniformTile(reader, frame, compression == COMPRESSION_NULL_FOREGROUND, colours);
+        case COMPRESSION_T6:
+            return drawFaxTile(reader, cursor, frame, FaxCoding::T6, colours);
+        case COMPRESSION_T4_ONE_DIMENSIONAL:
+            return drawFaxTile(reader, cursor, frame, FaxCoding::T4OneDimensional, colours);
+        case COMPRESSION_T4_TWO_DIMENSIONAL:
+            return drawFaxTile(reader, cursor, frame, FaxCoding::T4TwoDimensional, colours);
+        case COMPRESSION_BITMAP:
+            return drawBitmapTile(reader, cursor, frame, false, 1, padding, colours);
+        default:
+            return ignoreElement(reader,
+                                 "a compression other than null, T.6, T.4 or a bitmap (types 0 to 5)");
+    }
+}
+
+int32_t readTile(CgmReader* reader)
+{
+    if (const char* why = placeRefusal(reader))
+        return ignoreElement(reader, why);
+    const CellFrame frame = takePlace(reader);
+    CgmCursor cursor = parameters(reader);
+    const int32_t compression = cgmReadIndex(&cursor);
+    const int32_t padding = cgmReadInteger(&cursor);
+    const int32_t precision = cgmReadInteger(&cursor);
+    if (cursor.overrun || !skipMethodParameters(&cursor))
+        return ignoreElement(reader,
+                             "shorter than its compression, padding, precision and method parameters");
+    if (compression != COMPRESSION_BITMAP)
+        return ignoreElement(reader, "a tile compressed otherwise than as an uncompressed bitmap (type 5)");
+    const bool direct = reader->directColour != 0;
+    const int32_t bits = precision == 0 ? defaultCellColourBits(reader, direct) : precision;
+    if (!cellColourBitsValid(bits))
+        return ignoreElement(reader, "a cell colour precision other than 1, 2, 4, 8, 16, 24 or 32 bits");
+    return drawBitmapTile(reader, cursor, frame, direct, bits, padding, nullptr);
+}

@@ -1,0 +1,204 @@
+// Arcs beyond the centre arc: ELLIPTICAL ARC and its CLOSE form, CIRCULAR ARC
+// 3 POINT and its CLOSE form, CIRCULAR ARC CENTRE REVERSED, and the closed
+// (pie and chord) CIRCULAR ARC CENTRE CLOSE.
+//
+// An open arc on an upright ellipse (a circle's always) becomes one ellipse
+// item from its start to its end direction, turned to the kernel's
+// counter-clockwise sense; one on a slanted ellipse becomes flattened lines. A
+// closed arc is a closed area (areas.h): its outline is the flattened arc, then
+// the centre (pie) or straight back to the start (chord). Elements of another
+// length than their layout are skipped, as CIRCULAR ARC CENTRE's are.
+#include "host/results.h"
+#include "reader/core/handlers.h"
+#include "reader/geometry/curves.h"
+#include "reader/output/vector_output.h"
+#include "reader/primitives/areas.h"
+
+namespace {
+
+constexpr int32_t PIE = 0;  // close type; 1 is chord
+constexpr int32_t CLOSE_TYPE_BYTES = 2;
+
+// The element's parameters read in order: points, VDC values and a close type.
+struct ArcParams {
+    CgmCursor cursor;
+
+    double value() { return cgmReadVdc(&cursor); }
+    GeoPoint point()
+    {
+        const CgmPoint p = cgmReadPoint(&cursor);
+        return {p.x, p.y};
+    }
+    int32_t closeType() { return cgmReadEnum(&cursor); }
+};
+
+ArcParams paramsOf(const CgmReader* reader)
+{
+    return ArcParams{parameters(reader)};
+}
+
+// Whether the element holds `values` VDC values, and a close type when `closed`.
+bool hasValues(const CgmReader* reader, int32_t values, bool closed)
+{
+    return hasLength(reader, values * cgmVdcBytes(reader->precisions) + (closed ? CLOSE_TYPE_BYTES : 0));
+}
+
+constexpr const char* NOT_ITS_LAYOUT = "not the parameters of its layout: not drawn";
+
+GeoPoint plus(GeoPoint a, GeoPoint b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+
+GeoPoint minus(GeoPoint a, GeoPoint b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+
+// The parameters of the arc from the ray `startDirection` to `endDirection`.
+bool arcOnFrame(const ConicFrame& frame, GeoPoint startDirection, GeoPoint endDirection, double* from,
+                double* sweep)
+{
+    double to = 0;
+    if (!conicParameter(frame, startDirection, from) || !conicParameter(frame, endDirection, &to))
+        return false;
+    *sweep = arcSweep(*from, to);
+    return true;
+}
+
+int32_t addOpenArc(CgmReader* reader, const ConicFrame& frame, GeoPoint startDirection, GeoPoint endDirection)
+{
+    int32_t result = ensurePenAndBrush(reader);
+    double from = 0, sweep = 0;
+    if (result != FLT_SUCCESS || !arcOnFrame(frame, startDirection, endDirection, &from, &sweep))
+        return result;  // a flat ellipse or a missing direction draws nothing
+    // An arc whose ellipse reaches out of the picture (a nearly straight one
+    // of a huge circle, say) is flattened too, so that its item holds no
+    // centre or radius far outside the picture's coordinates.
+    UprightEllipse upright;
+    if (uprightEllipse(frame, &upright) && withinPicture(reader, frame)) {
+        EllipseObject ellipse = {};
+        ellipse.header = {sizeof(EllipseObject), OBJECT_ELLIPSE, 0, 0};
+        ellipse.centre = vectorPointOf(frame.centre);
+        const GeoPoint start = plus(frame.centre, startDirection), end = plus(frame.centre, endDirection);
+        ellipse.start = vectorPointOf(upright.counterClockwise ? start : end);
+        ellipse.end = vectorPointOf(upright.counterClockwise ? end : start);
+        ellipse.radiusX = static_cast<float>(upright.radiusX);
+        ellipse.radiusY = static_cast<float>(upright.radiusY);
+        ellipse.pen = reader->penIndex;
+        ellipse.brush = reader->brushIndex;
+        return addEllipseClipped(reader, ellipse, frame);
+    }
+    PointBuffer* outline = &reader->outline;
+    pointBufferClear(outline);
+    result = appendConicArc(frame, from, sweep, pictureTolerance(reader), outline);
+    if (result != FLT_SUCCESS)
+        return result;
+    return addPolylineClipped(reader, outline->points, outline->count, false, reader->penIndex);
+}
+
+int32_t addClosedArc(CgmReader* reader, const ConicFrame& frame, GeoPoint startDirection,
+                     GeoPoint endDirection, int32_t closeType)
+{
+    double from = 0, sweep = 0;
+    if (!arcOnFrame(frame, startDirection, endDirection, &from, &sweep))
+        return FLT_SUCCESS;
+    PointBuffer* outline = &reader->outline;
+    pointBufferClear(outline);
+    int32_t result = appendConicArc(frame, from, sweep, pictureTolerance(reader), outline);
+    if (result == FLT_SUCCESS && closeType == PIE)
+        result = pointBufferAppend(outline, frame.centre);
+    if (result == FLT_SUCCESS)
+        result = pointBufferEndContour(outline);
+    if (result != FLT_SUCCESS)
+        return result;
+    return drawClosedArea(reader, *outline);
+}
+
+ConicFrame ellipseFrame(ArcParams* params)
+{
+    const GeoPoint centre = params->point();
+    const GeoPoint first = params->point();
+    const GeoPoint second = params->point();
+    return {centre, minus(first, centre), minus(second, centre)};
+}
+
+// A three-point arc: its circle, turned from the first point through the second.
+bool threePointFrame(GeoPoint first, GeoPoint middle, GeoPoint last, ConicFrame* frame)
+{
+    Circle circle;
+    bool counterClockwise = true;
+    if (!circleThrough(first, middle, last, &circle, &counterClockwise))
+        return false;
+    *frame = circleFrame(circle, counterClockwise);
+    return true;
+}
+
+int32_t readArc3PointOf(CgmReader* reader, bool closed)
+{
+    if (!hasValues(reader, 6, closed))
+        return ignoreElement(reader, NOT_ITS_LAYOUT);
+    ArcParams params = paramsOf(reader);
+    const GeoPoint first = params.point(), middle = params.point(), last = params.point();
+    const int32_t closeType = closed ? params.closeType() : PIE;
+    ConicFrame frame;
+    if (!threePointFrame(first, middle, last, &frame)) {
+        // Three points on a line: the straight line from the first to the last.
+        const int32_t result = ensurePen(reader);
+        return result != FLT_SUCCESS ? result : addLineClipped(reader, first, last, reader->penIndex);
+    }
+    const GeoPoint start = minus(first, frame.centre), end = minus(last, frame.centre);
+    return closed ? addClosedArc(reader, frame, start, end, closeType)
+                  : addOpenArc(reader, frame, start, end);
+}
+
+}  // namespace
+
+int32_t readArc3Point(CgmReader* reader)
+{
+    return readArc3PointOf(reader, false);
+}
+
+int32_t readArc3PointClose(CgmReader* reader)
+{
+    return readArc3PointOf(reader, true);
+}
+
+int32_t readArcCentreReversed(CgmReader* reader)
+{
+    if (!hasValues(reader, 7, false))
+        return ignoreElement(reader, NOT_ITS_LAYOUT);
+    ArcParams params = paramsOf(reader);
+    const GeoPoint centre = params.point(), start = params.point(), end = params.point();
+    const double radius = params.value();
+    return addOpenArc(reader, circleFrame({centre, radius}, false), start, end);
+}
+
+int32_t readArcCentreClose(CgmReader* reader)
+{
+    ArcParams params = paramsOf(reader);
+    const GeoPoint centre = params.point(), start = params.point(), end = params.point();
+    const double radius = params.value();
+    const int32_t closeType = params.closeType();
+    return addClosedArc(reader, circleFrame({centre, radius}, true), start, end, closeType);
+}
+
+int32_t readEllipticalArc(CgmReader* reader)
+{
+    if (!hasValues(reader, 10, false))
+        return ignoreElement(reader, NOT_ITS_LAYOUT);
+    ArcParams params = paramsOf(reader);
+    const ConicFrame frame = ellipseFrame(&params);
+    const GeoPoint start = params.point(), end = params.point();
+    return addOpenArc(reader, frame, start, end);
+}
+
+int32_t readEllipticalArcClose(CgmReader* reader)
+{
+    if (!hasValues(reader, 10, true))
+        return ignoreElement(reader, NOT_ITS_LAYOUT);
+    ArcParams params = paramsOf(reader);
+    const ConicFrame frame = ellipseFrame(&params);
+    const GeoPoint start = params.point(), end = params.point();
+    return addClosedArc(reader, frame, start, end, params.closeType());
+}
