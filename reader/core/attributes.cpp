@@ -97,7 +97,7 @@ void setCorner(VectorPoint& target, const VectorPoint& corner)
 int32_t readColourSelectionMode(CgmReader* reader)
 {
     if (!hasLength(reader, ENUM_BYTES))
-        return ignoreElement(reader, "not one enumeration");
+        return failWith(reader, CgmFault::NotOneEnumeration);
     reader->directColour = firstEnum(reader) != 0 ? 1 : 0;
     applyColours(reader);
     return FLT_SUCCESS;
@@ -106,7 +106,7 @@ int32_t readColourSelectionMode(CgmReader* reader)
 int32_t readVdcExtent(CgmReader* reader)
 {
     if (!hasLength(reader, 2 * cgmPointBytes(reader->precisions)))
-        return ignoreElement(reader, "not two points");
+        return failWith(reader, CgmFault::NotTwoPoints);
     CgmCursor cursor = parameters(reader);
     const CgmPoint first = cgmReadPoint(&cursor);
     const CgmPoint second = cgmReadPoint(&cursor);
@@ -120,7 +120,7 @@ int32_t readVdcExtent(CgmReader* reader)
 int32_t readBackgroundColour(CgmReader* reader)
 {
     if (!hasLength(reader, cgmDirectColourBytes(reader->precisions)))
-        return ignoreElement(reader, "not one direct colour");
+        return failWith(reader, CgmFault::NotOneDirectColour);
     CgmCursor cursor = parameters(reader);
     reader->vector.background = directColourRgb(reader, cgmReadDirectColour(&cursor));
     reader->colourTable[0] = reader->vector.background;  // colour index 0 is the background
@@ -131,7 +131,7 @@ int32_t readBackgroundColour(CgmReader* reader)
 int32_t readLineType(CgmReader* reader)
 {
     if (!hasIndexLength(reader))
-        return ignoreElement(reader, "not one index");
+        return failWith(reader, CgmFault::NotOneIndex);
     change(reader->pen.pen.style, penStyleOf(firstIndex(reader)), reader->penDirty);
     return FLT_SUCCESS;
 }
@@ -140,7 +140,7 @@ int32_t readEdgeType(CgmReader* reader)
 {
     reader->edgesGiven = 1;
     if (!hasIndexLength(reader))
-        return ignoreElement(reader, "not one index");
+        return failWith(reader, CgmFault::NotOneIndex);
     reader->edgeType = firstIndex(reader);
     return FLT_SUCCESS;
 }
@@ -149,7 +149,7 @@ int32_t readEdgeVisibility(CgmReader* reader)
 {
     reader->edgesGiven = 1;
     if (!hasLength(reader, ENUM_BYTES))
-        return ignoreElement(reader, "not one enumeration");
+        return failWith(reader, CgmFault::NotOneEnumeration);
     reader->edgeVisible = firstEnum(reader) != 0 ? 1 : 0;
     return FLT_SUCCESS;
 }
@@ -157,7 +157,7 @@ int32_t readEdgeVisibility(CgmReader* reader)
 int32_t readMarkerType(CgmReader* reader)
 {
     if (!hasIndexLength(reader))
-        return ignoreElement(reader, "not one index");
+        return failWith(reader, CgmFault::NotOneIndex);
     reader->markerType = firstIndex(reader);
     return FLT_SUCCESS;
 }
@@ -165,7 +165,7 @@ int32_t readMarkerType(CgmReader* reader)
 int32_t readCharacterHeight(CgmReader* reader)
 {
     if (!hasLength(reader, cgmVdcBytes(reader->precisions)))
-        return ignoreElement(reader, "not one VDC");
+        return failWith(reader, CgmFault::NotOneVdc);
     CgmCursor cursor = parameters(reader);
     reader->charHeight = static_cast<float>(cgmReadVdc(&cursor));
     return FLT_SUCCESS;
@@ -174,7 +174,7 @@ int32_t readCharacterHeight(CgmReader* reader)
 int32_t readInteriorStyle(CgmReader* reader)
 {
     if (!hasLength(reader, ENUM_BYTES))
-        return ignoreElement(reader, "not one enumeration");
+        return failWith(reader, CgmFault::NotOneEnumeration);
     reader->interiorStyle = firstEnum(reader);
     change(reader->brush.brush.style, brushStyleOf(reader->interiorStyle), reader->brushDirty);
     applyColours(reader);  // a pattern's colour, or the fill colour
@@ -184,7 +184,7 @@ int32_t readInteriorStyle(CgmReader* reader)
 int32_t readHatchIndex(CgmReader* reader)
 {
     if (!hasIndexLength(reader))
-        return ignoreElement(reader, "not one index");
+        return failWith(reader, CgmFault::NotOneIndex);
     change(reader->brush.brush.hatch, hatchOf(firstIndex(reader)), reader->brushDirty);
     return FLT_SUCCESS;
 }

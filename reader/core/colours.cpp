@@ -101,7 +101,7 @@ int32_t readColourSetting(CgmReader* reader, CgmColourSetting* setting)
     CgmCursor cursor = parameters(reader);
     const bool direct = reader->directColour != 0;
     if (!cgmCursorFits(cursor, cgmColourBytes(reader->precisions, direct)))
-        return ignoreElement(reader, "not a whole colour");
+        return failWith(reader, CgmFault::NotWholeColour);
     const CgmColour colour = cgmReadColour(&cursor, direct);
     if (direct) {
         setting->direct = directColourRgb(reader, colour);
@@ -171,7 +171,7 @@ int32_t readColourTable(CgmReader* reader)
     const uint32_t first = cgmReadColourIndex(&cursor);
     const int32_t colourBytes = cgmDirectColourBytes(reader->precisions);
     if (cursor.overrun || !cgmCursorFits(cursor, colourBytes))
-        return ignoreElement(reader, "no colour after the starting index");
+        return failWith(reader, CgmFault::NoColourAfterIndex);
     const uint32_t last = reader->precisions.maximumColourIndex;
     for (uint32_t index = first; cgmCursorFits(cursor, colourBytes); ++index) {
         const PackedRgb colour = directColourRgb(reader, cgmReadDirectColour(&cursor));

@@ -18,7 +18,7 @@ GeoPoint geoPointOf(const CgmPoint& point)
 int32_t readClipRectangle(CgmReader* reader)
 {
     if (!hasLength(reader, 2 * cgmPointBytes(reader->precisions)))
-        return ignoreElement(reader, "not two points");
+        return failWith(reader, CgmFault::NotTwoPoints);
     CgmCursor cursor = parameters(reader);
     const GeoPoint first = geoPointOf(cgmReadPoint(&cursor));
     reader->clipBox = boxBetween(first, geoPointOf(cgmReadPoint(&cursor)));
@@ -29,7 +29,7 @@ int32_t readClipRectangle(CgmReader* reader)
 int32_t readClipIndicator(CgmReader* reader)
 {
     if (!hasLength(reader, ENUM_BYTES))
-        return ignoreElement(reader, "not one enumeration");
+        return failWith(reader, CgmFault::NotOneEnumeration);
     CgmCursor cursor = parameters(reader);
     reader->clipIndicator = cgmReadEnum(&cursor) != 0 ? 1 : 0;
     return FLT_SUCCESS;

@@ -48,13 +48,11 @@ bool declaredRealFormat(const CgmReader* reader, CgmNumberFormat* declared)
     return cgmRealFormat(form, whole, fraction, declared);
 }
 
-constexpr const char* NOT_ALLOWED = "not a precision the standard allows: what follows cannot be decoded";
-
 int32_t declareInteger(CgmReader* reader, CgmNumberFormat CgmPrecisions::*field)
 {
     CgmNumberFormat format;
     if (!declaredIntegerFormat(reader, &format))
-        return refuseElement(reader, FLT_ERR_FORMAT, NOT_ALLOWED);
+        return failWith(reader, CgmFault::PrecisionNotAllowed);
     reader->precisions.*field = format;
     return FLT_SUCCESS;
 }
@@ -65,8 +63,7 @@ int32_t readVdcType(CgmReader* reader)
 {
     CgmCursor cursor = parameters(reader);
     if (!hasLength(reader, ENUM_BYTES) || !cgmSetVdcType(&reader->precisions, cgmReadEnum(&cursor)))
-        return refuseElement(reader, FLT_ERR_FORMAT,
-                             "not VDC TYPE integer or real: what follows cannot be decoded");
+        return failWith(reader, CgmFault::VdcTypeUnknown);
     return FLT_SUCCESS;
 }
 
@@ -79,7 +76,7 @@ int32_t readRealPrecision(CgmReader* reader)
 {
     CgmNumberFormat format;
     if (!declaredRealFormat(reader, &format))
-        return refuseElement(reader, FLT_ERR_FORMAT, NOT_ALLOWED);
+        return failWith(reader, CgmFault::PrecisionNotAllowed);
     reader->precisions.real = format;
     return FLT_SUCCESS;
 }
@@ -103,7 +100,7 @@ int32_t readMaximumColourIndex(CgmReader* reader)
 {
     CgmNumberFormat width;
     if (!integerWidth(reader->stream.length, &width))
-        return ignoreElement(reader, "not one colour index");
+        return failWith(reader, CgmFault::NotOneColourIndex);
     CgmCursor cursor = parameters(reader);
     reader->precisions.maximumColourIndex = cgmReadUnsigned(&cursor, width);
     return FLT_SUCCESS;
@@ -112,13 +109,13 @@ int32_t readMaximumColourIndex(CgmReader* reader)
 int32_t readColourValueExtent(CgmReader* reader)
 {
     if (!hasLength(reader, 2 * cgmDirectColourBytes(reader->precisions)))
-        return ignoreElement(reader, "not two RGB colours");
+        return failWith(reader, CgmFault::NotTwoRgbColours);
     CgmCursor cursor = parameters(reader);
     const CgmColour black = cgmReadDirectColour(&cursor);
     const CgmColour white = cgmReadDirectColour(&cursor);
     for (int32_t i = 0; i < 3; ++i) {
         if (white.components[i] <= black.components[i])
-            return ignoreElement(reader, "a maximum not above its minimum");
+            return failWith(reader, CgmFault::MaximumNotAboveMinimum);
     }
     for (int32_t i = 0; i < 3; ++i) {
         reader->precisions.colourMin[i] = black.components[i];
@@ -131,7 +128,7 @@ int32_t readVdcIntegerPrecision(CgmReader* reader)
 {
     CgmNumberFormat format;
     if (!declaredIntegerFormat(reader, &format) || format == CGM_INT8)  // VDC integers are 16, 24 or 32 bits
-        return refuseElement(reader, FLT_ERR_FORMAT, NOT_ALLOWED);
+        return failWith(reader, CgmFault::PrecisionNotAllowed);
     cgmSetVdcInteger(&reader->precisions, format);
     return FLT_SUCCESS;
 }
@@ -140,7 +137,7 @@ int32_t readVdcRealPrecision(CgmReader* reader)
 {
     CgmNumberFormat format;
     if (!declaredRealFormat(reader, &format))
-        return refuseElement(reader, FLT_ERR_FORMAT, NOT_ALLOWED);
+        return failWith(reader, CgmFault::PrecisionNotAllowed);
     cgmSetVdcReal(&reader->precisions, format);
     return FLT_SUCCESS;
 }

@@ -195,22 +195,35 @@ Handler handlerOf(const CgmStream& stream)
 // Runs the handler of the current element, if the table has one.
 int32_t dispatchElement(CgmReader* reader)
 {
-    reader->note = nullptr;
+    reader->fault = CgmFault::None;
     const Handler handler = handlerOf(reader->stream);
     return handler != nullptr ? handler(reader) : FLT_SUCCESS;
 }
 
-// Why an element could not be read.
-const char* readFailure(int32_t result)
+// Why an element could not be read: the stream's result as a fault, None
+// for a result of the host's file reading, which is handed on.
+CgmFault readFailure(int32_t result)
 {
     switch (result) {
         case FLT_ERR_READ:
-            return "the file ends inside this element";
+            return CgmFault::FileEndsInElement;
         case FLT_ERR_NOMEM:
-            return "no memory for its parameters";
+            return CgmFault::NoMemoryForParameters;
+        case FLT_ERR_FORMAT:
+            return CgmFault::PartitionsTooLong;
         default:
-            return "partitioned, and longer joined than the 16 MiB the reader holds";
+            return CgmFault::None;
     }
+}
+
+// Ends a step with `fault`, which ends the load.
+int32_t stopWith(CgmStep* step, CgmFault fault)
+{
+    step->outcome = CGM_STOPPED;
+    step->fault = fault;
+    step->reason = cgmFaultInfo(fault).message;
+    step->result = cgmFaultResult(fault);
+    return step->result;
 }
 
 // Classes a defaults replacement may hold: descriptors, controls and attributes.
@@ -278,7 +291,7 @@ void cgmReaderReset(CgmReader* reader)
     reader->fontDirty = 1;
     reader->charHeight = 0.0f;
     reader->textColour = 0;
-    reader->note = nullptr;
+    reader->fault = CgmFault::None;
     reader->elementsRead = 0;
     reader->ended = 0;
     resetColours(reader);
@@ -310,9 +323,9 @@ int32_t cgmReaderOpen(CgmReader* reader, int32_t file)
 int32_t cgmReaderStep(CgmReader* reader, CgmStep* step)
 {
     CgmStream& stream = reader->stream;
-    *step = CgmStep{CGM_STOPPED, FLT_ERR_FORMAT, "END METAFILE has been read: nothing after it is", false};
+    *step = CgmStep{CGM_STOPPED, FLT_SUCCESS, CgmFault::None, nullptr, false};
     if (reader->ended)
-        return step->result;
+        return stopWith(step, CgmFault::AfterEndMetafile);
 
     int32_t result = cgmReadHeader(&stream);
     if (result == FLT_SUCCESS) {
@@ -322,29 +335,29 @@ int32_t cgmReaderStep(CgmReader* reader, CgmStep* step)
         result =
             handler == nullptr && stream.continued ? cgmSkipParameters(&stream) : cgmReadParameters(&stream);
     }
-    if (result != FLT_SUCCESS) {
+    if (result != FLT_SUCCESS && readFailure(result) == CgmFault::None) {
         step->result = result;
-        step->reason = readFailure(result);
         return result;
     }
+    if (result != FLT_SUCCESS)
+        return stopWith(step, readFailure(result));
     step->read = true;
-    if (reader->elementsRead == 1 && !isBeginMetafile(stream)) {
-        step->reason = "the file does not start with BEGIN METAFILE";
-        return step->result;
-    }
+    if (reader->elementsRead == 1 && !isBeginMetafile(stream))
+        return stopWith(step, CgmFault::NotBeginMetafile);
 
-    reader->note = nullptr;
+    reader->fault = CgmFault::None;
     const Handler handler = handlerOf(stream);
     result = handler != nullptr ? handler(reader) : FLT_SUCCESS;
     reader->ended = isEndMetafile(stream) ? 1 : 0;
     step->result = result;
-    step->reason = reader->note;
+    step->fault = reader->fault;
+    step->reason = cgmFaultInfo(reader->fault).message;
     if (result != FLT_SUCCESS)
         step->outcome = CGM_STOPPED;
     else if (handler == nullptr)
         step->outcome = CGM_SKIPPED;
     else
-        step->outcome = reader->note != nullptr ? CGM_IGNORED : CGM_APPLIED;
+        step->outcome = reader->fault != CgmFault::None ? CGM_IGNORED : CGM_APPLIED;
     return result;
 }
 

@@ -1,13 +1,14 @@
 // Element handlers of the reader. Each reads the current element of
 // `reader->stream` through a cursor (parameters()) and returns 1 to go on or
 // the result that ends the parse; one that leaves its element without effect
-// or refuses it says why through ignoreElement or refuseElement.
+// or refuses it names the fault through failWith.
 #pragma once
 
 #include <cstdint>
 
 #include "cgm/param_cursor.h"
 #include "host/results.h"
+#include "reader/core/faults.h"
 #include "reader/core/reader.h"
 
 // A cursor over the current element's parameters, in the precisions declared so far.
@@ -32,19 +33,12 @@ void change(T& field, T value, int32_t& dirty)
     dirty = 1;
 }
 
-// Ends a handler that leaves its element without effect, saying why (a
-// string literal: "fewer than two points").
-inline int32_t ignoreElement(CgmReader* reader, const char* why)
+// Ends a handler with `fault`: 1 for a fault that skips the element (its
+// handler leaves it without effect), else the result that ends the load.
+inline int32_t failWith(CgmReader* reader, CgmFault fault)
 {
-    reader->note = why;
-    return FLT_SUCCESS;
-}
-
-// Ends a handler with a failure that stops the parse, saying why.
-inline int32_t refuseElement(CgmReader* reader, int32_t result, const char* why)
-{
-    reader->note = why;
-    return result;
+    reader->fault = fault;
+    return cgmFaultResult(fault);
 }
 
 // Colours (reader/colours.cpp).

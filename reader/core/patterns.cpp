@@ -22,7 +22,7 @@ PackedRgb brushColourOf(const CgmReader* reader, PackedRgb fill)
 int32_t readPatternIndex(CgmReader* reader)
 {
     if (!hasLength(reader, cgmNumberBytes(reader->precisions.index)))
-        return ignoreElement(reader, "not one index");
+        return failWith(reader, CgmFault::NotOneIndex);
     CgmCursor cursor = parameters(reader);
     reader->patternIndex = cgmReadIndex(&cursor);
     applyColours(reader);
@@ -36,11 +36,11 @@ int32_t readPatternTable(CgmReader* reader)
     const int64_t columns = cgmReadInteger(&cursor), rows = cgmReadInteger(&cursor);
     const int32_t localBits = cgmReadInteger(&cursor);
     if (cursor.overrun || index < 0 || index >= CGM_PATTERNS || columns < 1 || rows < 1)
-        return ignoreElement(reader, "not a pattern the reader keeps");
+        return failWith(reader, CgmFault::PatternNotKept);
     const bool direct = reader->directColour != 0;
     CgmPrecisions local = reader->precisions;
     if (localBits != 0 && !cgmIntegerFormat(localBits, direct ? &local.colour : &local.colourIndex))
-        return ignoreElement(reader, "a local colour precision that is not 8, 16, 24 or 32 bits");
+        return failWith(reader, CgmFault::PatternPrecision);
     cursor.precisions = &local;
 
     uint64_t sums[3] = {0, 0, 0};
@@ -50,7 +50,7 @@ int32_t readPatternTable(CgmReader* reader)
         sums[0] += redOf(colour), sums[1] += greenOf(colour), sums[2] += blueOf(colour);
     }
     if (cells == 0)
-        return ignoreElement(reader, "no cell colours");
+        return failWith(reader, CgmFault::NoPatternCells);
     auto mean = [&](int32_t component) {
         return static_cast<uint8_t>((sums[component] + cells / 2) / cells);
     };

@@ -6,6 +6,7 @@
 #include "cgm/precisions.h"
 #include "cgm/stream.h"
 #include "host/vector_records.h"
+#include "reader/core/faults.h"
 #include "reader/geometry/geometry.h"
 #include "reader/geometry/point_buffer.h"
 #include "reader/text/text_state.h"
@@ -75,7 +76,7 @@ struct CgmReader {
     int32_t fontDirty;
     float charHeight;  // last CHARACTER HEIGHT, VDC units
     PackedRgb textColour;
-    const char* note;      // why the current element was ignored or refused; null when applied
+    CgmFault fault;        // why the current element was ignored or refused; None when applied
     int32_t elementsRead;  // elements the reader has read so far
     int32_t ended;         // 1 once END METAFILE has been read
 
@@ -127,15 +128,16 @@ struct CgmReader {
 // What the reader made of one element.
 enum CgmOutcome : int32_t {
     CGM_APPLIED,  // its handler drew it or applied it
-    CGM_IGNORED,  // its handler left it without effect; `reason` says why
+    CGM_IGNORED,  // its handler left it without effect; `fault` says why
     CGM_SKIPPED,  // the reader has no handler for it: read (a partitioned one passed over) and left
-    CGM_STOPPED,  // the parse ends here with `result`; `reason` says why where the reader knows
+    CGM_STOPPED,  // the parse ends here with `result`; `fault` says why where the reader knows
 };
 
 struct CgmStep {
     CgmOutcome outcome;
     int32_t result;      // 1, or for CGM_STOPPED the result the parse ends with
-    const char* reason;  // a sentence without a full stop, or null
+    CgmFault fault;      // the reader's reason, or None (applied, skipped, or a kernel's failure)
+    const char* reason;  // the fault's message, or null
     bool read;           // the element was read whole (false: the stop is in reading it)
 };
 

@@ -69,7 +69,7 @@ int32_t readMode(CgmReader* reader, int32_t* mode)
     CgmCursor cursor = parameters(reader);
     const int32_t value = cgmReadEnum(&cursor);
     if (!hasLength(reader, ENUM_BYTES) || value < CGM_WIDTH_ABSOLUTE || value > CGM_WIDTH_METRIC)
-        return ignoreElement(reader, "not a specification mode");
+        return failWith(reader, CgmFault::NotSpecificationMode);
     *mode = value;
     return FLT_SUCCESS;
 }
@@ -179,7 +179,7 @@ int32_t readScalingMode(CgmReader* reader)
     int32_t mode = 0;
     double factor = 0.0;
     if (!readScalingParameters(reader, &mode, &factor))
-        return ignoreElement(reader, "not a mode and a floating point factor");
+        return failWith(reader, CgmFault::NotModeAndFactor);
     reader->metricScale = mode == METRIC_SCALING && factor > 0.0 ? factor : 0.0;
     return FLT_SUCCESS;
 }
@@ -202,7 +202,7 @@ int32_t readEdgeWidthMode(CgmReader* reader)
 int32_t readLineWidth(CgmReader* reader)
 {
     if (!readLineWidthParameter(reader, &reader->lineWidth))
-        return ignoreElement(reader, "not one width in the line width mode");
+        return failWith(reader, CgmFault::NotOneLineWidth);
     applyLineWidth(reader);
     return FLT_SUCCESS;
 }
@@ -211,13 +211,13 @@ int32_t readEdgeWidth(CgmReader* reader)
 {
     reader->edgesGiven = 1;
     if (!readSizeParameter(reader, reader->edgeWidthMode, &reader->edgeWidth))
-        return ignoreElement(reader, "not one width in the edge width mode");
+        return failWith(reader, CgmFault::NotOneEdgeWidth);
     return FLT_SUCCESS;
 }
 
 int32_t readMarkerSize(CgmReader* reader)
 {
     if (!readSizeParameter(reader, reader->markerSizeMode, &reader->markerSize))
-        return ignoreElement(reader, "not one size in the marker size mode");
+        return failWith(reader, CgmFault::NotOneMarkerSize);
     return FLT_SUCCESS;
 }

@@ -121,15 +121,15 @@ int32_t readCellArray(CgmReader* reader)
     const int32_t precision = cgmReadInteger(&cursor);
     const int32_t mode = cgmReadEnum(&cursor);
     if (cursor.overrun)
-        return ignoreElement(reader, "shorter than its corners, sizes, precision and mode");
+        return failWith(reader, CgmFault::CellArrayShort);
     if (columns < 1 || rows < 1)
-        return ignoreElement(reader, "no cells: nothing is drawn");
+        return failWith(reader, CgmFault::NoCells);
     if (mode != static_cast<int32_t>(CellMode::RunLength) && mode != static_cast<int32_t>(CellMode::Packed))
-        return ignoreElement(reader, "a cell representation mode other than run length or packed");
+        return failWith(reader, CgmFault::CellMode);
     const bool direct = reader->directColour != 0;
     const int32_t bits = precision == DEFAULT_PRECISION ? defaultCellColourBits(reader, direct) : precision;
     if (!cellColourBitsValid(bits))
-        return ignoreElement(reader, "a local colour precision other than 1, 2, 4, 8, 16, 24 or 32 bits");
+        return failWith(reader, CgmFault::CellArrayPrecision);
 
     const CellListFormat format = {static_cast<CellMode>(mode),
                                    direct,

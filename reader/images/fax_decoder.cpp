@@ -410,20 +410,3 @@ FaxFault decodeFax(const uint8_t* data, int32_t length, FaxCoding coding, const 
     }
     return FaxFault::None;
 }
-
-const char* faxFaultReason(FaxFault fault)
-{
-    switch (fault) {
-        case FaxFault::None:
-            return nullptr;
-        case FaxFault::UnknownCode:
-            return "fax-coded rows with bits that are no code where they stand";
-        case FaxFault::OutsideRow:
-            return "fax-coded rows with a run past the end of its row or a change behind the one before";
-        case FaxFault::EndsEarly:
-            return "fax-coded rows ending before the tile's last row";
-        case FaxFault::Extension:
-            return "fax-coded rows in an extension (uncompressed) mode, which is not decoded";
-    }
-    return nullptr;
-}

@@ -48,6 +48,3 @@ int64_t faxChangeSlots(int32_t columns, int32_t length);
 // Decodes the coded rows of `data[0, length)` into the image. None when every
 // row is complete, else the fault that stopped it.
 FaxFault decodeFax(const uint8_t* data, int32_t length, FaxCoding coding, const FaxImage& image);
-
-// The fault in words, as a reason for leaving the rows undrawn.
-const char* faxFaultReason(FaxFault fault);

@@ -87,15 +87,33 @@ bool rowsAligned(int64_t rowBits, int32_t padding)
            (padding == 0 || (padding > 0 && ROW_ALIGNMENT_BITS % padding == 0));
 }
 
-// Why no tile can be placed, or null when one can: outside an array, or past its last tile.
-const char* placeRefusal(const CgmReader* reader)
+// Why no tile can be placed, or None when one can: outside an array, or past its last tile.
+CgmFault placeRefusal(const CgmReader* reader)
 {
     const CgmTileArray& array = reader->tileArray;
     if (array.open == 0)
-        return "a tile outside BEGIN TILE ARRAY and END TILE ARRAY";
+        return CgmFault::TileOutsideArray;
     if (array.nextTile >= array.tilesPerLine * array.tileLines)
-        return "more tiles than the tile array holds";
-    return nullptr;
+        return CgmFault::TooManyTiles;
+    return CgmFault::None;
+}
+
+// The reader's fault for a fax decoder's.
+CgmFault readerFaultOf(FaxFault fault)
+{
+    switch (fault) {
+        case FaxFault::UnknownCode:
+            return CgmFault::FaxUnknownCode;
+        case FaxFault::OutsideRow:
+            return CgmFault::FaxOutsideRow;
+        case FaxFault::EndsEarly:
+            return CgmFault::FaxEndsEarly;
+        case FaxFault::Extension:
+            return CgmFault::FaxExtension;
+        case FaxFault::None:
+            break;
+    }
+    return CgmFault::None;
 }
 
 // Where the next tile's cells lie; the tile takes that place.
@@ -125,7 +143,7 @@ int32_t drawBitmapTile(CgmReader* reader, const CgmCursor& cursor, const CellFra
     const CgmTileArray& array = reader->tileArray;
     const int64_t rowBits = static_cast<int64_t>(array.tileCells) * colourBits * (direct ? 3 : 1);
     if (!rowsAligned(rowBits, padding))
-        return ignoreElement(reader, "rows padded otherwise than to 16 bits");
+        return failWith(reader, CgmFault::TilePadding);
     const CellListFormat format = {CellMode::Packed, direct,
                                    colourBits,       8 * cgmNumberBytes(reader->precisions.integer),
                                    array.tileCells,  array.tileLinesOfCells};
@@ -156,9 +174,9 @@ int32_t drawFaxTile(CgmReader* reader, const CgmCursor& cursor, const CellFrame&
     const int32_t rowBytes = (columns + 15) / 16 * 2;
     const int64_t bitmapBytes = int64_t{rowBytes} * rows;
     if (columns > FAX_TILE_MAX_COLUMNS || bitmapBytes > FAX_TILE_MAX_BITMAP_BYTES)
-        return ignoreElement(reader, "a fax-coded tile wider than 1048576 cells or of more than 8192 x 8192");
+        return failWith(reader, CgmFault::FaxTileTooLarge);
     if (rows > int64_t{length} * 8)  // a row takes one bit at the least
-        return ignoreElement(reader, faxFaultReason(FaxFault::EndsEarly));
+        return failWith(reader, CgmFault::FaxEndsEarly);
     const int64_t changeBytes = faxChangeSlots(columns, length) * static_cast<int64_t>(sizeof(int32_t));
     auto* changes = static_cast<int32_t*>(rkAlloc(static_cast<uint32_t>(changeBytes + bitmapBytes)));
     if (changes == nullptr)
@@ -168,7 +186,7 @@ int32_t drawFaxTile(CgmReader* reader, const CgmCursor& cursor, const CellFrame&
     const FaxFault fault = decodeFax(cursor.bytes + cursor.offset, length, coding,
                                      FaxImage{bits, rowBytes, columns, rows, changes});
     const int32_t result = fault != FaxFault::None
-                               ? ignoreElement(reader, faxFaultReason(fault))
+                               ? failWith(reader, readerFaultOf(fault))
                                : drawCells(reader, bits, static_cast<int32_t>(bitmapBytes), 0,
                                            bitonalFormat(reader, columns, rows), frame, twoColours);
     rkFree(changes);
@@ -187,16 +205,16 @@ int32_t readBeginTileArray(CgmReader* reader)
     const double sizePath = cgmReadReal(&cursor), sizeLine = cgmReadReal(&cursor);
     reader->tileArray = CgmTileArray{};
     if (cursor.overrun)
-        return ignoreElement(reader, "shorter than its position, directions, counts and cell sizes");
+        return failWith(reader, CgmFault::TileArrayShort);
     if (path < 0 || path > 3 || line < 0 || line > 1)
-        return ignoreElement(reader, "a cell path or line progression direction out of range");
+        return failWith(reader, CgmFault::TileDirections);
     if (tilesPath < 1 || tilesLine < 1 || cellsPath < 1 || cellsLine < 1 ||
         static_cast<int64_t>(tilesPath) * tilesLine > INT32_MAX)
-        return ignoreElement(reader, "no tiles or no cells: nothing is drawn");
+        return failWith(reader, CgmFault::NoTiles);
     if (!std::isfinite(sizePath) || !std::isfinite(sizeLine))
-        return ignoreElement(reader, "a cell size that is not a number");
+        return failWith(reader, CgmFault::CellSizeNotNumber);
     if (std::fabs(sizePath) < SMALLEST_CELL_SIZE || std::fabs(sizeLine) < SMALLEST_CELL_SIZE)
-        return ignoreElement(reader, "a cell size of zero, or too small for a cell of at most 1e6 VDC");
+        return failWith(reader, CgmFault::CellSizeTooSmall);
     const double stepPath = 1 / sizePath, stepLine = 1 / sizeLine;
     const GeoPoint along = direction(path), across = direction(path + (line == 0 ? 1 : 3));
     CgmTileArray& array = reader->tileArray;
@@ -219,8 +237,8 @@ int32_t readEndTileArray(CgmReader* reader)
 
 int32_t readBitonalTile(CgmReader* reader)
 {
-    if (const char* why = placeRefusal(reader))
-        return ignoreElement(reader, why);
+    if (const CgmFault refusal = placeRefusal(reader); refusal != CgmFault::None)
+        return failWith(reader, refusal);
     const CellFrame frame = takePlace(reader);
     CgmCursor cursor = parameters(reader);
     const int32_t compression = cgmReadIndex(&cursor);
@@ -228,7 +246,7 @@ int32_t readBitonalTile(CgmReader* reader)
     PackedRgb colours[2] = {};  // background, foreground
     if (cursor.overrun || !readColourParameter(reader, &cursor, &colours[0]) ||
         !readColourParameter(reader, &cursor, &colours[1]) || !skipMethodParameters(&cursor))
-        return ignoreElement(reader, "shorter than its compression, padding, colours and method parameters");
+        return failWith(reader, CgmFault::BitonalTileShort);
     switch (compression) {
         case COMPRESSION_NULL_BACKGROUND:
         case COMPRESSION_NULL_FOREGROUND:
@@ -242,28 +260,26 @@ int32_t readBitonalTile(CgmReader* reader)
         case COMPRESSION_BITMAP:
             return drawBitmapTile(reader, cursor, frame, false, 1, padding, colours);
         default:
-            return ignoreElement(reader,
-                                 "a compression other than null, T.6, T.4 or a bitmap (types 0 to 5)");
+            return failWith(reader, CgmFault::BitonalCompression);
     }
 }
 
 int32_t readTile(CgmReader* reader)
 {
-    if (const char* why = placeRefusal(reader))
-        return ignoreElement(reader, why);
+    if (const CgmFault refusal = placeRefusal(reader); refusal != CgmFault::None)
+        return failWith(reader, refusal);
     const CellFrame frame = takePlace(reader);
     CgmCursor cursor = parameters(reader);
     const int32_t compression = cgmReadIndex(&cursor);
     const int32_t padding = cgmReadInteger(&cursor);
     const int32_t precision = cgmReadInteger(&cursor);
     if (cursor.overrun || !skipMethodParameters(&cursor))
-        return ignoreElement(reader,
-                             "shorter than its compression, padding, precision and method parameters");
+        return failWith(reader, CgmFault::TileShort);
     if (compression != COMPRESSION_BITMAP)
-        return ignoreElement(reader, "a tile compressed otherwise than as an uncompressed bitmap (type 5)");
+        return failWith(reader, CgmFault::TileCompression);
     const bool direct = reader->directColour != 0;
     const int32_t bits = precision == 0 ? defaultCellColourBits(reader, direct) : precision;
     if (!cellColourBitsValid(bits))
-        return ignoreElement(reader, "a cell colour precision other than 1, 2, 4, 8, 16, 24 or 32 bits");
+        return failWith(reader, CgmFault::TilePrecision);
     return drawBitmapTile(reader, cursor, frame, direct, bits, padding, nullptr);
 }

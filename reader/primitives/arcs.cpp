@@ -43,8 +43,6 @@ bool hasValues(const CgmReader* reader, int32_t values, bool closed)
     return hasLength(reader, values * cgmVdcBytes(reader->precisions) + (closed ? CLOSE_TYPE_BYTES : 0));
 }
 
-constexpr const char* NOT_ITS_LAYOUT = "not the parameters of its layout: not drawn";
-
 GeoPoint plus(GeoPoint a, GeoPoint b)
 {
     return {a.x + b.x, a.y + b.y};
@@ -137,7 +135,7 @@ bool threePointFrame(GeoPoint first, GeoPoint middle, GeoPoint last, ConicFrame*
 int32_t readArc3PointOf(CgmReader* reader, bool closed)
 {
     if (!hasValues(reader, 6, closed))
-        return ignoreElement(reader, NOT_ITS_LAYOUT);
+        return failWith(reader, CgmFault::ArcLayout);
     ArcParams params = paramsOf(reader);
     const GeoPoint first = params.point(), middle = params.point(), last = params.point();
     const int32_t closeType = closed ? params.closeType() : PIE;
@@ -167,7 +165,7 @@ int32_t readArc3PointClose(CgmReader* reader)
 int32_t readArcCentreReversed(CgmReader* reader)
 {
     if (!hasValues(reader, 7, false))
-        return ignoreElement(reader, NOT_ITS_LAYOUT);
+        return failWith(reader, CgmFault::ArcLayout);
     ArcParams params = paramsOf(reader);
     const GeoPoint centre = params.point(), start = params.point(), end = params.point();
     const double radius = params.value();
@@ -186,7 +184,7 @@ int32_t readArcCentreClose(CgmReader* reader)
 int32_t readEllipticalArc(CgmReader* reader)
 {
     if (!hasValues(reader, 10, false))
-        return ignoreElement(reader, NOT_ITS_LAYOUT);
+        return failWith(reader, CgmFault::ArcLayout);
     ArcParams params = paramsOf(reader);
     const ConicFrame frame = ellipseFrame(&params);
     const GeoPoint start = params.point(), end = params.point();
@@ -196,7 +194,7 @@ int32_t readEllipticalArc(CgmReader* reader)
 int32_t readEllipticalArcClose(CgmReader* reader)
 {
     if (!hasValues(reader, 10, true))
-        return ignoreElement(reader, NOT_ITS_LAYOUT);
+        return failWith(reader, CgmFault::ArcLayout);
     ArcParams params = paramsOf(reader);
     const ConicFrame frame = ellipseFrame(&params);
     const GeoPoint start = params.point(), end = params.point();

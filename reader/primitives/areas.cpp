@@ -181,7 +181,7 @@ int32_t readPolygon(CgmReader* reader)
         return readPolyline(reader, false, true);
     const int32_t points = reader->stream.length / cgmPointBytes(reader->precisions);
     if (points < 2)
-        return ignoreElement(reader, "fewer than two points: nothing is drawn");
+        return failWith(reader, CgmFault::FewerThanTwoPoints);
     PointBuffer* outline = &reader->outline;
     pointBufferClear(outline);
     CgmCursor cursor = parameters(reader);
@@ -200,7 +200,7 @@ int32_t readPolygonSet(CgmReader* reader)
 {
     const int32_t points = reader->stream.length / setPointBytes(reader);
     if (points < 2)
-        return ignoreElement(reader, "fewer than two points: nothing is drawn");
+        return failWith(reader, CgmFault::FewerThanTwoPoints);
     int32_t result = collectPolygonSet(reader, points);
     if (result != FLT_SUCCESS || points < 2)
         return result;

@@ -96,7 +96,7 @@ int32_t addPointList(CgmReader* reader, CgmCursor* cursor, bool disjoint, bool c
 {
     const int32_t points = cgmCursorRemaining(*cursor) / cgmPointBytes(reader->precisions);
     if (points < 2)
-        return ignoreElement(reader, "fewer than two points: nothing is drawn");
+        return failWith(reader, CgmFault::FewerThanTwoPoints);
     const uint8_t* bytes = cursor->bytes + cursor->offset;
     if (reader->precisions.vdc == CGM_INT16)
         return addLines<Int16Points>(reader, bytes, points, disjoint, closed);
@@ -161,7 +161,7 @@ int32_t readPolybezier(CgmReader* reader)
     const int32_t pointBytes = cgmPointBytes(reader->precisions);
     int32_t points = cgmCursorRemaining(cursor) / pointBytes;
     if (points < 4)
-        return ignoreElement(reader, "fewer than four points: no whole curve is drawn");
+        return failWith(reader, CgmFault::FewerThanFourPoints);
     for (; points >= 4; points -= continuous ? 3 : 4) {
         const int32_t added = addCubic(reader, &cursor);
         if (added != FLT_SUCCESS)

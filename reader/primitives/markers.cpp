@@ -103,7 +103,7 @@ int32_t readPolymarker(CgmReader* reader)
     const int32_t pointBytes = cgmPointBytes(reader->precisions);
     CgmCursor cursor = parameters(reader);
     if (!cgmCursorFits(cursor, pointBytes))
-        return ignoreElement(reader, "no point: nothing is drawn");
+        return failWith(reader, CgmFault::NoMarkerPoint);
     int32_t result = ensureMarkerItems(reader);
     if (result != FLT_SUCCESS)
         return result;

@@ -115,8 +115,6 @@ bool drawsNothing(const CgmReader* reader, int32_t pen)
     return pen == reader->nullPenIndex && reader->brush.brush.style == BRUSH_HOLLOW;
 }
 
-constexpr const char* NOTHING_TO_DRAW = "an empty interior with its edges off: nothing is drawn";
-
 // The radii of an axis-aligned ellipse from one end point of each conjugate
 // diameter: a point off the centre's vertical sets the x radius, a point on it
 // the y radius. Slanted diameters leave a radius at 0.
@@ -155,13 +153,13 @@ int32_t ensurePenAndBrush(CgmReader* reader)
 int32_t readRectangle(CgmReader* reader)
 {
     if (reader->stream.length / cgmPointBytes(reader->precisions) != RECTANGLE_POINTS)
-        return refuseElement(reader, FLT_ERR_FORMAT, "a RECTANGLE is two points");
+        return failWith(reader, CgmFault::RectangleNotTwoPoints);
     int32_t pen = -1;
     const int32_t result = ensureShapePens(reader, &pen);
     if (result != FLT_SUCCESS)
         return result;
     if (drawsNothing(reader, pen))
-        return ignoreElement(reader, NOTHING_TO_DRAW);
+        return failWith(reader, CgmFault::NothingVisible);
 
     CgmCursor cursor = parameters(reader);
     const CgmPoint first = cgmReadPoint(&cursor);
@@ -190,13 +188,13 @@ int32_t readRectangle(CgmReader* reader)
 int32_t readCircle(CgmReader* reader)
 {
     if (!hasVdcValues(reader, CIRCLE_VALUES))
-        return refuseElement(reader, FLT_ERR_FORMAT, "a CIRCLE is a point and a radius");
+        return failWith(reader, CgmFault::CircleNotPointAndRadius);
     int32_t pen = -1;
     const int32_t result = ensureShapePens(reader, &pen);
     if (result != FLT_SUCCESS)
         return result;
     if (drawsNothing(reader, pen))
-        return ignoreElement(reader, NOTHING_TO_DRAW);
+        return failWith(reader, CgmFault::NothingVisible);
 
     CgmCursor cursor = parameters(reader);
     const CgmPoint centre = cgmReadPoint(&cursor);
@@ -214,7 +212,7 @@ int32_t readArcCentre(CgmReader* reader)
     if (hasLength(reader, ARC_CENTRE_VALUES * cgmVdcBytes(reader->precisions) + CLOSE_TYPE_BYTES))
         return readArcCentreClose(reader);
     if (!hasVdcValues(reader, ARC_CENTRE_VALUES))
-        return ignoreElement(reader, "not a centre, two vectors and a radius: not drawn");
+        return failWith(reader, CgmFault::ArcCentreLayout);
     const int32_t result = ensurePenAndBrush(reader);
     if (result != FLT_SUCCESS)
         return result;
@@ -235,13 +233,13 @@ int32_t readArcCentre(CgmReader* reader)
 int32_t readEllipse(CgmReader* reader)
 {
     if (!hasVdcValues(reader, ELLIPSE_VALUES))
-        return refuseElement(reader, FLT_ERR_FORMAT, "an ELLIPSE is three points");
+        return failWith(reader, CgmFault::EllipseNotThreePoints);
     int32_t pen = -1;
     const int32_t result = ensureShapePens(reader, &pen);
     if (result != FLT_SUCCESS)
         return result;
     if (drawsNothing(reader, pen))
-        return ignoreElement(reader, NOTHING_TO_DRAW);
+        return failWith(reader, CgmFault::NothingVisible);
 
     CgmCursor cursor = parameters(reader);
     const CgmPoint centre = cgmReadPoint(&cursor);
@@ -263,6 +261,6 @@ int32_t readEllipse(CgmReader* reader)
         return addFlattenedEllipse(reader, ellipse, frame);
     }
     if (ellipse.radiusX < SMALLEST_RADIUS || ellipse.radiusY < SMALLEST_RADIUS)
-        return ignoreElement(reader, "its conjugate diameters lie on one line: not drawn");
+        return failWith(reader, CgmFault::FlatEllipse);
     return addEllipseClipped(reader, ellipse, frame);
 }

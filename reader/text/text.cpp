@@ -307,10 +307,10 @@ int32_t readText(CgmReader* reader, int32_t elementId)
     CgmCursor cursor = parameters(reader);
     const TextHead head = readHead(&cursor, elementId);
     if (!cgmCursorFits(cursor, 1))
-        return ignoreElement(reader, "no string: nothing is drawn");
+        return failWith(reader, CgmFault::NoString);
     if (elementId == APPEND_TEXT_ID) {
         if (!reader->text.open)
-            return ignoreElement(reader, "no text before it waits to be continued");
+            return failWith(reader, CgmFault::NothingToAppendTo);
     } else {
         const int32_t result = finishText(reader);  // one left open by a file that never closed it
         if (result != FLT_SUCCESS)

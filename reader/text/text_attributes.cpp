@@ -43,7 +43,7 @@ int32_t readFontList(CgmReader* reader)
 int32_t readTextFontIndex(CgmReader* reader)
 {
     if (!hasLength(reader, cgmNumberBytes(reader->precisions.index)))
-        return ignoreElement(reader, "not one index");
+        return failWith(reader, CgmFault::NotOneIndex);
     CgmCursor cursor = parameters(reader);
     reader->text.fontIndex = cgmReadIndex(&cursor);
     return FLT_SUCCESS;
@@ -53,7 +53,7 @@ int32_t readCharacterExpansion(CgmReader* reader)
 {
     double factor = 0;
     if (!readOneReal(reader, &factor) || !(factor > 0))
-        return ignoreElement(reader, "not one positive real");
+        return failWith(reader, CgmFault::NotOnePositiveReal);
     reader->text.expansion = static_cast<float>(factor);
     return FLT_SUCCESS;
 }
@@ -62,7 +62,7 @@ int32_t readCharacterSpacing(CgmReader* reader)
 {
     double spacing = 0;
     if (!readOneReal(reader, &spacing))
-        return ignoreElement(reader, "not one real");
+        return failWith(reader, CgmFault::NotOneReal);
     reader->text.spacing = static_cast<float>(spacing);
     return FLT_SUCCESS;
 }
@@ -72,7 +72,7 @@ int32_t readCharacterSpacing(CgmReader* reader)
 int32_t readCharacterOrientation(CgmReader* reader)
 {
     if (!hasLength(reader, 2 * cgmPointBytes(reader->precisions)))
-        return ignoreElement(reader, "not four VDC");
+        return failWith(reader, CgmFault::NotFourVdc);
     CgmCursor cursor = parameters(reader);
     CgmTextState& text = reader->text;
     const CgmPoint up = cgmReadPoint(&cursor), base = cgmReadPoint(&cursor);
@@ -84,11 +84,11 @@ int32_t readCharacterOrientation(CgmReader* reader)
 int32_t readTextPath(CgmReader* reader)
 {
     if (!hasLength(reader, ENUM_BYTES))
-        return ignoreElement(reader, "not one enumeration");
+        return failWith(reader, CgmFault::NotOneEnumeration);
     CgmCursor cursor = parameters(reader);
     const int32_t path = cgmReadEnum(&cursor);
     if (path < TEXT_PATH_RIGHT || path > TEXT_PATH_DOWN)
-        return ignoreElement(reader, "not a path ISO 8632-1 knows");
+        return failWith(reader, CgmFault::UnknownTextPath);
     reader->text.path = path;
     return FLT_SUCCESS;
 }
@@ -96,13 +96,13 @@ int32_t readTextPath(CgmReader* reader)
 int32_t readTextAlignment(CgmReader* reader)
 {
     if (!hasLength(reader, 2 * ENUM_BYTES + 2 * realBytes(reader)))
-        return ignoreElement(reader, "not two enumerations and two reals");
+        return failWith(reader, CgmFault::NotAlignmentLayout);
     CgmCursor cursor = parameters(reader);
     const int32_t horizontal = cgmReadEnum(&cursor), vertical = cgmReadEnum(&cursor);
     const double continuousHorizontal = cgmReadReal(&cursor), continuousVertical = cgmReadReal(&cursor);
     if (horizontal < ALIGN_NORMAL || horizontal > ALIGN_CONTINUOUS_HORIZONTAL || vertical < ALIGN_NORMAL ||
         vertical > ALIGN_CONTINUOUS_VERTICAL)
-        return ignoreElement(reader, "not an alignment ISO 8632-1 knows");
+        return failWith(reader, CgmFault::UnknownAlignment);
     CgmTextState& text = reader->text;
     text.horizontal = horizontal;
     text.vertical = vertical;
