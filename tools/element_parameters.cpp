@@ -411,7 +411,7 @@ ColourValue colourValue(const CgmReader& reader, const CgmColour& colour)
 void decodeColour(std::vector<Field>& fields, const RawElement& element, const CgmReader& reader)
 {
     CgmCursor cursor = cursorOver(element);
-    const bool direct = reader.directColour != 0;
+    const bool direct = reader.declared.directColour != 0;
     if (cgmCursorFits(cursor, cgmColourBytes(*element.precisions, direct)))
         fields.push_back({"", colourValue(reader, cgmReadColour(&cursor, direct))});
 }
@@ -442,8 +442,8 @@ void decodeSize(std::vector<Field>& fields, int32_t id, const CgmReader& reader)
 {
     CgmSize size{};
     const bool read = id == LINE_WIDTH   ? readLineWidthParameter(&reader, &size)
-                      : id == EDGE_WIDTH ? readSizeParameter(&reader, reader.edgeWidthMode, &size)
-                                         : readSizeParameter(&reader, reader.markerSizeMode, &size);
+                      : id == EDGE_WIDTH ? readSizeParameter(&reader, reader.sizes.edgeWidthMode, &size)
+                                         : readSizeParameter(&reader, reader.sizes.markerSizeMode, &size);
     if (read)
         fields.push_back({"", SizeValue{size.mode, named(size.mode, &SIZE_MODES).meaning, size.value}});
 }
@@ -516,7 +516,7 @@ void decodeArcCentre(std::vector<Field>& fields, const RawElement& element)
 void decodeDefaultsReplacement(std::vector<Field>& fields, const RawElement& element, const CgmReader& reader)
 {
     CgmReader inner = reader;  // the reader's state, its current element each inner one in turn
-    inner.precisions = *element.precisions;
+    inner.declared.precisions = *element.precisions;
     CgmStream outer = {};
     outer.params = const_cast<uint8_t*>(element.params);
     outer.length = element.length;

@@ -758,7 +758,7 @@ Walk walkElements(CgmReader& reader, FileProbe& probe, FilterModel& model, Listi
     for (int32_t index = 1;; ++index) {
         CgmStep step{};
         const bool reading = !model.stopped();
-        const CgmPrecisions declared = reader.precisions;  // as they were before the element
+        const CgmPrecisions declared = reader.declared.precisions;  // as they were before the element
         int32_t result = FLT_SUCCESS;
         if (reading) {
             cgmReaderStep(&reader, &step);

@@ -2,6 +2,7 @@
 // background and colour mode, and keep the current pen and brush, marking a
 // descriptor dirty only when one of its values really changes. None fails.
 #include "host/results.h"
+#include "reader/core/drawing.h"
 #include "reader/core/handlers.h"
 
 namespace {
@@ -22,10 +23,18 @@ int32_t firstIndex(const CgmReader* reader)
 
 bool hasIndexLength(const CgmReader* reader)
 {
-    return hasLength(reader, cgmNumberBytes(reader->precisions.index));
+    return hasLength(reader, cgmNumberBytes(reader->declared.precisions.index));
 }
 
 }  // namespace
+
+void resetLook(CgmReader* reader)
+{
+    CgmLook& look = reader->look;
+    look = CgmLook{};
+    look.pen = PenDescriptor{sizeof(PenDescriptor), 1, {PEN_SOLID, 1, 1, 0}};
+    look.brush = BrushDescriptor{sizeof(BrushDescriptor), 1, {BRUSH_HOLLOW, 0xFFFFFF, HATCH_HORIZONTAL}};
+}
 
 uint32_t penStyleOf(int32_t lineType)
 {
@@ -98,32 +107,34 @@ int32_t readColourSelectionMode(CgmReader* reader)
 {
     if (!hasLength(reader, ENUM_BYTES))
         return failWith(reader, CgmFault::NotOneEnumeration);
-    reader->directColour = firstEnum(reader) != 0 ? 1 : 0;
+    reader->declared.directColour = firstEnum(reader) != 0;
     applyColours(reader);
     return FLT_SUCCESS;
 }
 
 int32_t readVdcExtent(CgmReader* reader)
 {
-    if (!hasLength(reader, 2 * cgmPointBytes(reader->precisions)))
+    if (!hasLength(reader, 2 * cgmPointBytes(reader->declared.precisions)))
         return failWith(reader, CgmFault::NotTwoPoints);
     CgmCursor cursor = parameters(reader);
     const CgmPoint first = cgmReadPoint(&cursor);
     const CgmPoint second = cgmReadPoint(&cursor);
     // The corners are stored as given, not sorted.
-    setCorner(reader->vector.extentMin, cornerOf(first));
-    setCorner(reader->vector.extentMax, cornerOf(second));
+    setCorner(reader->picture.extentMin, cornerOf(first));
+    setCorner(reader->picture.extentMax, cornerOf(second));
+    showExtent(reader);
     applyLineWidth(reader);  // a size given relative to the extent follows it
     return FLT_SUCCESS;
 }
 
 int32_t readBackgroundColour(CgmReader* reader)
 {
-    if (!hasLength(reader, cgmDirectColourBytes(reader->precisions)))
+    if (!hasLength(reader, cgmDirectColourBytes(reader->declared.precisions)))
         return failWith(reader, CgmFault::NotOneDirectColour);
     CgmCursor cursor = parameters(reader);
-    reader->vector.background = directColourRgb(reader, cgmReadDirectColour(&cursor));
-    reader->colourTable[0] = reader->vector.background;  // colour index 0 is the background
+    reader->picture.background = directColourRgb(reader, cgmReadDirectColour(&cursor));
+    reader->colours.table[0] = reader->picture.background;  // colour index 0 is the background
+    showBackground(reader);
     applyColours(reader);
     return FLT_SUCCESS;
 }
@@ -132,25 +143,25 @@ int32_t readLineType(CgmReader* reader)
 {
     if (!hasIndexLength(reader))
         return failWith(reader, CgmFault::NotOneIndex);
-    change(reader->pen.pen.style, penStyleOf(firstIndex(reader)), reader->penDirty);
+    change(reader->look.pen.pen.style, penStyleOf(firstIndex(reader)), reader->look.penChanges);
     return FLT_SUCCESS;
 }
 
 int32_t readEdgeType(CgmReader* reader)
 {
-    reader->edgesGiven = 1;
+    reader->fill.edgesGiven = true;
     if (!hasIndexLength(reader))
         return failWith(reader, CgmFault::NotOneIndex);
-    reader->edgeType = firstIndex(reader);
+    reader->fill.edgeType = firstIndex(reader);
     return FLT_SUCCESS;
 }
 
 int32_t readEdgeVisibility(CgmReader* reader)
 {
-    reader->edgesGiven = 1;
+    reader->fill.edgesGiven = true;
     if (!hasLength(reader, ENUM_BYTES))
         return failWith(reader, CgmFault::NotOneEnumeration);
-    reader->edgeVisible = firstEnum(reader) != 0 ? 1 : 0;
+    reader->fill.edgeVisible = firstEnum(reader) != 0;
     return FLT_SUCCESS;
 }
 
@@ -158,16 +169,16 @@ int32_t readMarkerType(CgmReader* reader)
 {
     if (!hasIndexLength(reader))
         return failWith(reader, CgmFault::NotOneIndex);
-    reader->markerType = firstIndex(reader);
+    reader->fill.markerType = firstIndex(reader);
     return FLT_SUCCESS;
 }
 
 int32_t readCharacterHeight(CgmReader* reader)
 {
-    if (!hasLength(reader, cgmVdcBytes(reader->precisions)))
+    if (!hasLength(reader, cgmVdcBytes(reader->declared.precisions)))
         return failWith(reader, CgmFault::NotOneVdc);
     CgmCursor cursor = parameters(reader);
-    reader->charHeight = static_cast<float>(cgmReadVdc(&cursor));
+    reader->text.charHeight = static_cast<float>(cgmReadVdc(&cursor));
     return FLT_SUCCESS;
 }
 
@@ -175,8 +186,8 @@ int32_t readInteriorStyle(CgmReader* reader)
 {
     if (!hasLength(reader, ENUM_BYTES))
         return failWith(reader, CgmFault::NotOneEnumeration);
-    reader->interiorStyle = firstEnum(reader);
-    change(reader->brush.brush.style, brushStyleOf(reader->interiorStyle), reader->brushDirty);
+    reader->fill.interiorStyle = firstEnum(reader);
+    change(reader->look.brush.brush.style, brushStyleOf(reader->fill.interiorStyle), reader->look.brushChanges);
     applyColours(reader);  // a pattern's colour, or the fill colour
     return FLT_SUCCESS;
 }
@@ -185,6 +196,6 @@ int32_t readHatchIndex(CgmReader* reader)
 {
     if (!hasIndexLength(reader))
         return failWith(reader, CgmFault::NotOneIndex);
-    change(reader->brush.brush.hatch, hatchOf(firstIndex(reader)), reader->brushDirty);
+    change(reader->look.brush.brush.hatch, hatchOf(firstIndex(reader)), reader->look.brushChanges);
     return FLT_SUCCESS;
 }

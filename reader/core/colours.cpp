@@ -17,6 +17,7 @@
 // background.
 #include <cmath>
 
+#include "reader/core/drawing.h"
 #include "reader/core/handlers.h"
 
 namespace {
@@ -45,21 +46,23 @@ PackedRgb defaultPaletteColour(uint32_t index)
 void resetColours(CgmReader* reader)
 {
     for (uint32_t index = 0; index < CGM_COLOUR_TABLE_SIZE; ++index)
-        reader->colourTable[index] = defaultPaletteColour(index);
-    CgmColourSetting* const settings[] = {&reader->lineColour, &reader->fillColour,
-                                          &reader->textColourSetting, &reader->edgeColourSetting,
-                                          &reader->markerColourSetting};
+        reader->colours.table[index] = defaultPaletteColour(index);
+    CgmColourSetting* const settings[] = {&reader->colours.line, &reader->colours.fill,
+                                          &reader->colours.text, &reader->colours.edge,
+                                          &reader->colours.marker};
     for (CgmColourSetting* setting : settings)
         *setting = CgmColourSetting{0, 1, false, false};
-    reader->edgeColour = 0;
-    reader->markerColour = 0;
-    reader->inPictureBody = 0;
-    reader->colourTableGiven = 0;
+    reader->colours.fillRgb = 0xFFFFFF;
+    reader->colours.textColour = 0;
+    reader->colours.edgeColour = 0;
+    reader->colours.markerColour = 0;
+    reader->colours.inPictureBody = false;
+    reader->colours.tableGiven = false;
 }
 
 PackedRgb directColourRgb(const CgmReader* reader, const CgmColour& colour)
 {
-    const CgmPrecisions& precisions = reader->precisions;
+    const CgmPrecisions& precisions = reader->declared.precisions;
     return packRgb(scaledComponent(colour.components[0], precisions.colourMin[0], precisions.colourMax[0]),
                    scaledComponent(colour.components[1], precisions.colourMin[1], precisions.colourMax[1]),
                    scaledComponent(colour.components[2], precisions.colourMin[2], precisions.colourMax[2]));
@@ -69,14 +72,14 @@ PackedRgb resolveColour(const CgmReader* reader, const CgmColour& colour)
 {
     if (!colour.indexed)
         return directColourRgb(reader, colour);
-    return colour.index < CGM_COLOUR_TABLE_SIZE ? reader->colourTable[colour.index]
+    return colour.index < CGM_COLOUR_TABLE_SIZE ? reader->colours.table[colour.index]
                                                 : defaultPaletteColour(colour.index);
 }
 
 bool readColourParameter(const CgmReader* reader, CgmCursor* cursor, PackedRgb* colour)
 {
-    const bool direct = reader->directColour != 0;
-    if (!cgmCursorFits(*cursor, cgmColourBytes(reader->precisions, direct)))
+    const bool direct = reader->declared.directColour != 0;
+    if (!cgmCursorFits(*cursor, cgmColourBytes(reader->declared.precisions, direct)))
         return false;
     *colour = resolveColour(reader, cgmReadColour(cursor, direct));
     return true;
@@ -87,11 +90,11 @@ namespace {
 // The colour `setting` draws with now, or `current` where the selected mode has none given.
 PackedRgb settingColour(const CgmReader* reader, const CgmColourSetting& setting, PackedRgb current)
 {
-    if (reader->directColour != 0)
+    if (reader->declared.directColour != 0)
         return setting.directGiven ? setting.direct : current;
-    if (!setting.indexGiven && reader->colourTableGiven == 0)
+    if (!setting.indexGiven && !reader->colours.tableGiven)
         return current;
-    return setting.index < CGM_COLOUR_TABLE_SIZE ? reader->colourTable[setting.index]
+    return setting.index < CGM_COLOUR_TABLE_SIZE ? reader->colours.table[setting.index]
                                                  : defaultPaletteColour(setting.index);
 }
 
@@ -99,8 +102,8 @@ PackedRgb settingColour(const CgmReader* reader, const CgmColourSetting& setting
 int32_t readColourSetting(CgmReader* reader, CgmColourSetting* setting)
 {
     CgmCursor cursor = parameters(reader);
-    const bool direct = reader->directColour != 0;
-    if (!cgmCursorFits(cursor, cgmColourBytes(reader->precisions, direct)))
+    const bool direct = reader->declared.directColour != 0;
+    if (!cgmCursorFits(cursor, cgmColourBytes(reader->declared.precisions, direct)))
         return failWith(reader, CgmFault::NotWholeColour);
     const CgmColour colour = cgmReadColour(&cursor, direct);
     if (direct) {
@@ -118,50 +121,50 @@ int32_t readColourSetting(CgmReader* reader, CgmColourSetting* setting)
 
 void applyColours(CgmReader* reader)
 {
-    change(reader->pen.pen.colour, settingColour(reader, reader->lineColour, reader->pen.pen.colour),
-           reader->penDirty);
-    reader->fillRgb = settingColour(reader, reader->fillColour, reader->fillRgb);
-    change(reader->brush.brush.colour, brushColourOf(reader, reader->fillRgb), reader->brushDirty);
-    reader->textColour = settingColour(reader, reader->textColourSetting, reader->textColour);
-    reader->edgeColour = settingColour(reader, reader->edgeColourSetting, reader->edgeColour);
-    reader->markerColour = settingColour(reader, reader->markerColourSetting, reader->markerColour);
+    change(reader->look.pen.pen.colour, settingColour(reader, reader->colours.line, reader->look.pen.pen.colour),
+           reader->look.penChanges);
+    reader->colours.fillRgb = settingColour(reader, reader->colours.fill, reader->colours.fillRgb);
+    change(reader->look.brush.brush.colour, brushColourOf(reader, reader->colours.fillRgb), reader->look.brushChanges);
+    reader->colours.textColour = settingColour(reader, reader->colours.text, reader->colours.textColour);
+    reader->colours.edgeColour = settingColour(reader, reader->colours.edge, reader->colours.edgeColour);
+    reader->colours.markerColour = settingColour(reader, reader->colours.marker, reader->colours.markerColour);
 }
 
 int32_t readLineColour(CgmReader* reader)
 {
-    return readColourSetting(reader, &reader->lineColour);
+    return readColourSetting(reader, &reader->colours.line);
 }
 
 int32_t readFillColour(CgmReader* reader)
 {
-    return readColourSetting(reader, &reader->fillColour);
+    return readColourSetting(reader, &reader->colours.fill);
 }
 
 int32_t readTextColour(CgmReader* reader)
 {
-    return readColourSetting(reader, &reader->textColourSetting);
+    return readColourSetting(reader, &reader->colours.text);
 }
 
 int32_t readEdgeColour(CgmReader* reader)
 {
-    reader->edgesGiven = 1;
-    return readColourSetting(reader, &reader->edgeColourSetting);
+    reader->fill.edgesGiven = true;
+    return readColourSetting(reader, &reader->colours.edge);
 }
 
 int32_t readMarkerColour(CgmReader* reader)
 {
-    return readColourSetting(reader, &reader->markerColourSetting);
+    return readColourSetting(reader, &reader->colours.marker);
 }
 
 int32_t readBeginPicture(CgmReader* reader)
 {
-    reader->inPictureBody = 0;  // the pictures of a metafile are all drawn into one
+    reader->colours.inPictureBody = false;  // the pictures of a metafile are all drawn into one
     return FLT_SUCCESS;
 }
 
 int32_t readBeginPictureBody(CgmReader* reader)
 {
-    reader->inPictureBody = 1;
+    reader->colours.inPictureBody = true;
     return FLT_SUCCESS;
 }
 
@@ -169,18 +172,20 @@ int32_t readColourTable(CgmReader* reader)
 {
     CgmCursor cursor = parameters(reader);
     const uint32_t first = cgmReadColourIndex(&cursor);
-    const int32_t colourBytes = cgmDirectColourBytes(reader->precisions);
+    const int32_t colourBytes = cgmDirectColourBytes(reader->declared.precisions);
     if (cursor.overrun || !cgmCursorFits(cursor, colourBytes))
         return failWith(reader, CgmFault::NoColourAfterIndex);
-    const uint32_t last = reader->precisions.maximumColourIndex;
+    const uint32_t last = reader->declared.precisions.maximumColourIndex;
     for (uint32_t index = first; cgmCursorFits(cursor, colourBytes); ++index) {
         const PackedRgb colour = directColourRgb(reader, cgmReadDirectColour(&cursor));
         if (index <= last && index < CGM_COLOUR_TABLE_SIZE)
-            reader->colourTable[index] = colour;
+            reader->colours.table[index] = colour;
     }
-    if (first == 0 && reader->inPictureBody == 0)
-        reader->vector.background = reader->colourTable[0];
-    reader->colourTableGiven = 1;
+    if (first == 0 && !reader->colours.inPictureBody) {
+        reader->picture.background = reader->colours.table[0];
+        showBackground(reader);
+    }
+    reader->colours.tableGiven = true;
     applyColours(reader);
     return FLT_SUCCESS;
 }

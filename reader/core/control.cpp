@@ -1,6 +1,7 @@
 // Control elements: CLIP RECTANGLE and CLIP INDICATOR, which decide what the
-// handlers clip what they add to (reader/output.h).
+// output clips what is drawn to.
 #include "host/results.h"
+#include "reader/core/drawing.h"
 #include "reader/core/handlers.h"
 #include "reader/geometry/clipping.h"
 
@@ -15,14 +16,20 @@ GeoPoint geoPointOf(const CgmPoint& point)
 
 }  // namespace
 
+void resetClip(CgmReader* reader)
+{
+    reader->clip = CgmClipState{true, false, ClipBox{}};
+}
+
 int32_t readClipRectangle(CgmReader* reader)
 {
-    if (!hasLength(reader, 2 * cgmPointBytes(reader->precisions)))
+    if (!hasLength(reader, 2 * cgmPointBytes(reader->declared.precisions)))
         return failWith(reader, CgmFault::NotTwoPoints);
     CgmCursor cursor = parameters(reader);
     const GeoPoint first = geoPointOf(cgmReadPoint(&cursor));
-    reader->clipBox = boxBetween(first, geoPointOf(cgmReadPoint(&cursor)));
-    reader->clipRectangleSet = 1;
+    reader->clip.box = boxBetween(first, geoPointOf(cgmReadPoint(&cursor)));
+    reader->clip.rectangleSet = true;
+    showClip(reader);
     return FLT_SUCCESS;
 }
 
@@ -31,6 +38,7 @@ int32_t readClipIndicator(CgmReader* reader)
     if (!hasLength(reader, ENUM_BYTES))
         return failWith(reader, CgmFault::NotOneEnumeration);
     CgmCursor cursor = parameters(reader);
-    reader->clipIndicator = cgmReadEnum(&cursor) != 0 ? 1 : 0;
+    reader->clip.indicator = cgmReadEnum(&cursor) != 0;
+    showClip(reader);
     return FLT_SUCCESS;
 }

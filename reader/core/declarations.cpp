@@ -53,16 +53,22 @@ int32_t declareInteger(CgmReader* reader, CgmNumberFormat CgmPrecisions::*field)
     CgmNumberFormat format;
     if (!declaredIntegerFormat(reader, &format))
         return failWith(reader, CgmFault::PrecisionNotAllowed);
-    reader->precisions.*field = format;
+    reader->declared.precisions.*field = format;
     return FLT_SUCCESS;
 }
 
 }  // namespace
 
+void resetDeclarations(CgmReader* reader)
+{
+    reader->declared.precisions = cgmDefaultPrecisions();
+    reader->declared.directColour = false;
+}
+
 int32_t readVdcType(CgmReader* reader)
 {
     CgmCursor cursor = parameters(reader);
-    if (!hasLength(reader, ENUM_BYTES) || !cgmSetVdcType(&reader->precisions, cgmReadEnum(&cursor)))
+    if (!hasLength(reader, ENUM_BYTES) || !cgmSetVdcType(&reader->declared.precisions, cgmReadEnum(&cursor)))
         return failWith(reader, CgmFault::VdcTypeUnknown);
     return FLT_SUCCESS;
 }
@@ -77,7 +83,7 @@ int32_t readRealPrecision(CgmReader* reader)
     CgmNumberFormat format;
     if (!declaredRealFormat(reader, &format))
         return failWith(reader, CgmFault::PrecisionNotAllowed);
-    reader->precisions.real = format;
+    reader->declared.precisions.real = format;
     return FLT_SUCCESS;
 }
 
@@ -102,13 +108,13 @@ int32_t readMaximumColourIndex(CgmReader* reader)
     if (!integerWidth(reader->stream.length, &width))
         return failWith(reader, CgmFault::NotOneColourIndex);
     CgmCursor cursor = parameters(reader);
-    reader->precisions.maximumColourIndex = cgmReadUnsigned(&cursor, width);
+    reader->declared.precisions.maximumColourIndex = cgmReadUnsigned(&cursor, width);
     return FLT_SUCCESS;
 }
 
 int32_t readColourValueExtent(CgmReader* reader)
 {
-    if (!hasLength(reader, 2 * cgmDirectColourBytes(reader->precisions)))
+    if (!hasLength(reader, 2 * cgmDirectColourBytes(reader->declared.precisions)))
         return failWith(reader, CgmFault::NotTwoRgbColours);
     CgmCursor cursor = parameters(reader);
     const CgmColour black = cgmReadDirectColour(&cursor);
@@ -118,8 +124,8 @@ int32_t readColourValueExtent(CgmReader* reader)
             return failWith(reader, CgmFault::MaximumNotAboveMinimum);
     }
     for (int32_t i = 0; i < 3; ++i) {
-        reader->precisions.colourMin[i] = black.components[i];
-        reader->precisions.colourMax[i] = white.components[i];
+        reader->declared.precisions.colourMin[i] = black.components[i];
+        reader->declared.precisions.colourMax[i] = white.components[i];
     }
     return FLT_SUCCESS;
 }
@@ -129,7 +135,7 @@ int32_t readVdcIntegerPrecision(CgmReader* reader)
     CgmNumberFormat format;
     if (!declaredIntegerFormat(reader, &format) || format == CGM_INT8)  // VDC integers are 16, 24 or 32 bits
         return failWith(reader, CgmFault::PrecisionNotAllowed);
-    cgmSetVdcInteger(&reader->precisions, format);
+    cgmSetVdcInteger(&reader->declared.precisions, format);
     return FLT_SUCCESS;
 }
 
@@ -138,6 +144,6 @@ int32_t readVdcRealPrecision(CgmReader* reader)
     CgmNumberFormat format;
     if (!declaredRealFormat(reader, &format))
         return failWith(reader, CgmFault::PrecisionNotAllowed);
-    cgmSetVdcReal(&reader->precisions, format);
+    cgmSetVdcReal(&reader->declared.precisions, format);
     return FLT_SUCCESS;
 }

@@ -31,23 +31,23 @@ struct DispatchRow {
 
 int32_t readPolylineElement(CgmReader* r)
 {
-    return readPolyline(r, false, false);
+    return readPolyline(r, false);
 }
 int32_t readDisjointPolyline(CgmReader* r)
 {
-    return readPolyline(r, true, false);
+    return readPolyline(r, true);
 }
 int32_t readTextElement(CgmReader* r)
 {
-    return readText(r, 4);
+    return readText(r, CGM_TEXT);
 }
 int32_t readRestrictedText(CgmReader* r)
 {
-    return readText(r, 5);
+    return readText(r, CGM_RESTRICTED_TEXT);
 }
 int32_t readAppendText(CgmReader* r)
 {
-    return readText(r, 6);
+    return readText(r, CGM_APPEND_TEXT);
 }
 
 int32_t readDelimiter(CgmReader*)
@@ -151,11 +151,6 @@ constexpr DispatchTable buildDispatchTable()
 
 constexpr DispatchTable DISPATCH_TABLE = buildDispatchTable();
 
-bool isElement(const CgmStream& stream, CgmElementCode element)
-{
-    return stream.elementClass == element.elementClass && stream.elementId == element.elementId;
-}
-
 bool isBeginMetafile(const CgmStream& stream)
 {
     return isElement(stream, CGM_BEGIN_METAFILE);
@@ -167,24 +162,6 @@ bool isEndMetafile(const CgmStream& stream)
 bool isVdcExtent(const CgmStream& stream)
 {
     return isElement(stream, CGM_VDC_EXTENT);
-}
-
-void resetPen(PenDescriptor* pen)
-{
-    *pen = PenDescriptor{sizeof(PenDescriptor), 1, {PEN_SOLID, 1, 1, 0}};
-}
-
-void resetBrush(BrushDescriptor* brush)
-{
-    *brush = BrushDescriptor{sizeof(BrushDescriptor), 1, {BRUSH_HOLLOW, WHITE, HATCH_HORIZONTAL}};
-}
-
-void resetFont(FontDescriptor* font)
-{
-    *font = FontDescriptor{};
-    font->size = sizeof(FontDescriptor);
-    font->one = 1;
-    lstrcpyA(font->font.faceName, "Arial");
 }
 
 Handler handlerOf(const CgmStream& stream)
@@ -274,44 +251,21 @@ int32_t readDefaultsReplacement(CgmReader* reader)
 void cgmReaderReset(CgmReader* reader)
 {
     cgmStreamReset(&reader->stream);
-    vkInit(&reader->vector);
-    reader->vector.readerWord = 1;
-    reader->vector.background = WHITE;
-    reader->precisions = cgmDefaultPrecisions();
-    reader->directColour = 0;
-    reader->tileArray = CgmTileArray{};
-    resetPen(&reader->pen);
-    resetBrush(&reader->brush);
-    resetFont(&reader->font);
-    reader->penIndex = -1;
-    reader->brushIndex = -1;
-    reader->fontIndex = -1;
-    reader->penDirty = 1;
-    reader->brushDirty = 1;
-    reader->fontDirty = 1;
-    reader->charHeight = 0.0f;
-    reader->textColour = 0;
-    reader->fault = CgmFault::None;
-    reader->elementsRead = 0;
-    reader->ended = 0;
+    cgmVectorOutputReset(&reader->vectorOutput, &reader->vector);
+    reader->output = cgmVectorOutput(&reader->vectorOutput);
+    resetDeclarations(reader);
+    reader->picture = CgmPictureLook{{}, {}, WHITE};
     resetColours(reader);
     resetSizes(reader);
-    resetMarkerItems(reader);
+    resetFill(reader);
+    resetClip(reader);
     cgmTextReset(&reader->text);
-    reader->interiorStyle = 0;
-    reader->fillRgb = WHITE;
-    reader->patternIndex = 1;
-    for (uint8_t& defined : reader->patternDefined)
-        defined = 0;
-    reader->edgePen = PenDescriptor{};  // matches no edge: the first one is added
-    reader->edgeIndex = -1;
-    reader->nullPenIndex = -1;
-    reader->clipIndicator = 1;
-    reader->clipRectangleSet = 0;
-    reader->clipBox = ClipBox{};
-    reader->outline = EMPTY_POINT_BUFFER;
-    reader->figureOpen = 0;
-    reader->figure = EMPTY_POINT_BUFFER;
+    reader->tileArray = CgmTileArray{};
+    resetLook(reader);
+    reader->scratch = EMPTY_POINT_BUFFER;
+    reader->fault = CgmFault::None;
+    reader->elementsRead = 0;
+    reader->ended = false;
 }
 
 int32_t cgmReaderOpen(CgmReader* reader, int32_t file)
@@ -348,7 +302,7 @@ int32_t cgmReaderStep(CgmReader* reader, CgmStep* step)
     reader->fault = CgmFault::None;
     const Handler handler = handlerOf(stream);
     result = handler != nullptr ? handler(reader) : FLT_SUCCESS;
-    reader->ended = isEndMetafile(stream) ? 1 : 0;
+    reader->ended = isEndMetafile(stream);
     step->result = result;
     step->fault = reader->fault;
     step->reason = cgmFaultInfo(reader->fault).message;
@@ -371,10 +325,10 @@ int32_t cgmReaderParse(CgmReader* reader, int32_t file)
         result = cgmReaderStep(reader, &step);
         if (result != FLT_SUCCESS)
             return result;
-        if (reader->infoOnly == 1 && isVdcExtent(reader->stream))
+        if (reader->infoOnly && isVdcExtent(reader->stream))
             return FLT_SUCCESS;
     }
-    if (reader->infoOnly != 0)
+    if (reader->infoOnly)
         return FLT_SUCCESS;
     // A figure the file never ended is drawn as END FIGURE would draw it.
     result = readEndFigure(reader);
@@ -385,7 +339,7 @@ void cgmReaderRelease(CgmReader* reader)
 {
     cgmStreamClose(&reader->stream);
     vkFree(&reader->vector);
-    pointBufferFree(&reader->outline);
-    pointBufferFree(&reader->figure);
+    pointBufferFree(&reader->scratch);
+    cgmVectorOutputRelease(&reader->vectorOutput);
     cgmReaderReset(reader);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "cgm/elements.h"
 #include "cgm/param_cursor.h"
 #include "host/results.h"
 #include "reader/core/faults.h"
@@ -14,7 +15,13 @@
 // A cursor over the current element's parameters, in the precisions declared so far.
 inline CgmCursor parameters(const CgmReader* reader)
 {
-    return cgmCursor(reader->stream, reader->precisions);
+    return cgmCursor(reader->stream, reader->declared.precisions);
+}
+
+// Whether the stream's current element is `element`.
+inline bool isElement(const CgmStream& stream, CgmElementCode element)
+{
+    return stream.elementClass == element.elementClass && stream.elementId == element.elementId;
 }
 
 // Whether the current element's parameters are exactly `length` bytes.
@@ -23,14 +30,14 @@ inline bool hasLength(const CgmReader* reader, int32_t length)
     return reader->stream.length == length;
 }
 
-// Stores `value` into `field` and raises `dirty` when it differs.
+// Stores `value` into `field` and counts a change of the look when it differs.
 template <typename T>
-void change(T& field, T value, int32_t& dirty)
+void change(T& field, T value, uint32_t& changes)
 {
     if (field == value)
         return;
     field = value;
-    dirty = 1;
+    ++changes;
 }
 
 // Ends a handler with `fault`: 1 for a fault that skips the element (its
@@ -44,8 +51,13 @@ inline int32_t failWith(CgmReader* reader, CgmFault fault)
 // Colours (reader/colours.cpp).
 // The default palette's colour of a colour index.
 PackedRgb defaultPaletteColour(uint32_t index);
-// The colour table as the default palette, edge and marker colours black.
-void resetColours(CgmReader* reader);
+// Each part of the reader's state as after the reset.
+void resetDeclarations(CgmReader* reader);  // the default number formats, indexed colour
+void resetColours(CgmReader* reader);       // the default palette; black but a white fill
+void resetSizes(CgmReader* reader);         // default sizes, scaled modes, abstract scaling
+void resetFill(CgmReader* reader);          // hollow, pattern 1 of none defined, edges off and solid
+void resetClip(CgmReader* reader);          // no rectangle, the indicator on
+void resetLook(CgmReader* reader);          // the solid black thin pen, a hollow white brush
 // A direct colour read from the file, mapped to 0..255 per component through
 // COLOUR VALUE EXTENT: round(255 * (c - min) / (max - min)), held to 0..255.
 PackedRgb directColourRgb(const CgmReader* reader, const CgmColour& colour);
@@ -80,7 +92,6 @@ bool readLineWidthParameter(const CgmReader* reader, CgmSize* size);
 int32_t edgePenWidth(const CgmReader* reader);
 // The pen's width from the current LINE WIDTH, extent and mode.
 void applyLineWidth(CgmReader* reader);
-void resetSizes(CgmReader* reader);
 // SCALING MODE's mode (0 abstract, 1 metric) and metric scale factor, a
 // floating point real of 32 or 64 bits; false when the parameters are not one
 // enumeration and one such real.
@@ -150,18 +161,26 @@ int32_t readCharacterOrientation(CgmReader* reader);
 int32_t readTextPath(CgmReader* reader);
 int32_t readTextAlignment(CgmReader* reader);
 
-// Line primitives.
-int32_t ensurePen(CgmReader* reader);
-int32_t readPolyline(CgmReader* reader, bool disjoint, bool closed);
+// Line primitives (reader/primitives/lines.cpp).
+int32_t readPolyline(CgmReader* reader, bool disjoint);
 int32_t readPolybezier(CgmReader* reader);
 
-// Markers (reader/markers.cpp).
+// Markers (reader/primitives/markers.cpp).
 int32_t readPolymarker(CgmReader* reader);
-void resetMarkerItems(CgmReader* reader);
 
 // Cell arrays (reader/cell_array.cpp).
 int32_t readCellArray(CgmReader* reader);
-// Tiles (reader/tiles.cpp).
+// The cells of a cell array or tile (reader/images/cell_array.cpp).
+// The colour bits of a cell when the element leaves them to the metafile: its
+// COLOUR PRECISION (direct) or COLOUR INDEX PRECISION.
+int32_t defaultCellColourBits(const CgmReader* reader, bool direct);
+
+// Draws the cells at `bytes[listOffset]` onward as a cell image. Colours are the file's (indices
+// or direct as `format` says), or with `twoColours` a one-bit cell picks
+// twoColours[0] (0) or twoColours[1] (1). 1, or the first failure.
+int32_t drawCells(CgmReader* reader, const uint8_t* bytes, int32_t length, int32_t listOffset,
+                  const CellListFormat& format, const CellFrame& frame, const PackedRgb* twoColours);
+// Tiles (reader/images/tiles.cpp).
 int32_t readBeginTileArray(CgmReader* reader);
 int32_t readEndTileArray(CgmReader* reader);
 int32_t readBitonalTile(CgmReader* reader);
@@ -171,10 +190,7 @@ int32_t readTile(CgmReader* reader);
 int32_t readPolygon(CgmReader* reader);
 int32_t readPolygonSet(CgmReader* reader);
 
-// Shape primitives.
-// Adds the brush when it is dirty, keeping the kernel's index (-1 when it failed).
-void ensureBrush(CgmReader* reader);
-int32_t ensurePenAndBrush(CgmReader* reader);
+// Shape primitives (reader/primitives/shapes.cpp).
 int32_t readRectangle(CgmReader* reader);
 int32_t readCircle(CgmReader* reader);
 int32_t readArcCentre(CgmReader* reader);
@@ -188,9 +204,8 @@ int32_t readArcCentreClose(CgmReader* reader);  // the closed form with its clos
 int32_t readEllipticalArc(CgmReader* reader);
 int32_t readEllipticalArcClose(CgmReader* reader);
 
-// Text primitives; `elementId` is 4 (TEXT), 5 (RESTRICTED TEXT) or 6 (APPEND TEXT).
-int32_t ensureFont(CgmReader* reader);
-int32_t readText(CgmReader* reader, int32_t elementId);
+// Text primitives: `element` is TEXT, RESTRICTED TEXT or APPEND TEXT.
+int32_t readText(CgmReader* reader, CgmElementCode element);
 // The characters of a text element's string part at the cursor, as the reader
 // takes them: the count byte is not trusted, the characters run to the end of
 // the parameters or to a zero byte (a long-form string's length word skipped).

@@ -11,20 +11,30 @@ constexpr int32_t PATTERN_STYLE = 2;  // INTERIOR STYLE pattern
 
 }  // namespace
 
+void resetFill(CgmReader* reader)
+{
+    CgmFillState& fill = reader->fill;
+    fill = CgmFillState{};
+    fill.interiorStyle = 0;
+    fill.patternIndex = 1;
+    fill.edgeType = 1;
+    fill.markerType = 3;
+}
+
 PackedRgb brushColourOf(const CgmReader* reader, PackedRgb fill)
 {
-    const int32_t index = reader->patternIndex;
-    const bool pattern = reader->interiorStyle == PATTERN_STYLE && index >= 0 && index < CGM_PATTERNS &&
-                         reader->patternDefined[index] != 0;
-    return pattern ? reader->patternColours[index] : fill;
+    const int32_t index = reader->fill.patternIndex;
+    const bool pattern = reader->fill.interiorStyle == PATTERN_STYLE && index >= 0 && index < CGM_PATTERNS &&
+                         reader->fill.patternDefined[index];
+    return pattern ? reader->fill.patternColours[index] : fill;
 }
 
 int32_t readPatternIndex(CgmReader* reader)
 {
-    if (!hasLength(reader, cgmNumberBytes(reader->precisions.index)))
+    if (!hasLength(reader, cgmNumberBytes(reader->declared.precisions.index)))
         return failWith(reader, CgmFault::NotOneIndex);
     CgmCursor cursor = parameters(reader);
-    reader->patternIndex = cgmReadIndex(&cursor);
+    reader->fill.patternIndex = cgmReadIndex(&cursor);
     applyColours(reader);
     return FLT_SUCCESS;
 }
@@ -37,8 +47,8 @@ int32_t readPatternTable(CgmReader* reader)
     const int32_t localBits = cgmReadInteger(&cursor);
     if (cursor.overrun || index < 0 || index >= CGM_PATTERNS || columns < 1 || rows < 1)
         return failWith(reader, CgmFault::PatternNotKept);
-    const bool direct = reader->directColour != 0;
-    CgmPrecisions local = reader->precisions;
+    const bool direct = reader->declared.directColour != 0;
+    CgmPrecisions local = reader->declared.precisions;
     if (localBits != 0 && !cgmIntegerFormat(localBits, direct ? &local.colour : &local.colourIndex))
         return failWith(reader, CgmFault::PatternPrecision);
     cursor.precisions = &local;
@@ -54,8 +64,8 @@ int32_t readPatternTable(CgmReader* reader)
     auto mean = [&](int32_t component) {
         return static_cast<uint8_t>((sums[component] + cells / 2) / cells);
     };
-    reader->patternColours[index] = packRgb(mean(0), mean(1), mean(2));
-    reader->patternDefined[index] = 1;
+    reader->fill.patternColours[index] = packRgb(mean(0), mean(1), mean(2));
+    reader->fill.patternDefined[index] = true;
     applyColours(reader);
     return FLT_SUCCESS;
 }

@@ -9,6 +9,8 @@
 #include "reader/core/faults.h"
 #include "reader/geometry/geometry.h"
 #include "reader/geometry/point_buffer.h"
+#include "reader/output/output.h"
+#include "reader/output/vector_output.h"
 #include "reader/text/text_state.h"
 
 constexpr int32_t CGM_COLOUR_TABLE_SIZE = 256;  // colour indices 0 to 255 have entries of their own
@@ -37,18 +39,59 @@ struct CgmSize {
     bool given;    // false until the file gives one: the default size
 };
 
-// What markers are drawn with (reader/markers.cpp): a thin pen, a solid and a
-// hollow brush, all added for `colour`; -1 until added.
-struct CgmMarkerItems {
-    PackedRgb colour;
-    int32_t pen;
-    int32_t disc;
-    int32_t ring;
+// The number formats and the colour selection mode declared so far (reader/core/declarations.cpp).
+struct CgmDeclarations {
+    CgmPrecisions precisions;
+    bool directColour;  // COLOUR SELECTION MODE chose direct colour
+};
+
+// Colours (reader/core/colours.cpp). The resolved colours follow their
+// settings whenever the selection mode, the colour table or the setting changes.
+struct CgmColourState {
+    PackedRgb table[CGM_COLOUR_TABLE_SIZE];  // COLOUR TABLE over the default palette
+    CgmColourSetting line, fill, text, edge, marker;
+    PackedRgb fillRgb;       // FILL COLOUR, resolved; the brush's unless a pattern fills
+    PackedRgb textColour;    // TEXT COLOUR, resolved
+    PackedRgb edgeColour;    // EDGE COLOUR, resolved
+    PackedRgb markerColour;  // MARKER COLOUR, resolved
+    bool inPictureBody;      // from BEGIN PICTURE BODY to the next BEGIN PICTURE
+    bool tableGiven;         // after a COLOUR TABLE: unset colours take their default index
+};
+
+// Sizes by their specification modes (reader/core/sizes.cpp); resolveSize turns one into VDC.
+struct CgmSizeState {
+    CgmSize lineWidth;  // LINE WIDTH; the pen carries it rounded to whole VDC
+    CgmSize edgeWidth;  // EDGE WIDTH
+    CgmSize markerSize; // MARKER SIZE
+    int32_t lineWidthMode;  // the width and size modes declared, for the next size read
+    int32_t edgeWidthMode;
+    int32_t markerSizeMode;
+    double metricScale;  // SCALING MODE metric: millimetres per VDC unit; 0 for abstract
+};
+
+// Filled areas, their patterns and their edges (reader/core/attributes.cpp, patterns.cpp).
+struct CgmFillState {
+    int32_t interiorStyle;  // the last INTERIOR STYLE as the file gave it (0 hollow)
+    int32_t patternIndex;   // PATTERN INDEX
+    PackedRgb patternColours[CGM_PATTERNS];  // each PATTERN TABLE entry's mean colour
+    bool patternDefined[CGM_PATTERNS];
+    int32_t edgeType;  // EDGE TYPE, as LINE TYPE numbers it (1 solid ...)
+    bool edgeVisible;  // EDGE VISIBILITY (off by default)
+    bool edgesGiven;   // the file gave an edge attribute: filled areas use the edge pen
+    int32_t markerType;  // MARKER TYPE: 1 dot, 2 plus, 3 asterisk (the default), 4 circle, 5 cross
+};
+
+// CLIP RECTANGLE and CLIP INDICATOR (reader/core/control.cpp): what is drawn
+// is clipped to `box` once a rectangle has been read, while the indicator is on.
+struct CgmClipState {
+    bool indicator;
+    bool rectangleSet;
+    ClipBox box;
 };
 
 // Between BEGIN TILE ARRAY and END TILE ARRAY: where the next tile goes.
 struct CgmTileArray {
-    int32_t open;              // 1 after BEGIN TILE ARRAY, until END TILE ARRAY
+    bool open;                 // after BEGIN TILE ARRAY, until END TILE ARRAY
     GeoPoint origin;           // the first cell's corner
     GeoPoint cellStep;         // from one cell to the next along the path
     GeoPoint lineStep;         // from one line of cells to the next
@@ -60,69 +103,27 @@ struct CgmTileArray {
 };
 
 struct CgmReader {
-    int32_t infoOnly;  // set by the caller: 1 stops after VDC EXTENT
+    bool infoOnly;  // set by the caller: stops after VDC EXTENT
     CgmStream stream;
-    CgmPrecisions precisions;  // the number formats declared so far
-    VectorHandle vector;
-    int32_t directColour;  // 1 after COLOUR SELECTION MODE chose direct colour
-    PenDescriptor pen;
-    BrushDescriptor brush;
-    FontDescriptor font;
-    int32_t penIndex;  // last vkAddPen result, or -1
-    int32_t brushIndex;
-    int32_t fontIndex;
-    int32_t penDirty;  // 1: add `pen` before the next primitive using it
-    int32_t brushDirty;
-    int32_t fontDirty;
-    float charHeight;  // last CHARACTER HEIGHT, VDC units
-    PackedRgb textColour;
+    CgmDeclarations declared;
+    CgmPictureLook picture;  // VDC EXTENT and BACKGROUND COLOUR
+    CgmColourState colours;
+    CgmSizeState sizes;
+    CgmFillState fill;
+    CgmClipState clip;
+    CgmTextState text;  // text attributes and the text under assembly
+    CgmTileArray tileArray;
+    CgmLook look;          // what primitives are drawn with, as the attributes resolve
+    PointBuffer scratch;   // the outline of a filled area, a flattened curve
     CgmFault fault;        // why the current element was ignored or refused; None when applied
     int32_t elementsRead;  // elements the reader has read so far
-    int32_t ended;         // 1 once END METAFILE has been read
+    bool ended;            // END METAFILE has been read
 
-    // Colours. The pen, brush and text colour, edgeColour and markerColour are
-    // resolved from their settings whenever the selection mode, the colour
-    // table or the setting changes.
-    PackedRgb colourTable[CGM_COLOUR_TABLE_SIZE];  // COLOUR TABLE over the default palette
-    CgmColourSetting lineColour, fillColour, textColourSetting, edgeColourSetting, markerColourSetting;
-    PackedRgb edgeColour;      // EDGE COLOUR, resolved
-    PackedRgb markerColour;    // MARKER COLOUR, resolved
-    int32_t inPictureBody;     // 1 from BEGIN PICTURE BODY to the next BEGIN PICTURE
-    int32_t colourTableGiven;  // 1 after a COLOUR TABLE: unset colours take their default index
-
-    // Sizes by their specification modes; resolveSize turns one into VDC.
-    CgmSize lineWidth;      // LINE WIDTH; the pen carries it rounded to whole VDC
-    CgmSize edgeWidth;      // EDGE WIDTH
-    CgmSize markerSize;     // MARKER SIZE
-    int32_t lineWidthMode;  // the width and size modes declared, for the next size read
-    int32_t edgeWidthMode;
-    int32_t markerSizeMode;
-    double metricScale;   // SCALING MODE metric: millimetres per VDC unit; 0 for abstract
-    int32_t edgeType;     // EDGE TYPE, as LINE TYPE numbers it (1 solid ...)
-    int32_t edgeVisible;  // EDGE VISIBILITY: 1 on, 0 off (the default)
-    int32_t edgesGiven;   // 1 once the file gave an edge attribute: filled areas use the edge pen
-    int32_t markerType;   // MARKER TYPE: 1 dot, 2 plus, 3 asterisk (the default), 4 circle, 5 cross
-    CgmMarkerItems markerItems;
-    CgmTextState text;  // text attributes and the text under assembly
-
-    // Filled areas (reader/areas.h) and what the handlers add (reader/output.h).
-    int32_t interiorStyle;                   // the last INTERIOR STYLE as the file gave it (0 hollow)
-    PackedRgb fillRgb;                       // FILL COLOUR as a colour; the brush's unless a pattern fills
-    int32_t patternIndex;                    // PATTERN INDEX
-    PackedRgb patternColours[CGM_PATTERNS];  // each PATTERN TABLE entry's mean colour
-    uint8_t patternDefined[CGM_PATTERNS];
-    PenDescriptor edgePen;  // the edge attributes as the pen last added for them
-    int32_t edgeIndex;      // that pen's index, or -1
-    int32_t nullPenIndex;   // the invisible pen filled pieces are added with, or -1
-    // What is added is clipped to `clipBox` once a CLIP RECTANGLE has been read,
-    // while CLIP INDICATOR is on (its default).
-    int32_t clipIndicator;
-    int32_t clipRectangleSet;
-    ClipBox clipBox;
-    PointBuffer outline;     // scratch: the outline of a filled area, a flattened curve
-    int32_t figureOpen;      // 1 between BEGIN FIGURE and END FIGURE
-    PointBuffer figure;      // the regions of the open figure's boundary
-    CgmTileArray tileArray;  // the open BEGIN TILE ARRAY, placing the tiles that follow
+    // Where what is drawn goes: the vector, unless a caller sets another
+    // output after cgmReaderOpen.
+    VectorHandle vector;
+    CgmVectorOutput vectorOutput;
+    CgmOutput output;
 };
 
 // What the reader made of one element.

@@ -34,12 +34,12 @@ struct Extent {
 
 Extent vdcExtent(const CgmReader* reader)
 {
-    const VectorHandle& vector = reader->vector;
-    Extent extent = {std::fabs(static_cast<double>(vector.extentMax.x) - vector.extentMin.x),
-                     std::fabs(static_cast<double>(vector.extentMax.y) - vector.extentMin.y)};
+    const CgmPictureLook& picture = reader->picture;
+    Extent extent = {std::fabs(static_cast<double>(picture.extentMax.x) - picture.extentMin.x),
+                     std::fabs(static_cast<double>(picture.extentMax.y) - picture.extentMin.y)};
     if (extent.width > 0.0 || extent.height > 0.0)
         return extent;
-    const double side = reader->precisions.vdcType == CGM_VDC_REAL ? 1.0 : 32767.0;
+    const double side = reader->declared.precisions.vdcType == CGM_VDC_REAL ? 1.0 : 32767.0;
     return {side, side};
 }
 
@@ -52,8 +52,8 @@ double longerSide(const CgmReader* reader)
 // The bytes of a size given in `mode`: VDC when absolute, a real otherwise.
 int32_t sizeBytes(const CgmReader* reader, int32_t mode)
 {
-    return mode == CGM_WIDTH_ABSOLUTE ? cgmVdcBytes(reader->precisions)
-                                      : cgmNumberBytes(reader->precisions.real);
+    return mode == CGM_WIDTH_ABSOLUTE ? cgmVdcBytes(reader->declared.precisions)
+                                      : cgmNumberBytes(reader->declared.precisions.real);
 }
 
 int32_t wholeVdc(double value)
@@ -87,7 +87,7 @@ bool readSizeParameter(const CgmReader* reader, int32_t mode, CgmSize* size)
 
 bool readLineWidthParameter(const CgmReader* reader, CgmSize* size)
 {
-    if (readSizeParameter(reader, reader->lineWidthMode, size))
+    if (readSizeParameter(reader, reader->sizes.lineWidthMode, size))
         return true;
     if (!hasLength(reader, LEGACY_WIDTH_BYTES))
         return false;
@@ -116,8 +116,8 @@ double resolveSize(const CgmReader* reader, const CgmSize& size, double nominal)
         case CGM_WIDTH_FRACTIONAL:
             return size.value * vdcExtent(reader).width;
         case CGM_WIDTH_METRIC: {
-            const double millimetresPerVdc = reader->metricScale > 0.0
-                                                 ? reader->metricScale
+            const double millimetresPerVdc = reader->sizes.metricScale > 0.0
+                                                 ? reader->sizes.metricScale
                                                  : ABSTRACT_LONGER_SIDE_MM / longerSide(reader);
             return size.value / millimetresPerVdc;
         }
@@ -128,39 +128,32 @@ double resolveSize(const CgmReader* reader, const CgmSize& size, double nominal)
 
 void applyLineWidth(CgmReader* reader)
 {
-    int32_t width = reader->pen.pen.width;
-    if (reader->lineWidth.given)
-        width = wholeVdc(resolveSize(reader, reader->lineWidth, nominalLineWidth(reader)));
-    else if (reader->precisions.vdcType == CGM_VDC_REAL)
+    int32_t width = reader->look.pen.pen.width;
+    if (reader->sizes.lineWidth.given)
+        width = wholeVdc(resolveSize(reader, reader->sizes.lineWidth, nominalLineWidth(reader)));
+    else if (reader->declared.precisions.vdcType == CGM_VDC_REAL)
         width = wholeVdc(nominalLineWidth(reader));
-    if (width != reader->pen.pen.width) {
-        reader->pen.pen.width = width;
-        reader->penDirty = 1;
-    }
+    change(reader->look.pen.pen.width, width, reader->look.penChanges);
 }
 
 int32_t edgePenWidth(const CgmReader* reader)
 {
-    if (reader->edgeWidth.given)
-        return wholeVdc(resolveSize(reader, reader->edgeWidth, nominalLineWidth(reader)));
-    if (reader->precisions.vdcType == CGM_VDC_REAL)
+    if (reader->sizes.edgeWidth.given)
+        return wholeVdc(resolveSize(reader, reader->sizes.edgeWidth, nominalLineWidth(reader)));
+    if (reader->declared.precisions.vdcType == CGM_VDC_REAL)
         return wholeVdc(nominalLineWidth(reader));
     return 1;  // as the line pen starts
 }
 
 void resetSizes(CgmReader* reader)
 {
-    reader->lineWidth = {CGM_WIDTH_SCALED, 1.0, false};
-    reader->edgeWidth = {CGM_WIDTH_SCALED, 1.0, false};
-    reader->markerSize = {CGM_WIDTH_SCALED, 1.0, false};
-    reader->lineWidthMode = CGM_WIDTH_SCALED;
-    reader->edgeWidthMode = CGM_WIDTH_SCALED;
-    reader->markerSizeMode = CGM_WIDTH_SCALED;
-    reader->metricScale = 0.0;
-    reader->edgeType = 1;
-    reader->edgeVisible = 0;
-    reader->edgesGiven = 0;
-    reader->markerType = 3;
+    reader->sizes.lineWidth = {CGM_WIDTH_SCALED, 1.0, false};
+    reader->sizes.edgeWidth = {CGM_WIDTH_SCALED, 1.0, false};
+    reader->sizes.markerSize = {CGM_WIDTH_SCALED, 1.0, false};
+    reader->sizes.lineWidthMode = CGM_WIDTH_SCALED;
+    reader->sizes.edgeWidthMode = CGM_WIDTH_SCALED;
+    reader->sizes.markerSizeMode = CGM_WIDTH_SCALED;
+    reader->sizes.metricScale = 0.0;
 }
 
 bool readScalingParameters(const CgmReader* reader, int32_t* mode, double* factor)
@@ -180,28 +173,28 @@ int32_t readScalingMode(CgmReader* reader)
     double factor = 0.0;
     if (!readScalingParameters(reader, &mode, &factor))
         return failWith(reader, CgmFault::NotModeAndFactor);
-    reader->metricScale = mode == METRIC_SCALING && factor > 0.0 ? factor : 0.0;
+    reader->sizes.metricScale = mode == METRIC_SCALING && factor > 0.0 ? factor : 0.0;
     return FLT_SUCCESS;
 }
 
 int32_t readLineWidthMode(CgmReader* reader)
 {
-    return readMode(reader, &reader->lineWidthMode);
+    return readMode(reader, &reader->sizes.lineWidthMode);
 }
 
 int32_t readMarkerSizeMode(CgmReader* reader)
 {
-    return readMode(reader, &reader->markerSizeMode);
+    return readMode(reader, &reader->sizes.markerSizeMode);
 }
 
 int32_t readEdgeWidthMode(CgmReader* reader)
 {
-    return readMode(reader, &reader->edgeWidthMode);
+    return readMode(reader, &reader->sizes.edgeWidthMode);
 }
 
 int32_t readLineWidth(CgmReader* reader)
 {
-    if (!readLineWidthParameter(reader, &reader->lineWidth))
+    if (!readLineWidthParameter(reader, &reader->sizes.lineWidth))
         return failWith(reader, CgmFault::NotOneLineWidth);
     applyLineWidth(reader);
     return FLT_SUCCESS;
@@ -209,15 +202,15 @@ int32_t readLineWidth(CgmReader* reader)
 
 int32_t readEdgeWidth(CgmReader* reader)
 {
-    reader->edgesGiven = 1;
-    if (!readSizeParameter(reader, reader->edgeWidthMode, &reader->edgeWidth))
+    reader->fill.edgesGiven = true;
+    if (!readSizeParameter(reader, reader->sizes.edgeWidthMode, &reader->sizes.edgeWidth))
         return failWith(reader, CgmFault::NotOneEdgeWidth);
     return FLT_SUCCESS;
 }
 
 int32_t readMarkerSize(CgmReader* reader)
 {
-    if (!readSizeParameter(reader, reader->markerSizeMode, &reader->markerSize))
+    if (!readSizeParameter(reader, reader->sizes.markerSizeMode, &reader->sizes.markerSize))
         return failWith(reader, CgmFault::NotOneMarkerSize);
     return FLT_SUCCESS;
 }

@@ -101,15 +101,3 @@ int32_t drawCellArray(const uint8_t* bytes, int32_t length, int32_t listOffset, 
                       const CellFrame& frame, PackedRgb (*resolve)(void*, const CellColour&),
                       void* resolveContext, const CellPieceSink& sink);
 
-struct CgmReader;
-
-// The colour bits of a cell when the element leaves them to the metafile: its
-// COLOUR PRECISION (direct) or COLOUR INDEX PRECISION.
-int32_t defaultCellColourBits(const CgmReader* reader, bool direct);
-
-// Draws the cells at `bytes[listOffset]` onward as filled pieces with the
-// invisible pen, clipped as the reader clips. Colours are the file's (indices
-// or direct as `format` says), or with `twoColours` a one-bit cell picks
-// twoColours[0] (0) or twoColours[1] (1). 1, or the first failure.
-int32_t drawCells(CgmReader* reader, const uint8_t* bytes, int32_t length, int32_t listOffset,
-                  const CellListFormat& format, const CellFrame& frame, const PackedRgb* twoColours);

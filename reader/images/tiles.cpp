@@ -133,7 +133,7 @@ CellFrame takePlace(CgmReader* reader)
 // The cells of a tile with one bit each, rows on 16 bits.
 CellListFormat bitonalFormat(const CgmReader* reader, int32_t columns, int32_t rows)
 {
-    return {CellMode::Packed, false, 1, 8 * cgmNumberBytes(reader->precisions.integer), columns, rows};
+    return {CellMode::Packed, false, 1, 8 * cgmNumberBytes(reader->declared.precisions.integer), columns, rows};
 }
 
 // Draws a tile from the bitmap at the cursor.
@@ -145,7 +145,7 @@ int32_t drawBitmapTile(CgmReader* reader, const CgmCursor& cursor, const CellFra
     if (!rowsAligned(rowBits, padding))
         return failWith(reader, CgmFault::TilePadding);
     const CellListFormat format = {CellMode::Packed, direct,
-                                   colourBits,       8 * cgmNumberBytes(reader->precisions.integer),
+                                   colourBits,       8 * cgmNumberBytes(reader->declared.precisions.integer),
                                    array.tileCells,  array.tileLinesOfCells};
     const int32_t bitmap = cursor.offset;
     return drawCells(reader, reader->stream.params + bitmap, reader->stream.length - bitmap, 0, format, frame,
@@ -277,7 +277,7 @@ int32_t readTile(CgmReader* reader)
         return failWith(reader, CgmFault::TileShort);
     if (compression != COMPRESSION_BITMAP)
         return failWith(reader, CgmFault::TileCompression);
-    const bool direct = reader->directColour != 0;
+    const bool direct = reader->declared.directColour != 0;
     const int32_t bits = precision == 0 ? defaultCellColourBits(reader, direct) : precision;
     if (!cellColourBitsValid(bits))
         return failWith(reader, CgmFault::TilePrecision);

@@ -1,68 +1,82 @@
-// How the handlers add what they draw: lines, filled pieces and ellipses, each
-// clipped to the clip rectangle while clipping is on (see CgmReader). Without
-// clipping every call adds exactly the object it is given.
+// The host's vector as the reader's output: what the reader draws becomes the
+// vector kernel's pens, brushes, fonts and its four item kinds.
 //
-// The host's items carry no clip, so: a line is cut to the rectangle; a filled
-// piece is intersected with it (the cut handed on as pieces); an ellipse or arc
-// wholly inside stays one ellipse item, one wholly outside is left out, and one
-// that crosses the rectangle is flattened into lines (and, when filled, pieces)
-// that are clipped in turn. Text cannot be cut: a handler asks placeInClip for
-// its box and leaves out a text that does not lie inside.
+// The host's items carry no clip, so while clipping is on: a line is cut to
+// the rectangle; a filled piece is intersected with it (the cut handed on as
+// pieces); an ellipse or arc wholly inside stays one ellipse item, one wholly
+// outside is left out, and one that crosses the rectangle is flattened into
+// lines (and, when filled, pieces) that are clipped in turn. Text cannot be
+// cut: a text is drawn whole where its position lies inside, else left out.
+// A marker whose point lies outside is left out.
+//
+// Filled areas become four-corner pieces of the brush (the even-odd sweep of
+// reader/geometry/trapezoids.h) drawn with an invisible pen; their boundary
+// is drawn as interior style and edges say (reader/primitives/areas.h).
+// Between BEGIN FIGURE and END FIGURE every primitive adds to the figure's
+// boundary instead, and END FIGURE draws it as one closed area.
 #pragma once
 
 #include <cstdint>
 
-#include "reader/core/reader.h"
-#include "reader/geometry/clipping.h"
-#include "reader/geometry/curves.h"
+#include "host/vector_records.h"
+#include "reader/output/output.h"
+#include "reader/output/picture.h"
+#include "reader/text/text_fonts.h"
 
-bool clippingOn(const CgmReader* reader);
+constexpr int32_t MAX_ADDED_FONTS = 16;  // fonts remembered with their index in the vector
 
-// Whether a text at `point` is drawn: it lies inside the clip rectangle (or
-// nothing is clipped). A text is drawn whole or not at all.
-bool pointInClip(const CgmReader* reader, GeoPoint point);
+// What markers are drawn with: a thin pen, a solid and a hollow brush, all
+// added for `colour`; -1 until added.
+struct CgmMarkerItems {
+    PackedRgb colour;
+    int32_t pen;
+    int32_t disc;
+    int32_t ring;
+};
 
-// Where `bounds` lies against the clip rectangle: always Inside without clipping.
-BoxPlace placeInClip(const CgmReader* reader, const ClipBox& bounds);
+// A font the vector holds: the choice, the angle and the width it was made for.
+struct AddedFont {
+    FontChoice font;
+    int32_t escapement;
+    int32_t width;  // thousandths of the face's own
+    int32_t index;
+};
 
-// The VDC extent's longer side (32767 units when the file gives no extent).
-double pictureSpan(const CgmReader* reader);
-// Whether the whole ellipse of `frame` lies within the VDC extent (0 to 32767
-// when the file gives none), grown by a tenth of its span on every side.
-bool withinPicture(const CgmReader* reader, const ConicFrame& frame);
-// The flattening tolerance of this picture: a quarter pixel at 4000 pixels over
-// the picture's span.
-double pictureTolerance(const CgmReader* reader);
+// The kernel objects added so far, each with its index in the vector (-1
+// until added): the line pen and brush as of a count of the look's changes,
+// the edge pen last added, the invisible pen of filled pieces, the marker
+// items and the fonts.
+struct CgmKernelObjects {
+    int32_t penIndex;
+    int32_t brushIndex;
+    uint32_t penChanges;  // the look's count the pen was added for
+    uint32_t brushChanges;
+    bool penAdded;
+    bool brushAdded;
+    PenDescriptor edgePen;
+    int32_t edgeIndex;
+    int32_t nullPenIndex;
+    CgmMarkerItems markerItems;
+    FontDescriptor font;  // the font last added
+    int32_t fontIndex;
+    AddedFont added[MAX_ADDED_FONTS];
+    int32_t addedCount;
+    int32_t nextReplaced;  // which remembered font gives way to the next one
+};
 
-// Adds the invisible pen for filled pieces once per parse. 1 or FLT_ERR_NOMEM.
-int32_t ensureNullPen(CgmReader* reader);
+struct CgmVectorOutput {
+    VectorHandle* vector;
+    CgmKernelObjects objects;
+    CgmPictureLook picture;  // as last set: the flattening tolerance follows it
+    CgmClip clip;
+    bool figureOpen;
+    PointBuffer figure;   // the regions of the open figure's boundary
+    PointBuffer outline;  // scratch: a flattened curve, a clipped shape's outline
+};
 
-// Adds the line a-b (clipped) with the pen at index `pen`.
-int32_t addLineClipped(CgmReader* reader, GeoPoint a, GeoPoint b, int32_t pen);
-
-// Adds the lines joining `count` points (and back to the first when `closed`).
-int32_t addPolylineClipped(CgmReader* reader, const GeoPoint* points, int32_t count, bool closed,
-                           int32_t pen);
-
-// Adds a four-corner polygon object (clipped) with the given pen and brush.
-int32_t addPieceClipped(CgmReader* reader, const Quad& piece, int32_t pen, int32_t brush);
-
-// Fills the even-odd interior of the contours with the current brush: pieces
-// drawn with the invisible pen. Adds the brush and that pen as needed.
-int32_t fillContours(CgmReader* reader, const PointBuffer& contours);
-
-// Adds an ellipse object, or what clipping makes of it (see above): `frame` is
-// the same ellipse, used to flatten it where it crosses the clip rectangle.
-int32_t addEllipseClipped(CgmReader* reader, const EllipseObject& ellipse, const ConicFrame& frame);
-
-// An ellipse object as flattened lines with its pen and, when whole, pieces
-// of the current brush where it fills.
-int32_t addFlattenedEllipse(CgmReader* reader, const EllipseObject& ellipse, const ConicFrame& frame);
-
-inline VectorPoint vectorPointOf(GeoPoint point)
-{
-    VectorPoint result = {};
-    result.x = static_cast<float>(point.x);
-    result.y = static_cast<float>(point.y);
-    return result;
-}
+// Initialises the vector (vkInit, then the reader's word and a white
+// background) and forgets every object; releases nothing.
+void cgmVectorOutputReset(CgmVectorOutput* output, VectorHandle* vector);
+// Frees the point buffers (not the vector).
+void cgmVectorOutputRelease(CgmVectorOutput* output);
+CgmOutput cgmVectorOutput(CgmVectorOutput* output);

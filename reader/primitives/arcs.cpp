@@ -5,14 +5,13 @@
 // An open arc on an upright ellipse (a circle's always) becomes one ellipse
 // item from its start to its end direction, turned to the kernel's
 // counter-clockwise sense; one on a slanted ellipse becomes flattened lines. A
-// closed arc is a closed area (areas.h): its outline is the flattened arc, then
+// closed arc is a closed area (reader/primitives/areas.cpp): its outline is the flattened arc, then
 // the centre (pie) or straight back to the start (chord). Elements of another
 // length than their layout are skipped, as CIRCULAR ARC CENTRE's are.
 #include "host/results.h"
+#include "reader/core/drawing.h"
 #include "reader/core/handlers.h"
 #include "reader/geometry/curves.h"
-#include "reader/output/vector_output.h"
-#include "reader/primitives/areas.h"
 
 namespace {
 
@@ -40,7 +39,7 @@ ArcParams paramsOf(const CgmReader* reader)
 // Whether the element holds `values` VDC values, and a close type when `closed`.
 bool hasValues(const CgmReader* reader, int32_t values, bool closed)
 {
-    return hasLength(reader, values * cgmVdcBytes(reader->precisions) + (closed ? CLOSE_TYPE_BYTES : 0));
+    return hasLength(reader, values * cgmVdcBytes(reader->declared.precisions) + (closed ? CLOSE_TYPE_BYTES : 0));
 }
 
 GeoPoint plus(GeoPoint a, GeoPoint b)
@@ -66,7 +65,7 @@ bool arcOnFrame(const ConicFrame& frame, GeoPoint startDirection, GeoPoint endDi
 
 int32_t addOpenArc(CgmReader* reader, const ConicFrame& frame, GeoPoint startDirection, GeoPoint endDirection)
 {
-    int32_t result = ensurePenAndBrush(reader);
+    int32_t result = prepareFor(reader, CgmPrimitive::Arc);
     double from = 0, sweep = 0;
     if (result != FLT_SUCCESS || !arcOnFrame(frame, startDirection, endDirection, &from, &sweep))
         return result;  // a flat ellipse or a missing direction draws nothing
@@ -74,25 +73,23 @@ int32_t addOpenArc(CgmReader* reader, const ConicFrame& frame, GeoPoint startDir
     // of a huge circle, say) is flattened too, so that its item holds no
     // centre or radius far outside the picture's coordinates.
     UprightEllipse upright;
-    if (uprightEllipse(frame, &upright) && withinPicture(reader, frame)) {
-        EllipseObject ellipse = {};
-        ellipse.header = {sizeof(EllipseObject), OBJECT_ELLIPSE, 0, 0};
-        ellipse.centre = vectorPointOf(frame.centre);
+    if (uprightEllipse(frame, &upright) && withinPicture(reader->picture, frame)) {
+        CgmConic arc = {};
+        arc.frame = frame;
+        arc.centre = frame.centre;
         const GeoPoint start = plus(frame.centre, startDirection), end = plus(frame.centre, endDirection);
-        ellipse.start = vectorPointOf(upright.counterClockwise ? start : end);
-        ellipse.end = vectorPointOf(upright.counterClockwise ? end : start);
-        ellipse.radiusX = static_cast<float>(upright.radiusX);
-        ellipse.radiusY = static_cast<float>(upright.radiusY);
-        ellipse.pen = reader->penIndex;
-        ellipse.brush = reader->brushIndex;
-        return addEllipseClipped(reader, ellipse, frame);
+        arc.start = upright.counterClockwise ? start : end;
+        arc.end = upright.counterClockwise ? end : start;
+        arc.radiusX = static_cast<float>(upright.radiusX);
+        arc.radiusY = static_cast<float>(upright.radiusY);
+        return drawConic(reader, arc);
     }
-    PointBuffer* outline = &reader->outline;
+    PointBuffer* outline = &reader->scratch;
     pointBufferClear(outline);
-    result = appendConicArc(frame, from, sweep, pictureTolerance(reader), outline);
+    result = appendConicArc(frame, from, sweep, pictureTolerance(reader->picture), outline);
     if (result != FLT_SUCCESS)
         return result;
-    return addPolylineClipped(reader, outline->points, outline->count, false, reader->penIndex);
+    return drawLines(reader, decodedRun(outline->points, outline->count), CgmRunJoin::Open);
 }
 
 int32_t addClosedArc(CgmReader* reader, const ConicFrame& frame, GeoPoint startDirection,
@@ -101,16 +98,16 @@ int32_t addClosedArc(CgmReader* reader, const ConicFrame& frame, GeoPoint startD
     double from = 0, sweep = 0;
     if (!arcOnFrame(frame, startDirection, endDirection, &from, &sweep))
         return FLT_SUCCESS;
-    PointBuffer* outline = &reader->outline;
+    PointBuffer* outline = &reader->scratch;
     pointBufferClear(outline);
-    int32_t result = appendConicArc(frame, from, sweep, pictureTolerance(reader), outline);
+    int32_t result = appendConicArc(frame, from, sweep, pictureTolerance(reader->picture), outline);
     if (result == FLT_SUCCESS && closeType == PIE)
         result = pointBufferAppend(outline, frame.centre);
     if (result == FLT_SUCCESS)
         result = pointBufferEndContour(outline);
     if (result != FLT_SUCCESS)
         return result;
-    return drawClosedArea(reader, *outline);
+    return drawArea(reader, *outline);
 }
 
 ConicFrame ellipseFrame(ArcParams* params)
@@ -142,8 +139,9 @@ int32_t readArc3PointOf(CgmReader* reader, bool closed)
     ConicFrame frame;
     if (!threePointFrame(first, middle, last, &frame)) {
         // Three points on a line: the straight line from the first to the last.
-        const int32_t result = ensurePen(reader);
-        return result != FLT_SUCCESS ? result : addLineClipped(reader, first, last, reader->penIndex);
+        const int32_t result = prepareFor(reader, CgmPrimitive::Lines);
+        const GeoPoint ends[2] = {first, last};
+        return result != FLT_SUCCESS ? result : drawLines(reader, decodedRun(ends, 2), CgmRunJoin::Open);
     }
     const GeoPoint start = minus(first, frame.centre), end = minus(last, frame.centre);
     return closed ? addClosedArc(reader, frame, start, end, closeType)

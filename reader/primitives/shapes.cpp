@@ -1,16 +1,12 @@
-// Shape primitives: RECTANGLE as a four-corner polygon object; CIRCLE,
-// CIRCULAR ARC CENTRE and ELLIPSE as ellipse objects (a slanted ellipse as
-// flattened lines and pieces). Each is filled with the current brush and
-// outlined as its interior style says (reader/areas.h); what crosses the clip
-// rectangle is clipped (reader/output.h).
+// Shape primitives: RECTANGLE, CIRCLE, CIRCULAR ARC CENTRE and ELLIPSE, handed
+// to the output as a rectangle or an ellipse (a slanted ellipse to be
+// flattened). Each is filled with the fill attributes and outlined as its
+// interior style says (reader/primitives/areas.cpp).
 #include <cmath>
 
 #include "host/results.h"
-#include "host/vector_kernel.h"
+#include "reader/core/drawing.h"
 #include "reader/core/handlers.h"
-#include "reader/output/vector_output.h"
-#include "reader/primitives/areas.h"
-#include "reader/primitives/figures.h"
 
 namespace {
 
@@ -23,32 +19,7 @@ constexpr int32_t CLOSE_TYPE_BYTES = 2;  // an enumeration
 
 bool hasVdcValues(const CgmReader* reader, int32_t count)
 {
-    return hasLength(reader, count * cgmVdcBytes(reader->precisions));
-}
-
-VectorPoint pointOf(double x, double y)
-{
-    VectorPoint point = {};
-    point.x = static_cast<float>(x);
-    point.y = static_cast<float>(y);
-    return point;
-}
-
-VectorPoint pointOf(const CgmPoint& point)
-{
-    return pointOf(point.x, point.y);
-}
-
-// An ellipse record about `centre`, with the current pen and brush; the
-// caller sets the figure and the radii.
-EllipseObject ellipseTemplate(const CgmReader* reader, const CgmPoint& centre)
-{
-    EllipseObject ellipse = {};
-    ellipse.header = {sizeof(EllipseObject), OBJECT_ELLIPSE, 0, 0};
-    ellipse.centre = pointOf(centre);
-    ellipse.pen = reader->penIndex;
-    ellipse.brush = reader->brushIndex;
-    return ellipse;
+    return hasLength(reader, count * cgmVdcBytes(reader->declared.precisions));
 }
 
 GeoPoint geoPointOf(const CgmPoint& point)
@@ -56,10 +27,16 @@ GeoPoint geoPointOf(const CgmPoint& point)
     return {point.x, point.y};
 }
 
-// The frame of a circle about `centre` (counter-clockwise, as the kernel draws it).
-ConicFrame circleAbout(const VectorPoint& centre, float radius)
+// A point as the host's items hold it (single precision), in VDC.
+GeoPoint itemPoint(double x, double y)
 {
-    return circleFrame({{centre.x, centre.y}, radius}, true);
+    return {static_cast<float>(x), static_cast<float>(y)};
+}
+
+// The frame of a circle about `centre` (counter-clockwise, as the kernel draws it).
+ConicFrame circleAbout(GeoPoint centre, float radius)
+{
+    return circleFrame({centre, radius}, true);
 }
 
 // Whether one conjugate diameter end point lies level with the centre and the
@@ -69,50 +46,6 @@ bool axisDiameters(const CgmPoint& centre, const CgmPoint (&ends)[2])
     auto level = [&](const CgmPoint& end) { return end.y == centre.y && end.x != centre.x; };
     auto above = [&](const CgmPoint& end) { return end.x == centre.x; };
     return (level(ends[0]) && above(ends[1])) || (above(ends[0]) && level(ends[1]));
-}
-
-// A rectangle that crosses the clip rectangle: its fill as a clipped piece, its
-// outline as clipped lines.
-int32_t addClippedRectangle(CgmReader* reader, const PolygonObject& polygon)
-{
-    Quad quad;
-    for (int32_t i = 0; i < 4; ++i)
-        quad.corners[i] = {polygon.corners[i].x, polygon.corners[i].y};
-    if (reader->brush.brush.style != BRUSH_HOLLOW) {
-        int32_t result = ensureNullPen(reader);
-        if (result == FLT_SUCCESS)
-            result = addPieceClipped(reader, quad, reader->nullPenIndex, polygon.brush);
-        if (result != FLT_SUCCESS)
-            return result;
-    }
-    if (polygon.pen == reader->nullPenIndex)
-        return FLT_SUCCESS;
-    return addPolylineClipped(reader, quad.corners, 4, true, polygon.pen);
-}
-
-int32_t addRectangleToFigure(CgmReader* reader, const PolygonObject& polygon)
-{
-    PointBuffer* outline = &reader->outline;
-    pointBufferClear(outline);
-    int32_t result = FLT_SUCCESS;
-    for (int32_t i = 0; i < 4 && result == FLT_SUCCESS; ++i)
-        result = pointBufferAppend(outline, {polygon.corners[i].x, polygon.corners[i].y});
-    if (result == FLT_SUCCESS)
-        result = pointBufferEndContour(outline);
-    return result == FLT_SUCCESS ? figureAddClosed(reader, *outline) : result;
-}
-
-// The pen and brush step, then the pen the shape's outline takes.
-int32_t ensureShapePens(CgmReader* reader, int32_t* pen)
-{
-    const int32_t result = ensurePenAndBrush(reader);
-    return result != FLT_SUCCESS ? result : shapePen(reader, pen);
-}
-
-// An empty interior whose edges are off: nothing of the shape is drawn.
-bool drawsNothing(const CgmReader* reader, int32_t pen)
-{
-    return pen == reader->nullPenIndex && reader->brush.brush.style == BRUSH_HOLLOW;
 }
 
 // The radii of an axis-aligned ellipse from one end point of each conjugate
@@ -130,90 +63,64 @@ void ellipseRadii(const CgmPoint& centre, const CgmPoint (&ends)[2], float* radi
     }
 }
 
+// The shape step: the line and fill attributes ready; the fault when the
+// shape would show nothing.
+int32_t prepareShape(CgmReader* reader)
+{
+    const int32_t result = prepareFor(reader, CgmPrimitive::Shape);
+    if (result != FLT_SUCCESS)
+        return result;
+    return shapeInvisible(currentLook(reader)) ? failWith(reader, CgmFault::NothingVisible) : FLT_SUCCESS;
+}
+
+bool shapeFailed(const CgmReader* reader, int32_t result)
+{
+    return result != FLT_SUCCESS || reader->fault != CgmFault::None;
+}
+
 }  // namespace
-
-void ensureBrush(CgmReader* reader)
-{
-    if (!reader->brushDirty)
-        return;
-    reader->brushIndex = vkAddBrush(&reader->vector, &reader->brush);
-    if (reader->brushIndex >= 0)
-        reader->brushDirty = 0;
-}
-
-int32_t ensurePenAndBrush(CgmReader* reader)
-{
-    const int32_t pen = ensurePen(reader);
-    ensureBrush(reader);  // tried even when the pen could not be added
-    if (pen != FLT_SUCCESS)
-        return pen;
-    return reader->brushIndex >= 0 ? FLT_SUCCESS : FLT_ERR_NOMEM;
-}
 
 int32_t readRectangle(CgmReader* reader)
 {
-    if (reader->stream.length / cgmPointBytes(reader->precisions) != RECTANGLE_POINTS)
+    if (reader->stream.length / cgmPointBytes(reader->declared.precisions) != RECTANGLE_POINTS)
         return failWith(reader, CgmFault::RectangleNotTwoPoints);
-    int32_t pen = -1;
-    const int32_t result = ensureShapePens(reader, &pen);
-    if (result != FLT_SUCCESS)
+    const int32_t result = prepareShape(reader);
+    if (shapeFailed(reader, result))
         return result;
-    if (drawsNothing(reader, pen))
-        return failWith(reader, CgmFault::NothingVisible);
-
     CgmCursor cursor = parameters(reader);
     const CgmPoint first = cgmReadPoint(&cursor);
     const CgmPoint second = cgmReadPoint(&cursor);
-    PolygonObject polygon = {};
-    polygon.header = {sizeof(PolygonObject), OBJECT_POLYGON, 0, 0};
-    polygon.corners[0] = pointOf(first.x, first.y);
-    polygon.corners[1] = pointOf(second.x, first.y);
-    polygon.corners[2] = pointOf(second.x, second.y);
-    polygon.corners[3] = pointOf(first.x, second.y);
-    polygon.pen = pen;
-    polygon.brush = reader->brushIndex;
-    if (inFigure(reader))
-        return addRectangleToFigure(reader, polygon);
-    switch (placeInClip(reader, boxBetween(geoPointOf(first), geoPointOf(second)))) {
-        case BoxPlace::Inside:
-            return vkAddPolygon(&reader->vector, &polygon);
-        case BoxPlace::Outside:
-            return FLT_SUCCESS;
-        case BoxPlace::Crossing:
-            break;
-    }
-    return addClippedRectangle(reader, polygon);
+    return drawRectangle(reader, geoPointOf(first), geoPointOf(second));
 }
 
 int32_t readCircle(CgmReader* reader)
 {
     if (!hasVdcValues(reader, CIRCLE_VALUES))
         return failWith(reader, CgmFault::CircleNotPointAndRadius);
-    int32_t pen = -1;
-    const int32_t result = ensureShapePens(reader, &pen);
-    if (result != FLT_SUCCESS)
+    const int32_t result = prepareShape(reader);
+    if (shapeFailed(reader, result))
         return result;
-    if (drawsNothing(reader, pen))
-        return failWith(reader, CgmFault::NothingVisible);
-
     CgmCursor cursor = parameters(reader);
     const CgmPoint centre = cgmReadPoint(&cursor);
-    EllipseObject ellipse = ellipseTemplate(reader, centre);
-    ellipse.pen = pen;
-    ellipse.fullFigure = 1;
-    ellipse.radiusX = static_cast<float>(cgmReadVdc(&cursor));
-    ellipse.radiusY = ellipse.radiusX;
-    return addEllipseClipped(reader, ellipse, circleAbout(ellipse.centre, ellipse.radiusX));
+    CgmConic circle = {};
+    circle.centre = itemPoint(centre.x, centre.y);
+    circle.whole = true;
+    circle.radiusX = circle.radiusY = static_cast<float>(cgmReadVdc(&cursor));
+    circle.frame = circleAbout(circle.centre, circle.radiusX);
+    return drawConic(reader, circle);
 }
 
 int32_t readArcCentre(CgmReader* reader)
 {
-    // A closed arc carries its close type after the radius; 7 values alone are drawn open.
-    if (hasLength(reader, ARC_CENTRE_VALUES * cgmVdcBytes(reader->precisions) + CLOSE_TYPE_BYTES))
+    // CIRCULAR ARC CENTRE CLOSE carries its close type after the radius; one
+    // of 7 values alone is drawn open.
+    const bool closeForm = isElement(reader->stream, CGM_CIRCULAR_ARC_CENTRE_CLOSE);
+    if (closeForm &&
+        hasLength(reader, ARC_CENTRE_VALUES * cgmVdcBytes(reader->declared.precisions) + CLOSE_TYPE_BYTES))
         return readArcCentreClose(reader);
     if (!hasVdcValues(reader, ARC_CENTRE_VALUES))
         return failWith(reader, CgmFault::ArcCentreLayout);
-    const int32_t result = ensurePenAndBrush(reader);
+    const int32_t result = prepareFor(reader, CgmPrimitive::Arc);
     if (result != FLT_SUCCESS)
         return result;
 
@@ -221,35 +128,33 @@ int32_t readArcCentre(CgmReader* reader)
     const CgmPoint centre = cgmReadPoint(&cursor);
     const CgmPoint start = cgmReadPoint(&cursor);
     const CgmPoint end = cgmReadPoint(&cursor);
-    EllipseObject ellipse = ellipseTemplate(reader, centre);
-    ellipse.start = pointOf(centre.x + start.x, centre.y + start.y);
-    ellipse.end = pointOf(centre.x + end.x, centre.y + end.y);
-    ellipse.fullFigure = 0;
-    ellipse.radiusX = static_cast<float>(cgmReadVdc(&cursor));
-    ellipse.radiusY = ellipse.radiusX;
-    return addEllipseClipped(reader, ellipse, circleAbout(ellipse.centre, ellipse.radiusX));
+    CgmConic arc = {};
+    arc.centre = itemPoint(centre.x, centre.y);
+    arc.start = itemPoint(centre.x + start.x, centre.y + start.y);
+    arc.end = itemPoint(centre.x + end.x, centre.y + end.y);
+    arc.radiusX = arc.radiusY = static_cast<float>(cgmReadVdc(&cursor));
+    arc.frame = circleAbout(arc.centre, arc.radiusX);
+    return drawConic(reader, arc);
 }
 
 int32_t readEllipse(CgmReader* reader)
 {
     if (!hasVdcValues(reader, ELLIPSE_VALUES))
         return failWith(reader, CgmFault::EllipseNotThreePoints);
-    int32_t pen = -1;
-    const int32_t result = ensureShapePens(reader, &pen);
-    if (result != FLT_SUCCESS)
+    const int32_t result = prepareShape(reader);
+    if (shapeFailed(reader, result))
         return result;
-    if (drawsNothing(reader, pen))
-        return failWith(reader, CgmFault::NothingVisible);
 
     CgmCursor cursor = parameters(reader);
     const CgmPoint centre = cgmReadPoint(&cursor);
     const CgmPoint ends[2] = {cgmReadPoint(&cursor), cgmReadPoint(&cursor)};
-    EllipseObject ellipse = ellipseTemplate(reader, centre);
-    ellipse.pen = pen;
-    ellipse.fullFigure = 1;
-    const ConicFrame frame = {geoPointOf(centre),
-                              {ends[0].x - centre.x, ends[0].y - centre.y},
-                              {ends[1].x - centre.x, ends[1].y - centre.y}};
+    CgmConic ellipse = {};
+    ellipse.centre = itemPoint(centre.x, centre.y);
+    ellipse.whole = true;
+    ellipse.frame = {geoPointOf(centre),
+                     {ends[0].x - centre.x, ends[0].y - centre.y},
+                     {ends[1].x - centre.x, ends[1].y - centre.y}};
+    const ConicFrame& frame = ellipse.frame;
     UprightEllipse upright;
     if (axisDiameters(centre, ends)) {
         ellipseRadii(centre, ends, &ellipse.radiusX, &ellipse.radiusY);
@@ -258,9 +163,10 @@ int32_t readEllipse(CgmReader* reader)
         ellipse.radiusX = static_cast<float>(upright.radiusX);
         ellipse.radiusY = static_cast<float>(upright.radiusY);
     } else if (frame.u.x * frame.v.y != frame.u.y * frame.v.x) {
-        return addFlattenedEllipse(reader, ellipse, frame);
+        ellipse.flattened = true;
+        return drawConic(reader, ellipse);
     }
     if (ellipse.radiusX < SMALLEST_RADIUS || ellipse.radiusY < SMALLEST_RADIUS)
         return failWith(reader, CgmFault::FlatEllipse);
-    return addEllipseClipped(reader, ellipse, frame);
+    return drawConic(reader, ellipse);
 }

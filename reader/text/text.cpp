@@ -8,22 +8,15 @@
 // - every object carries a font made for its face and the angle of the
 //   baseline (the escapement of its LOGFONTA, tenths of a degree).
 // Their parameters arrive in file order, so 16-bit values are taken high byte first.
-#include "cgm/params.h"
-#include "host/platform.h"
 #include "host/results.h"
-#include "host/vector_kernel.h"
+#include "reader/core/drawing.h"
 #include "reader/core/handlers.h"
-#include "reader/output/vector_output.h"
 
 namespace {
 
-// `elementId` is 4 (TEXT), 5 (RESTRICTED TEXT) or 6 (APPEND TEXT).
-constexpr int32_t RESTRICTED_TEXT_ID = 5;
-constexpr int32_t APPEND_TEXT_ID = 6;
 constexpr uint8_t LONG_STRING = 255;  // count byte announcing a 16-bit length word
 constexpr int32_t LONG_STRING_WORD = 2;
 constexpr int32_t NOT_FINAL = 0;
-constexpr int32_t BOLD_WEIGHT = 700;
 constexpr float DEFAULT_HEIGHT_SHARE = 0.01f;  // ISO 8632-1: 1/100 of the extent's longer side
 constexpr float DEFAULT_EXTENT = 32767.0f;
 constexpr int32_t WIDTH_UNITS = 1000;
@@ -36,14 +29,14 @@ struct TextHead {
     bool final = true;
 };
 
-TextHead readHead(CgmCursor* cursor, int32_t elementId)
+TextHead readHead(CgmCursor* cursor, CgmElementCode element)
 {
     TextHead head;
-    if (elementId == RESTRICTED_TEXT_ID) {
+    if (element == CGM_RESTRICTED_TEXT) {
         head.boxWidth = cgmReadVdc(cursor);
         head.boxHeight = cgmReadVdc(cursor);
     }
-    if (elementId != APPEND_TEXT_ID)
+    if (!(element == CGM_APPEND_TEXT))
         head.position = cgmReadPoint(cursor);
     head.final = cgmReadEnum(cursor) != NOT_FINAL;
     return head;
@@ -74,7 +67,7 @@ void beginPiece(CgmReader* reader)
     const FontChoice font = currentFont(text);
     if (text.pieceCount > 0) {
         const TextPiece& last = text.pieces[text.pieceCount - 1];
-        if (last.colour == reader->textColour && last.font.family == font.family &&
+        if (last.colour == reader->colours.textColour && last.font.family == font.family &&
             last.font.bold == font.bold && last.font.italic == font.italic)
             return;
         if (text.pieceCount == MAX_TEXT_PIECES)
@@ -83,13 +76,13 @@ void beginPiece(CgmReader* reader)
             --text.pieceCount;  // the last stretch got no characters: replace it
         }
     }
-    text.pieces[text.pieceCount++] = TextPiece{text.count, font, reader->textColour};
+    text.pieces[text.pieceCount++] = TextPiece{text.count, font, reader->colours.textColour};
 }
 
-float defaultHeight(const VectorHandle& vector)
+float defaultHeight(const CgmPictureLook& picture)
 {
-    float width = vector.extentMax.x - vector.extentMin.x, height = vector.extentMax.y - vector.extentMin.y;
-    if (width == 0 && height == 0 && vector.extentMin.x == 0 && vector.extentMin.y == 0)
+    float width = picture.extentMax.x - picture.extentMin.x, height = picture.extentMax.y - picture.extentMin.y;
+    if (width == 0 && height == 0 && picture.extentMin.x == 0 && picture.extentMin.y == 0)
         width = height = DEFAULT_EXTENT;
     width = width < 0 ? -width : width;
     height = height < 0 ? -height : height;
@@ -117,11 +110,11 @@ bool isVertical(int32_t path)
 }
 
 // Begins a text from a TEXT or RESTRICTED TEXT element.
-void beginText(CgmReader* reader, int32_t elementId, const TextHead& head)
+void beginText(CgmReader* reader, CgmElementCode element, const TextHead& head)
 {
     CgmTextState& text = reader->text;
     text.open = true;
-    text.restricted = elementId == RESTRICTED_TEXT_ID;
+    text.restricted = element == CGM_RESTRICTED_TEXT;
     text.x = static_cast<float>(head.position.x);
     text.y = static_cast<float>(head.position.y);
     text.count = 0;
@@ -130,7 +123,7 @@ void beginText(CgmReader* reader, int32_t elementId, const TextHead& head)
     // which the vector draws at its default height). A RESTRICTED TEXT along a
     // horizontal path is its box's height high and fills its box's width; along
     // a vertical path it shrinks until its column fits the box.
-    text.height = reader->charHeight;
+    text.height = reader->text.charHeight;
     text.boxWidth = text.boxHeight = 0;
     if (text.restricted) {
         text.boxWidth = static_cast<float>(head.boxWidth);
@@ -138,7 +131,7 @@ void beginText(CgmReader* reader, int32_t elementId, const TextHead& head)
         if (!isVertical(text.path) || text.height == 0)
             text.height = text.boxHeight;
     }
-    float layoutHeight = text.height != 0 ? text.height : defaultHeight(reader->vector);
+    float layoutHeight = text.height != 0 ? text.height : defaultHeight(reader->picture);
     text.geometry = currentGeometry(text, layoutHeight < 0 ? -layoutHeight : layoutHeight, currentFont(text));
 }
 
@@ -152,66 +145,19 @@ int32_t widthOf(float stretch)
     return static_cast<int32_t>(stretch * WIDTH_UNITS + 0.5f);
 }
 
-// The font for `font` along `escapement`, `width` thousandths as wide as its
-// face: one the vector already holds, or a new one. A font of other than its
-// face's width says so in its LOGFONTA as a width of `width` against a height
-// of -1000 (the vector's drawing takes the ratio).
-int32_t fontFor(CgmReader* reader, FontChoice font, int32_t escapement, int32_t width)
-{
-    CgmTextState& text = reader->text;
-    for (int32_t i = 0; i < text.addedCount; ++i) {
-        const AddedFont& added = text.added[i];
-        if (added.escapement == escapement && added.width == width && added.font.family == font.family &&
-            added.font.bold == font.bold && added.font.italic == font.italic)
-            return reader->fontIndex = added.index;
-    }
-    FontDescriptor& descriptor = reader->font;
-    lstrcpyA(descriptor.font.faceName, cgmFaceName(font.family));
-    descriptor.font.weight = font.bold ? BOLD_WEIGHT : 0;
-    descriptor.font.italic = font.italic ? 1 : 0;
-    descriptor.font.escapement = descriptor.font.orientation = escapement;
-    const bool natural = width == WIDTH_UNITS;
-    descriptor.font.height = natural ? 0 : -WIDTH_UNITS;
-    descriptor.font.width = natural ? 0 : width;
-    reader->fontDirty = 1;
-    if (ensureFont(reader) != FLT_SUCCESS)
-        return -1;
-    int32_t slot = text.addedCount;
-    if (slot == MAX_ADDED_FONTS) {
-        slot = text.nextReplaced;
-        text.nextReplaced = (text.nextReplaced + 1) % MAX_ADDED_FONTS;
-    } else {
-        ++text.addedCount;
-    }
-    text.added[slot] = AddedFont{font, escapement, width, reader->fontIndex};
-    return reader->fontIndex;
-}
-
-// One text object of `count` characters (reversed for path left) at (x, y).
+// One text item of `count` characters (reversed for path left) at (x, y).
 int32_t addText(CgmReader* reader, const TextPiece& piece, const uint8_t* characters, int32_t count,
                 bool reversed, float x, float y, float height, const TextPlacement& placement)
 {
-    if (!pointInClip(reader, {x, y}))
-        return FLT_SUCCESS;  // a text is drawn whole where its position is inside the clip rectangle
     FontChoice font = piece.font;
     font.italic = font.italic || placement.slanted;
-    if (fontFor(reader, font, placement.escapement, widthOf(placement.stretch)) < 0)
-        return FLT_ERR_NOMEM;
     char buffer[MAX_LAID_CHARACTERS + 1];
     for (int32_t i = 0; i < count; ++i)
         buffer[i] = static_cast<char>(characters[reversed ? count - 1 - i : i]);
     buffer[count] = '\0';
-
-    TextObject object = {};
-    object.header = {sizeof(TextObject), OBJECT_TEXT, 0, 0};
-    object.position.x = x;
-    object.position.y = y;
-    object.colour = piece.colour;
-    object.font = reader->fontIndex;
-    object.width = static_cast<float>(lstrlenA(buffer)) * height;
-    object.height = height;
-    storeAddress(object.text, buffer);
-    return vkAddText(&reader->vector, &object);
+    const CgmTextRun run = {buffer, count, {x, y}, height, piece.colour, font, placement.escapement,
+                            widthOf(placement.stretch)};
+    return drawText(reader, run);
 }
 
 int32_t pieceEnd(const CgmTextState& text, int32_t piece)
@@ -292,30 +238,20 @@ void cgmTextReset(CgmTextState* text)
     text->vertical = ALIGN_NORMAL;
 }
 
-int32_t ensureFont(CgmReader* reader)
-{
-    if (reader->fontDirty) {
-        reader->fontIndex = vkAddFont(&reader->vector, &reader->font);
-        if (reader->fontIndex >= 0)
-            reader->fontDirty = 0;
-    }
-    return reader->fontIndex >= 0 ? FLT_SUCCESS : FLT_ERR_NOMEM;
-}
-
-int32_t readText(CgmReader* reader, int32_t elementId)
+int32_t readText(CgmReader* reader, CgmElementCode element)
 {
     CgmCursor cursor = parameters(reader);
-    const TextHead head = readHead(&cursor, elementId);
+    const TextHead head = readHead(&cursor, element);
     if (!cgmCursorFits(cursor, 1))
         return failWith(reader, CgmFault::NoString);
-    if (elementId == APPEND_TEXT_ID) {
+    if (element == CGM_APPEND_TEXT) {
         if (!reader->text.open)
             return failWith(reader, CgmFault::NothingToAppendTo);
     } else {
         const int32_t result = finishText(reader);  // one left open by a file that never closed it
         if (result != FLT_SUCCESS)
             return result;
-        beginText(reader, elementId, head);
+        beginText(reader, element, head);
     }
     beginPiece(reader);
     appendCharacters(&cursor, &reader->text);

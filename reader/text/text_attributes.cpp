@@ -12,7 +12,7 @@ constexpr int32_t NAME_CAPACITY = 64;  // the part of a font name its family is 
 
 int32_t realBytes(const CgmReader* reader)
 {
-    return cgmNumberBytes(reader->precisions.real);
+    return cgmNumberBytes(reader->declared.precisions.real);
 }
 
 // The element's one real, in the declared REAL PRECISION; false where it holds no finite one.
@@ -42,7 +42,7 @@ int32_t readFontList(CgmReader* reader)
 
 int32_t readTextFontIndex(CgmReader* reader)
 {
-    if (!hasLength(reader, cgmNumberBytes(reader->precisions.index)))
+    if (!hasLength(reader, cgmNumberBytes(reader->declared.precisions.index)))
         return failWith(reader, CgmFault::NotOneIndex);
     CgmCursor cursor = parameters(reader);
     reader->text.fontIndex = cgmReadIndex(&cursor);
@@ -71,7 +71,7 @@ int32_t readCharacterSpacing(CgmReader* reader)
 // one that gives no direction leaves the text upright.
 int32_t readCharacterOrientation(CgmReader* reader)
 {
-    if (!hasLength(reader, 2 * cgmPointBytes(reader->precisions)))
+    if (!hasLength(reader, 2 * cgmPointBytes(reader->declared.precisions)))
         return failWith(reader, CgmFault::NotFourVdc);
     CgmCursor cursor = parameters(reader);
     CgmTextState& text = reader->text;

@@ -1,7 +1,7 @@
 // The reader's text state: the text attributes of ISO 8632-1 that shape a text
 // (font list and index, orientation, path, alignment, expansion, spacing), the
 // text being assembled from a TEXT or RESTRICTED TEXT and the APPEND TEXTs that
-// continue it, and the fonts already added to the vector.
+// continue it.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,6 @@
 
 constexpr int32_t MAX_LISTED_FONTS = 256;  // FONT LIST names past these draw in the first family
 constexpr int32_t MAX_TEXT_PIECES = 32;    // parts of one text with their own font or colour
-constexpr int32_t MAX_ADDED_FONTS = 16;    // fonts remembered with their index in the vector
 
 // A stretch of the assembled text in one font and colour.
 struct TextPiece {
@@ -21,16 +20,9 @@ struct TextPiece {
     PackedRgb colour;
 };
 
-// A font the vector holds: the choice, the angle and the width it was made for.
-struct AddedFont {
-    FontChoice font;
-    int32_t escapement;
-    int32_t width;  // thousandths of the face's own
-    int32_t index;
-};
-
 struct CgmTextState {
     // Attributes.
+    float charHeight;   // the last CHARACTER HEIGHT, VDC units
     int32_t fontIndex;  // TEXT FONT INDEX, 1 after the reset
     FontChoice listed[MAX_LISTED_FONTS];
     int32_t listedCount;  // FONT LIST names taken, 0: no list
@@ -48,11 +40,7 @@ struct CgmTextState {
     int32_t count;
     TextPiece pieces[MAX_TEXT_PIECES];
     int32_t pieceCount;
-
-    AddedFont added[MAX_ADDED_FONTS];
-    int32_t addedCount;
-    int32_t nextReplaced;  // which remembered font gives way to the next one
 };
 
-// The state after the reset: ISO 8632-1's defaults, nothing assembled, no fonts added.
+// The state after the reset: ISO 8632-1's defaults, nothing assembled.
 void cgmTextReset(CgmTextState* text);

@@ -101,7 +101,7 @@ TEST_F(ArcsTest, UprightArcsAreEllipseItemsTurnedCounterClockwise)
         EXPECT_NEAR(arc.start.y, c.start.second, 1e-4);
         EXPECT_NEAR(arc.end.x, c.end.first, 1e-4);
         EXPECT_NEAR(arc.end.y, c.end.second, 1e-4);
-        EXPECT_EQ(arc.pen, reader.penIndex);
+        EXPECT_EQ(arc.pen, reader.vectorOutput.objects.penIndex);
         nextCase();
     }
 }
@@ -163,7 +163,7 @@ TEST_F(ArcsTest, ClosedArcsFillTheirPieOrChord)
         EXPECT_LE(piecesArea(), c.area + 1);
         EXPECT_GE(piecesArea(), c.area - 2 * c.arcLength);
         for (const PolygonObject& polygon : kernelDouble().polygons)
-            EXPECT_EQ(polygon.pen, reader.nullPenIndex);
+            EXPECT_EQ(polygon.pen, reader.vectorOutput.objects.nullPenIndex);
         EXPECT_TRUE(kernelDouble().lines.empty()) << "edges off";
         nextCase();
     }
@@ -212,7 +212,7 @@ TEST_F(ArcsTest, SlantedEllipsesFollowTheirConjugateDiameters)
         // (p - c) = cos t (0, 2500) + sin t (4000, 1000).
         const double sine = line.a.x / 4000.0, cosine = (line.a.y - 1000.0 * sine) / 2500.0;
         EXPECT_NEAR(sine * sine + cosine * cosine, 1.0, 1e-4);
-        EXPECT_EQ(line.pen, reader.edgeIndex);
+        EXPECT_EQ(line.pen, reader.vectorOutput.objects.edgeIndex);
     }
     EXPECT_NEAR(piecesArea(), PI * 2500 * 4000, PI * 1e7 * 2e-3);
     nextCase();
@@ -221,7 +221,7 @@ TEST_F(ArcsTest, SlantedEllipsesFollowTheirConjugateDiameters)
     ASSERT_EQ(parse({{ELLIPSE, words({0, 0, 0, 2500, 4000, 1000})}}), FLT_SUCCESS);
     EXPECT_TRUE(kernelDouble().polygons.empty());
     ASSERT_GT(kernelDouble().lines.size(), 8u);
-    EXPECT_EQ(kernelDouble().lines[0].pen, reader.penIndex);
+    EXPECT_EQ(kernelDouble().lines[0].pen, reader.vectorOutput.objects.penIndex);
 }
 
 }  // namespace

@@ -69,12 +69,12 @@ TEST_F(AreasTest, AFilledPolygonBecomesPiecesOfItsEvenOddInterior)
         const auto& polygons = kernelDouble().polygons;
         ASSERT_FALSE(polygons.empty());
         EXPECT_TRUE(kernelDouble().lines.empty()) << "edges off";
-        ASSERT_GE(reader.nullPenIndex, 0);
-        EXPECT_EQ(kernelDouble().pens.at(reader.nullPenIndex).pen.style, PEN_NULL);
+        ASSERT_GE(reader.vectorOutput.objects.nullPenIndex, 0);
+        EXPECT_EQ(kernelDouble().pens.at(reader.vectorOutput.objects.nullPenIndex).pen.style, PEN_NULL);
         for (const PolygonObject& polygon : polygons) {
             expectHeader(polygon.header, 88, OBJECT_POLYGON);
-            EXPECT_EQ(polygon.pen, reader.nullPenIndex);
-            EXPECT_EQ(polygon.brush, reader.brushIndex);
+            EXPECT_EQ(polygon.pen, reader.vectorOutput.objects.nullPenIndex);
+            EXPECT_EQ(polygon.brush, reader.vectorOutput.objects.brushIndex);
         }
         EXPECT_EQ(kernelDouble().brushes.back().brush.style, style == HATCH ? BRUSH_HATCHED : BRUSH_SOLID);
         expectCover(polygons, {-10, -10, 1010, 960}, [&](GeoPoint p) { return insideEvenOdd({star}, p); });
@@ -124,7 +124,7 @@ TEST_F(AreasTest, PolygonSetFillsAllItsContoursTogether)
     expectPoint(closing.a, 0, 100);
     expectPoint(closing.b, 0, 0);
     expectPoint(kernelDouble().lines[7].b, 30, 30);
-    EXPECT_EQ(closing.pen, reader.penIndex);
+    EXPECT_EQ(closing.pen, reader.vectorOutput.objects.penIndex);
 }
 
 TEST_F(AreasTest, PolygonSetWithoutAClosingFlagClosesAtItsLastPoint)
@@ -191,12 +191,12 @@ TEST_F(AreasTest, RectanglesAgainstTheClipRectangle)
               FLT_SUCCESS);
     const auto& polygons = kernelDouble().polygons;
     ASSERT_EQ(polygons.size(), 2u);
-    EXPECT_EQ(polygons[0].pen, reader.edgeIndex) << "the one inside is one polygon with its edge";
-    EXPECT_EQ(polygons[1].pen, reader.nullPenIndex) << "the crossing one's fill";
+    EXPECT_EQ(polygons[0].pen, reader.vectorOutput.objects.edgeIndex) << "the one inside is one polygon with its edge";
+    EXPECT_EQ(polygons[1].pen, reader.vectorOutput.objects.nullPenIndex) << "the crossing one's fill";
     expectCover({polygons[1]}, {40, 40, 160, 90},
                 [](GeoPoint p) { return p.x > 50 && p.x < 100 && p.y > 50 && p.y < 80; });
     ASSERT_EQ(kernelDouble().lines.size(), 3u) << "its edges, less the side beyond the clip";
-    EXPECT_EQ(kernelDouble().lines[0].pen, reader.edgeIndex);
+    EXPECT_EQ(kernelDouble().lines[0].pen, reader.vectorOutput.objects.edgeIndex);
 }
 
 // A text cannot be cut: it is drawn whole where its position lies inside the

@@ -1,6 +1,7 @@
 // The descriptor and attribute elements: mapping tables, colour packing, the
 // length each accepts, indexed colours, and when a pen or brush is added again.
 #include "tests/unit/reader_fixture.h"
+#include "reader/output/vector_objects.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ TEST_F(AttributeTest, LineTypeMapsToPenStyles)
         SCOPED_TRACE(value);
         // A dash first, so that a value mapped to solid is seen to change the style.
         ASSERT_EQ(parse({{LINE_TYPE, words({2})}, {LINE_TYPE, words({value})}}), FLT_SUCCESS);
-        EXPECT_EQ(reader.pen.pen.style, static_cast<uint32_t>(stored));
+        EXPECT_EQ(reader.look.pen.pen.style, static_cast<uint32_t>(stored));
         nextCase();
     }
 }
@@ -31,8 +32,8 @@ TEST_F(AttributeTest, InteriorStyleMapsToBrushStyles)
     for (const auto& [value, stored] : cases) {
         SCOPED_TRACE(value);
         ASSERT_EQ(parse({{INTERIOR_STYLE, words({3})}, {INTERIOR_STYLE, words({value})}}), FLT_SUCCESS);
-        EXPECT_EQ(reader.brush.brush.style, static_cast<uint32_t>(stored));
-        EXPECT_EQ(reader.interiorStyle, value);
+        EXPECT_EQ(reader.look.brush.brush.style, static_cast<uint32_t>(stored));
+        EXPECT_EQ(reader.fill.interiorStyle, value);
         nextCase();
     }
 }
@@ -44,7 +45,7 @@ TEST_F(AttributeTest, HatchIndexMapsToHatchStylesWithTheDiagonalsExchanged)
     for (const auto& [value, stored] : cases) {
         SCOPED_TRACE(value);
         ASSERT_EQ(parse({{HATCH_INDEX, words({2})}, {HATCH_INDEX, words({value})}}), FLT_SUCCESS);
-        EXPECT_EQ(reader.brush.brush.hatch, stored);
+        EXPECT_EQ(reader.look.brush.brush.hatch, stored);
         nextCase();
     }
 }
@@ -57,9 +58,9 @@ TEST_F(AttributeTest, ColourBytesArePackedInFileOrderByAllFourElements)
                      {FILL_COLOUR, rgb(0x00, 0x00, 0xFF)}}),
               FLT_SUCCESS);
     EXPECT_EQ(reader.vector.background, 0x563412u);
-    EXPECT_EQ(reader.pen.pen.colour, 0x0000FFu);
-    EXPECT_EQ(reader.textColour, 0x332211u);
-    EXPECT_EQ(reader.brush.brush.colour, 0xFF0000u);
+    EXPECT_EQ(reader.look.pen.pen.colour, 0x0000FFu);
+    EXPECT_EQ(reader.colours.textColour, 0x332211u);
+    EXPECT_EQ(reader.look.brush.brush.colour, 0xFF0000u);
 }
 
 // Without COLOUR SELECTION MODE colours are indexed: each colour element
@@ -72,19 +73,19 @@ TEST_F(AttributeTest, IndexedColoursComeFromTheDefaultPalette)
                                           {TEXT_COLOUR, bytes({3})},
                                           {FILL_COLOUR, bytes({0})}};
     ASSERT_EQ(parse(colours, false), FLT_SUCCESS);
-    EXPECT_EQ(reader.directColour, 0);
+    EXPECT_EQ(reader.declared.directColour, 0);
     EXPECT_EQ(reader.vector.background, 0x030201u) << "BACKGROUND COLOUR is always direct";
-    EXPECT_EQ(reader.pen.pen.colour, 0x0000FFu) << "2: red";
-    EXPECT_EQ(reader.textColour, 0x00FF00u) << "3: green";
-    EXPECT_EQ(reader.brush.brush.colour, 0x030201u) << "0: the background";
-    EXPECT_EQ(reader.penDirty, 1);
+    EXPECT_EQ(reader.look.pen.pen.colour, 0x0000FFu) << "2: red";
+    EXPECT_EQ(reader.colours.textColour, 0x00FF00u) << "3: green";
+    EXPECT_EQ(reader.look.brush.brush.colour, 0x030201u) << "0: the background";
+    EXPECT_TRUE(penOutdated(&reader.vectorOutput, reader.look));
 }
 
 TEST_F(AttributeTest, AnyNonZeroColourSelectionModeIsDirect)
 {
     for (int32_t mode : {1, 2, -1}) {
         ASSERT_EQ(parse({{COLOUR_SELECTION_MODE, words({mode})}}, false), FLT_SUCCESS);
-        EXPECT_EQ(reader.directColour, 1) << mode;
+        EXPECT_EQ(reader.declared.directColour, 1) << mode;
         nextCase();
     }
     // Back to indexed: the second LINE COLOUR is read as colour index 2, red.
@@ -94,8 +95,8 @@ TEST_F(AttributeTest, AnyNonZeroColourSelectionModeIsDirect)
                      {LINE_COLOUR, rgb(2, 0, 0)}},
                     false),
               FLT_SUCCESS);
-    EXPECT_EQ(reader.directColour, 0);
-    EXPECT_EQ(reader.pen.pen.colour, 0x0000FFu);
+    EXPECT_EQ(reader.declared.directColour, 0);
+    EXPECT_EQ(reader.look.pen.pen.colour, 0x0000FFu);
 }
 
 TEST_F(AttributeTest, VdcExtentStoresBothCornersUnsorted)
@@ -122,9 +123,9 @@ TEST_F(AttributeTest, CharacterHeightAndLineWidthKeepTheLastValue)
                      {LINE_WIDTH, words({0})},
                      {LINE_WIDTH, words({-3})}}),
               FLT_SUCCESS);
-    EXPECT_EQ(reader.charHeight, -7.0f);
-    EXPECT_EQ(reader.pen.pen.width, -3);
-    EXPECT_EQ(reader.pen.pen.widthY, 1) << "only the x of the width point changes";
+    EXPECT_EQ(reader.text.charHeight, -7.0f);
+    EXPECT_EQ(reader.look.pen.pen.width, -3);
+    EXPECT_EQ(reader.look.pen.pen.widthY, 1) << "only the x of the width point changes";
 }
 
 // Each element with a length its handler does not accept changes nothing.
@@ -148,15 +149,15 @@ TEST_F(AttributeTest, ElementsOfAnotherLengthAreIgnored)
         SCOPED_TRACE(testing::Message() << element.code.elementClass << "/" << element.code.elementId
                                         << " of " << element.params.bytes.size());
         ASSERT_EQ(parse({{VDC_EXTENT, words({10, 20, 30, 40})}, element}), FLT_SUCCESS);
-        EXPECT_EQ(reader.directColour, 1);
+        EXPECT_EQ(reader.declared.directColour, 1);
         EXPECT_EQ(reader.vector.extentMin.x, 10.0f);
         EXPECT_EQ(reader.vector.extentMax.y, 40.0f);
         EXPECT_EQ(reader.vector.background, 0xFFFFFFu);
-        EXPECT_EQ(reader.pen.pen.style, 0u);
-        EXPECT_EQ(reader.pen.pen.width, 1);
-        EXPECT_EQ(reader.charHeight, 0.0f);
-        EXPECT_EQ(reader.brush.brush.style, 1u);
-        EXPECT_EQ(reader.brush.brush.hatch, 0);
+        EXPECT_EQ(reader.look.pen.pen.style, 0u);
+        EXPECT_EQ(reader.look.pen.pen.width, 1);
+        EXPECT_EQ(reader.text.charHeight, 0.0f);
+        EXPECT_EQ(reader.look.brush.brush.style, 1u);
+        EXPECT_EQ(reader.look.brush.brush.hatch, 0);
         nextCase();
     }
 }
@@ -167,18 +168,18 @@ TEST_F(AttributeTest, LineTextAndFillColoursNeedThreeBytes)
 {
     const struct {
         Code code;
-        PackedRgb CgmReader::*colour;  // where the element's colour lands, or null for the pen or brush
+        PackedRgb CgmColourState::*colour;  // where the element's colour lands, or null for the pen or brush
         PackedRgb initial;
     } cases[] = {{LINE_COLOUR, nullptr, 0u},
-                 {TEXT_COLOUR, &CgmReader::textColour, 0u},
+                 {TEXT_COLOUR, &CgmColourState::textColour, 0u},
                  {FILL_COLOUR, nullptr, 0xFFFFFFu}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.code.elementClass << "/" << c.code.elementId);
         const auto colour = [&] {
             if (c.colour != nullptr)
-                return reader.*c.colour;
-            return c.code.elementId == LINE_COLOUR.elementId ? reader.pen.pen.colour
-                                                             : reader.brush.brush.colour;
+                return reader.colours.*c.colour;
+            return c.code.elementId == LINE_COLOUR.elementId ? reader.look.pen.pen.colour
+                                                             : reader.look.brush.brush.colour;
         };
         ASSERT_EQ(parse({{c.code, bytes({0x10, 0x20, 0x30, 0x40, 0x50, 0x60})}}), FLT_SUCCESS);
         EXPECT_EQ(colour(), 0x302010u);
@@ -196,8 +197,8 @@ TEST_F(AttributeTest, HatchAndInteriorStyleAreIndependent)
 {
     ASSERT_EQ(parse({{HATCH_INDEX, words({6})}, {INTERIOR_STYLE, words({1})}, {INTERIOR_STYLE, words({0})}}),
               FLT_SUCCESS);
-    EXPECT_EQ(reader.brush.brush.hatch, 5) << "set while the brush was hollow, kept through style changes";
-    EXPECT_EQ(reader.brush.brush.style, 1u);
+    EXPECT_EQ(reader.look.brush.brush.hatch, 5) << "set while the brush was hollow, kept through style changes";
+    EXPECT_EQ(reader.look.brush.brush.style, 1u);
 }
 
 // Between two rectangles, which both draw with the pen and the brush (the file
@@ -236,10 +237,10 @@ TEST_F(AttributeTest, OnlyARealChangeAddsThePenOrBrushAgain)
         ASSERT_EQ(kernelDouble().polygons.size(), 2u);
         EXPECT_EQ(kernelDouble().pens.size(), c.pens);
         EXPECT_EQ(kernelDouble().brushes.size(), c.brushes);
-        EXPECT_EQ(kernelDouble().polygons[1].pen, reader.penIndex);
-        EXPECT_EQ(kernelDouble().polygons[1].brush, reader.brushIndex);
-        EXPECT_EQ(reader.penDirty, 0);
-        EXPECT_EQ(reader.brushDirty, 0);
+        EXPECT_EQ(kernelDouble().polygons[1].pen, reader.vectorOutput.objects.penIndex);
+        EXPECT_EQ(kernelDouble().polygons[1].brush, reader.vectorOutput.objects.brushIndex);
+        EXPECT_FALSE(penOutdated(&reader.vectorOutput, reader.look));
+        EXPECT_FALSE(brushOutdated(&reader.vectorOutput, reader.look));
         nextCase();
     }
 }

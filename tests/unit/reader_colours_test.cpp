@@ -51,11 +51,11 @@ TEST_F(ColourTest, IndicesResolveThroughTheTableAndTheDefaultPalette)
                                {EDGE_COLOUR, bytes({9})},
                                {MARKER_COLOUR, bytes({7})}})),
         FLT_SUCCESS);
-    EXPECT_EQ(reader.pen.pen.colour, 0x030201u);
-    EXPECT_EQ(reader.brush.brush.colour, 0x060504u);
-    EXPECT_EQ(reader.textColour, BLUE) << "4: blue in the default palette";
-    EXPECT_EQ(reader.edgeColour, RED) << "9 repeats the palette from 1 on: red";
-    EXPECT_EQ(reader.markerColour, 0xFF00FFu) << "7: magenta";
+    EXPECT_EQ(reader.look.pen.pen.colour, 0x030201u);
+    EXPECT_EQ(reader.look.brush.brush.colour, 0x060504u);
+    EXPECT_EQ(reader.colours.textColour, BLUE) << "4: blue in the default palette";
+    EXPECT_EQ(reader.colours.edgeColour, RED) << "9 repeats the palette from 1 on: red";
+    EXPECT_EQ(reader.colours.markerColour, 0xFF00FFu) << "7: magenta";
 
     // Wider indices and colours, past the table's 256 entries.
     ASSERT_EQ(parse(indexedMetafile({{COLOUR_PRECISION, words({16})},
@@ -67,9 +67,9 @@ TEST_F(ColourTest, IndicesResolveThroughTheTableAndTheDefaultPalette)
                                      {FILL_COLOUR, words({256})},
                                      {TEXT_COLOUR, words({258})}})),
               FLT_SUCCESS);
-    EXPECT_EQ(reader.pen.pen.colour, 0x8000FFu);
-    EXPECT_EQ(reader.brush.brush.colour, BLUE) << "256 is past the table: the palette, (256 - 1) % 7 + 1 = 4";
-    EXPECT_EQ(reader.textColour, 0xFFFF00u) << "258: the palette's 6, cyan";
+    EXPECT_EQ(reader.look.pen.pen.colour, 0x8000FFu);
+    EXPECT_EQ(reader.look.brush.brush.colour, BLUE) << "256 is past the table: the palette, (256 - 1) % 7 + 1 = 4";
+    EXPECT_EQ(reader.colours.textColour, 0xFFFF00u) << "258: the palette's 6, cyan";
 }
 
 // A colour the file never sets has the default index 1, which its COLOUR TABLE
@@ -79,14 +79,14 @@ TEST_F(ColourTest, UnsetColoursTakeIndexOneOfTheTable)
     ASSERT_EQ(parse(indexedMetafile(
                   {{COLOUR_TABLE, bytes({0}).raw(rgb(255, 255, 255).bytes).raw(rgb(1, 2, 3).bytes)}})),
               FLT_SUCCESS);
-    EXPECT_EQ(reader.pen.pen.colour, 0x030201u);
-    EXPECT_EQ(reader.brush.brush.colour, 0x030201u);
-    EXPECT_EQ(reader.textColour, 0x030201u);
-    EXPECT_EQ(reader.edgeColour, 0x030201u);
-    EXPECT_EQ(reader.markerColour, 0x030201u);
+    EXPECT_EQ(reader.look.pen.pen.colour, 0x030201u);
+    EXPECT_EQ(reader.look.brush.brush.colour, 0x030201u);
+    EXPECT_EQ(reader.colours.textColour, 0x030201u);
+    EXPECT_EQ(reader.colours.edgeColour, 0x030201u);
+    EXPECT_EQ(reader.colours.markerColour, 0x030201u);
 
     ASSERT_EQ(parse(indexedMetafile({{LINE_COLOUR, bytes({2})}})), FLT_SUCCESS);
-    EXPECT_EQ(reader.brush.brush.colour, WHITE);
+    EXPECT_EQ(reader.look.brush.brush.colour, WHITE);
 }
 
 TEST_F(ColourTest, TableEntriesBeyondTheMaximumColourIndexAreDropped)
@@ -100,9 +100,9 @@ TEST_F(ColourTest, TableEntriesBeyondTheMaximumColourIndexAreDropped)
                    {COLOUR_TABLE, bytes({0, 0, 0})},  // no whole colour: ignored
                    {TEXT_COLOUR, bytes({0})}})),
               FLT_SUCCESS);
-    EXPECT_EQ(reader.pen.pen.colour, 0x020202u);
-    EXPECT_EQ(reader.brush.brush.colour, BLUE) << "index 4 keeps its palette colour";
-    EXPECT_EQ(reader.textColour, WHITE);
+    EXPECT_EQ(reader.look.pen.pen.colour, 0x020202u);
+    EXPECT_EQ(reader.look.brush.brush.colour, BLUE) << "index 4 keeps its palette colour";
+    EXPECT_EQ(reader.colours.textColour, WHITE);
 }
 
 // Each colour keeps its direct value and its index; the selection mode at the
@@ -141,11 +141,11 @@ TEST_F(ColourTest, ColourIndexZeroIsTheBackground)
                                      {LINE_COLOUR, bytes({0})}})),
               FLT_SUCCESS);
     EXPECT_EQ(reader.vector.background, 0x00FFFFu);
-    EXPECT_EQ(reader.pen.pen.colour, BLUE);
+    EXPECT_EQ(reader.look.pen.pen.colour, BLUE);
 
     ASSERT_EQ(parse(indexedMetafile({{BACKGROUND_COLOUR, rgb(9, 8, 7)}, {FILL_COLOUR, bytes({0})}})),
               FLT_SUCCESS);
-    EXPECT_EQ(reader.brush.brush.colour, 0x070809u);
+    EXPECT_EQ(reader.look.brush.brush.colour, 0x070809u);
 }
 
 TEST_F(ColourTest, ColourElementsWithoutAWholeColourChangeNothing)
@@ -158,10 +158,10 @@ TEST_F(ColourTest, ColourElementsWithoutAWholeColourChangeNothing)
                                      {FILL_COLOUR, words({255, 255}), true},
                                      {MARKER_COLOUR, bytes({1, 2, 3}), true}})),
               FLT_SUCCESS);
-    EXPECT_EQ(reader.pen.pen.colour, 0u);
-    EXPECT_EQ(reader.brush.brush.colour, WHITE);
-    EXPECT_EQ(reader.edgeColour, 0u);
-    EXPECT_EQ(reader.markerColour, 0u);
+    EXPECT_EQ(reader.look.pen.pen.colour, 0u);
+    EXPECT_EQ(reader.look.brush.brush.colour, WHITE);
+    EXPECT_EQ(reader.colours.edgeColour, 0u);
+    EXPECT_EQ(reader.colours.markerColour, 0u);
 }
 
 using SizeTest = ReaderTest;
@@ -193,8 +193,8 @@ TEST_F(SizeTest, LineWidthsByTheirSpecificationModes)
         elements.push_back({VDC_EXTENT, words({0, 0, 1000, 500})});
         elements.push_back({LINE_WIDTH, c.width});
         ASSERT_EQ(parse(indexedMetafile(elements)), FLT_SUCCESS);
-        EXPECT_EQ(reader.pen.pen.width, c.penWidth);
-        EXPECT_EQ(reader.pen.pen.widthY, 1);
+        EXPECT_EQ(reader.look.pen.pen.width, c.penWidth);
+        EXPECT_EQ(reader.look.pen.pen.widthY, 1);
         nextCase();
     }
 }
@@ -220,7 +220,7 @@ TEST_F(SizeTest, MetricScaleFactorIsFloatingPointInEveryRealPrecision)
         ASSERT_EQ(
             parse(metafileOf({{CGM_REAL_PRECISION, c.realPrecision}, {SCALING_MODE, c.scaling}}, false)),
             FLT_SUCCESS);
-        EXPECT_DOUBLE_EQ(reader.metricScale, c.millimetresPerVdc);
+        EXPECT_DOUBLE_EQ(reader.sizes.metricScale, c.millimetresPerVdc);
         nextCase();
     }
 }
@@ -231,15 +231,15 @@ TEST_F(SizeTest, ScaledWidthsFollowTheExtentAndRealVdcStartsAtTheNominalWidth)
     ASSERT_EQ(
         parse(indexedMetafile({{LINE_WIDTH, realValue(2.0f)}, {VDC_EXTENT, words({0, 0, 5000, 5000})}})),
         FLT_SUCCESS);
-    EXPECT_EQ(reader.pen.pen.width, 20);
+    EXPECT_EQ(reader.look.pen.pen.width, 20);
 
     // Integer VDC keeps the one-unit pen until a width is given; real VDC starts nominal.
     ASSERT_EQ(parse(indexedMetafile({{VDC_EXTENT, words({0, 0, 30000, 1000})}})), FLT_SUCCESS);
-    EXPECT_EQ(reader.pen.pen.width, 1);
+    EXPECT_EQ(reader.look.pen.pen.width, 1);
     ASSERT_EQ(
         parse(indexedMetafile({{VDC_TYPE, words({1})}, {VDC_EXTENT, words({0, 0, 3000, 0, 1000, 0, 0, 0})}})),
         FLT_SUCCESS);
-    EXPECT_EQ(reader.pen.pen.width, 6);
+    EXPECT_EQ(reader.look.pen.pen.width, 6);
 }
 
 TEST_F(SizeTest, EdgeAndMarkerAttributesAreKeptForTheirPrimitives)
@@ -253,19 +253,19 @@ TEST_F(SizeTest, EdgeAndMarkerAttributesAreKeptForTheirPrimitives)
                                      {EDGE_VISIBILITY, words({1})},
                                      {MARKER_TYPE, words({4})}})),
               FLT_SUCCESS);
-    EXPECT_DOUBLE_EQ(resolveSize(&reader, reader.edgeWidth, nominalLineWidth(&reader)), 6.0);
-    EXPECT_DOUBLE_EQ(resolveSize(&reader, reader.markerSize, nominalMarkerSize(&reader)), 25.0);
-    EXPECT_EQ(reader.edgeWidthMode, CGM_WIDTH_SCALED);
-    EXPECT_EQ(reader.edgeType, 2);
-    EXPECT_EQ(reader.edgeVisible, 1);
-    EXPECT_EQ(reader.markerType, 4);
+    EXPECT_DOUBLE_EQ(resolveSize(&reader, reader.sizes.edgeWidth, nominalLineWidth(&reader)), 6.0);
+    EXPECT_DOUBLE_EQ(resolveSize(&reader, reader.sizes.markerSize, nominalMarkerSize(&reader)), 25.0);
+    EXPECT_EQ(reader.sizes.edgeWidthMode, CGM_WIDTH_SCALED);
+    EXPECT_EQ(reader.fill.edgeType, 2);
+    EXPECT_EQ(reader.fill.edgeVisible, 1);
+    EXPECT_EQ(reader.fill.markerType, 4);
     EXPECT_EQ(kernelDouble().sequence.size(), 0u) << "attributes alone add nothing";
 
     ASSERT_EQ(parse(indexedMetafile({{VDC_EXTENT, words({0, 0, 1000, 1000})}})), FLT_SUCCESS);
-    EXPECT_DOUBLE_EQ(resolveSize(&reader, reader.edgeWidth, nominalLineWidth(&reader)), 2.0) << "nominal";
-    EXPECT_DOUBLE_EQ(resolveSize(&reader, reader.markerSize, nominalMarkerSize(&reader)), 10.0) << "nominal";
-    EXPECT_EQ(reader.edgeVisible, 0);
-    EXPECT_EQ(reader.markerType, 3);
+    EXPECT_DOUBLE_EQ(resolveSize(&reader, reader.sizes.edgeWidth, nominalLineWidth(&reader)), 2.0) << "nominal";
+    EXPECT_DOUBLE_EQ(resolveSize(&reader, reader.sizes.markerSize, nominalMarkerSize(&reader)), 10.0) << "nominal";
+    EXPECT_EQ(reader.fill.edgeVisible, 0);
+    EXPECT_EQ(reader.fill.markerType, 3);
 }
 
 }  // namespace

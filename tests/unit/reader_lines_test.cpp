@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/unit/reader_fixture.h"
+#include "reader/output/vector_objects.h"
 
 namespace {
 
@@ -24,10 +25,10 @@ TEST_F(LinesTest, FirstPolylineAddsThePenThenOneLinePerSegment)
 {
     ASSERT_EQ(parse({{POLYLINE, points({{0, 0}, {10, 0}, {10, 10}})}}), FLT_SUCCESS);
     EXPECT_EQ(kernelDouble().sequence, (std::vector<std::string>{"pen", "line", "line"}));
-    ASSERT_NE(reader.penIndex, -1);
-    expectLine(kernelDouble().lines[0], {{0, 0}, {10, 0}}, reader.penIndex);
-    expectLine(kernelDouble().lines[1], {{10, 0}, {10, 10}}, reader.penIndex);
-    EXPECT_EQ(reader.penDirty, 0);
+    ASSERT_NE(reader.vectorOutput.objects.penIndex, -1);
+    expectLine(kernelDouble().lines[0], {{0, 0}, {10, 0}}, reader.vectorOutput.objects.penIndex);
+    expectLine(kernelDouble().lines[1], {{10, 0}, {10, 10}}, reader.vectorOutput.objects.penIndex);
+    EXPECT_FALSE(penOutdated(&reader.vectorOutput, reader.look));
     EXPECT_EQ(reader.vector.objects.count, 2);
 }
 
@@ -63,7 +64,7 @@ TEST_F(LinesTest, EachElementJoinsItsPointsInItsOwnWay)
         EXPECT_EQ(kernelDouble().pens.size(), 1u) << "the pen step runs even without lines";
         ASSERT_EQ(kernelDouble().lines.size(), c.lines.size());
         for (size_t i = 0; i < c.lines.size(); ++i)
-            expectLine(kernelDouble().lines[i], c.lines[i], reader.penIndex);
+            expectLine(kernelDouble().lines[i], c.lines[i], reader.vectorOutput.objects.penIndex);
         EXPECT_EQ(kernelDouble().count(KernelOp::CopyPoint),
                   c.code.elementId == POLYGON.elementId && !c.lines.empty() ? 1 : 0);
         nextCase();
@@ -126,7 +127,7 @@ TEST_F(LinesTest, PolybezierDrawsItsCurvesFlattened)
             double t = 0;
             for (; next < lines.size(); ++next) {
                 const LineObject& line = lines[next];
-                EXPECT_EQ(line.pen, reader.penIndex);
+                EXPECT_EQ(line.pen, reader.vectorOutput.objects.penIndex);
                 double best = 2, bestDistance = 1e300;
                 for (double u = t; u <= 1.0000001; u += 1e-4) {
                     const auto [x, y] = bezierAt(curve, std::min(u, 1.0));
@@ -164,7 +165,7 @@ TEST_F(LinesTest, ExtremeCoordinatesConvertExactly)
 {
     ASSERT_EQ(parse({{POLYLINE, points({{-32768, 32767}, {32767, -32768}})}}), FLT_SUCCESS);
     ASSERT_EQ(kernelDouble().lines.size(), 1u);
-    expectLine(kernelDouble().lines[0], {{-32768, 32767}, {32767, -32768}}, reader.penIndex);
+    expectLine(kernelDouble().lines[0], {{-32768, 32767}, {32767, -32768}}, reader.vectorOutput.objects.penIndex);
 }
 
 TEST_F(LinesTest, ThePenIsAddedAgainOnlyAfterItChanged)
@@ -178,8 +179,8 @@ TEST_F(LinesTest, ThePenIsAddedAgainOnlyAfterItChanged)
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0].pen, lines[2].pen);
     EXPECT_NE(lines[2].pen, lines[3].pen);
-    EXPECT_EQ(lines[3].pen, reader.penIndex);
-    EXPECT_EQ(lines[4].pen, reader.penIndex);
+    EXPECT_EQ(lines[3].pen, reader.vectorOutput.objects.penIndex);
+    EXPECT_EQ(lines[4].pen, reader.vectorOutput.objects.penIndex);
 }
 
 TEST_F(LinesTest, NoPenMeansNoLinesAndNoMemory)
@@ -187,8 +188,8 @@ TEST_F(LinesTest, NoPenMeansNoLinesAndNoMemory)
     kernelDouble().failAt(KernelOp::AddPen, 1);
     EXPECT_EQ(parse({{POLYLINE, points({{0, 0}, {1, 1}})}}), FLT_ERR_NOMEM);
     EXPECT_TRUE(kernelDouble().lines.empty());
-    EXPECT_EQ(reader.penIndex, -1);
-    EXPECT_EQ(reader.penDirty, 1) << "the next primitive would try again";
+    EXPECT_EQ(reader.vectorOutput.objects.penIndex, -1);
+    EXPECT_TRUE(penOutdated(&reader.vectorOutput, reader.look)) << "the next primitive would try again";
 }
 
 // vkAddLine failing at its k-th call: the parse ends with exactly its result,

@@ -51,7 +51,7 @@ TEST_F(MarkersTest, APlusAtEachPointInTheMarkerColour)
     expectLine(kd.lines.at(2), 295, 400, 305, 400);
     expectLine(kd.lines.at(3), 300, 395, 300, 405);
     for (const LineObject& line : kd.lines)
-        EXPECT_EQ(line.pen, reader.markerItems.pen);
+        EXPECT_EQ(line.pen, reader.vectorOutput.objects.markerItems.pen);
 }
 
 TEST_F(MarkersTest, ACircleIsHollowAndADotFilled)

@@ -189,9 +189,9 @@ TEST_F(PrecisionTest, DirectColoursAreScaledThroughTheirExtent)
                                                               {TEXT_COLOUR, c.colour},
                                                               {BACKGROUND_COLOUR, c.colour}}),
                   FLT_SUCCESS);
-        EXPECT_EQ(reader.pen.pen.colour, c.expected);
-        EXPECT_EQ(reader.brush.brush.colour, c.expected);
-        EXPECT_EQ(reader.textColour, c.expected);
+        EXPECT_EQ(reader.look.pen.pen.colour, c.expected);
+        EXPECT_EQ(reader.look.brush.brush.colour, c.expected);
+        EXPECT_EQ(reader.colours.textColour, c.expected);
         EXPECT_EQ(reader.vector.background, c.expected);
         nextCase();
     }
@@ -204,8 +204,8 @@ TEST_F(PrecisionTest, IndicesFollowIndexPrecision)
                      {HATCH_INDEX, bytes({4})},
                      {POLYBEZIER, bytes({1}).raw(points({{0, 0}, {10, 0}, {10, 10}, {0, 10}}).bytes)}}),
               FLT_SUCCESS);
-    EXPECT_EQ(reader.pen.pen.style, PEN_DASH);
-    EXPECT_EQ(reader.brush.brush.hatch, HATCH_FALLING);
+    EXPECT_EQ(reader.look.pen.pen.style, PEN_DASH);
+    EXPECT_EQ(reader.look.brush.brush.hatch, HATCH_FALLING);
     ASSERT_EQ(kernelDouble().lines.size(), 3u);
     expectPoint(kernelDouble().lines[0].a, 0.0f, 0.0f);
     expectPoint(kernelDouble().lines[2].b, 0.0f, 10.0f);
@@ -221,8 +221,8 @@ TEST_F(PrecisionTest, DefaultsReplacementAppliesTheElementsItHolds)
     ASSERT_EQ(parse({{DEFAULTS_REPLACEMENT, Params().raw(inner.bytes())},
                      {POLYLINE, floats({0.5f, 0.5f, 2.0f, 0.25f})}}),
               FLT_SUCCESS);
-    EXPECT_EQ(reader.precisions.vdc, CGM_FLOAT32);
-    EXPECT_EQ(reader.pen.pen.style, PEN_DOT);
+    EXPECT_EQ(reader.declared.precisions.vdc, CGM_FLOAT32);
+    EXPECT_EQ(reader.look.pen.pen.style, PEN_DOT);
     ASSERT_EQ(kernelDouble().lines.size(), 1u);
     expectPoint(kernelDouble().lines[0].b, 2.0f, 0.25f);
 
@@ -231,8 +231,8 @@ TEST_F(PrecisionTest, DefaultsReplacementAppliesTheElementsItHolds)
                      .raw(MetafileBuilder().element(1, 3, words({1})).bytes())
                      .words({0x5044, 0x0003});  // LINE TYPE announcing 4 bytes, holding 2
     ASSERT_EQ(parse({{DEFAULTS_REPLACEMENT, cut}}), FLT_SUCCESS);
-    EXPECT_EQ(reader.precisions.vdcType, CGM_VDC_REAL);
-    EXPECT_EQ(reader.pen.pen.style, PEN_SOLID);
+    EXPECT_EQ(reader.declared.precisions.vdcType, CGM_VDC_REAL);
+    EXPECT_EQ(reader.look.pen.pen.style, PEN_SOLID);
 }
 
 // A precision the standard does not allow, or one that cannot be read, ends the parse.
@@ -272,11 +272,11 @@ TEST_F(PrecisionTest, DeclarationsInEveryIntegerPrecision)
                      {COLOUR_INDEX_PRECISION, Params().integer(16, 4)},
                      {MAXIMUM_COLOUR_INDEX, Params().integer(1000, 2)}}),
               FLT_SUCCESS);
-    EXPECT_EQ(reader.precisions.integer, CGM_INT32);
-    EXPECT_EQ(reader.precisions.vdc, CGM_INT32);
-    EXPECT_EQ(reader.precisions.real, CGM_FLOAT64);
-    EXPECT_EQ(reader.precisions.colourIndex, CGM_INT16);
-    EXPECT_EQ(reader.precisions.maximumColourIndex, 1000u);
+    EXPECT_EQ(reader.declared.precisions.integer, CGM_INT32);
+    EXPECT_EQ(reader.declared.precisions.vdc, CGM_INT32);
+    EXPECT_EQ(reader.declared.precisions.real, CGM_FLOAT64);
+    EXPECT_EQ(reader.declared.precisions.colourIndex, CGM_INT16);
+    EXPECT_EQ(reader.declared.precisions.maximumColourIndex, 1000u);
 }
 
 // Declaring exactly the defaults changes no kernel call and no record.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/unit/reader_fixture.h"
+#include "reader/output/vector_objects.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ void expectEllipse(const EllipseObject& ellipse, const CgmReader& reader, float 
     EXPECT_EQ(ellipse.radiusY, radiusY);
     EXPECT_EQ(ellipse.word76, 0u);
     EXPECT_EQ(ellipse.word80, 0u);
-    EXPECT_EQ(ellipse.pen, reader.penIndex);
-    EXPECT_EQ(ellipse.brush, reader.brushIndex);
+    EXPECT_EQ(ellipse.pen, reader.vectorOutput.objects.penIndex);
+    EXPECT_EQ(ellipse.brush, reader.vectorOutput.objects.brushIndex);
 }
 
 TEST_F(ShapesTest, RectangleIsAPolygonOfItsFourCornersInOrder)
@@ -33,10 +34,10 @@ TEST_F(ShapesTest, RectangleIsAPolygonOfItsFourCornersInOrder)
     expectPoint(polygon.corners[1], 30, 20);
     expectPoint(polygon.corners[2], 30, 5);
     expectPoint(polygon.corners[3], 10, 5);
-    EXPECT_EQ(polygon.pen, reader.penIndex);
-    EXPECT_EQ(polygon.brush, reader.brushIndex);
-    EXPECT_NE(reader.penIndex, -1);
-    EXPECT_NE(reader.brushIndex, -1);
+    EXPECT_EQ(polygon.pen, reader.vectorOutput.objects.penIndex);
+    EXPECT_EQ(polygon.brush, reader.vectorOutput.objects.brushIndex);
+    EXPECT_NE(reader.vectorOutput.objects.penIndex, -1);
+    EXPECT_NE(reader.vectorOutput.objects.brushIndex, -1);
 }
 
 TEST_F(ShapesTest, CircleKeepsItsRadiusAsRead)
@@ -203,17 +204,17 @@ TEST_F(ShapesTest, BothAddsAreTriedBeforeAMissingOneFailsTheShape)
     kernelDouble().failAt(KernelOp::AddPen, 1);
     EXPECT_EQ(parse({rectangle}), FLT_ERR_NOMEM);
     EXPECT_EQ(kernelDouble().sequence, (std::vector<std::string>{"pen", "brush"}));
-    EXPECT_EQ(reader.penDirty, 1);
-    EXPECT_EQ(reader.brushDirty, 0);
-    EXPECT_NE(reader.brushIndex, -1);
+    EXPECT_TRUE(penOutdated(&reader.vectorOutput, reader.look));
+    EXPECT_FALSE(brushOutdated(&reader.vectorOutput, reader.look));
+    EXPECT_NE(reader.vectorOutput.objects.brushIndex, -1);
     nextCase();
 
     kernelDouble().failAt(KernelOp::AddBrush, 1);
     EXPECT_EQ(parse({{CIRCLE, words({0, 0, 1})}}), FLT_ERR_NOMEM);
     EXPECT_EQ(kernelDouble().sequence, (std::vector<std::string>{"pen", "brush"}));
-    EXPECT_EQ(reader.penDirty, 0);
-    EXPECT_EQ(reader.brushDirty, 1);
-    EXPECT_EQ(reader.brushIndex, -1);
+    EXPECT_FALSE(penOutdated(&reader.vectorOutput, reader.look));
+    EXPECT_TRUE(brushOutdated(&reader.vectorOutput, reader.look));
+    EXPECT_EQ(reader.vectorOutput.objects.brushIndex, -1);
 }
 
 TEST_F(ShapesTest, AShapeFailureEndsTheParseWithItsResult)

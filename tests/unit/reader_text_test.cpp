@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tests/unit/reader_fixture.h"
+#include "reader/output/vector_objects.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void expectText(const TextRecord& record, const CgmReader& reader, float x, floa
     expectPoint(text.position, x, y);
     EXPECT_EQ(text.colour, colour);
     EXPECT_EQ(text.word36, 0u);
-    EXPECT_EQ(text.font, reader.fontIndex);
+    EXPECT_EQ(text.font, reader.vectorOutput.objects.fontIndex);
     EXPECT_EQ(text.width, width);
     EXPECT_EQ(text.height, height);
     EXPECT_EQ(text.word52, 0u);
@@ -44,7 +45,7 @@ TEST_F(TextTest, TextTakesTheCharacterHeightAndTheTextColourOfTheMoment)
                      {TEXT, textParams(-32768, 32767, "xyz")}}),
               FLT_SUCCESS);
     ASSERT_EQ(kernelDouble().texts.size(), 2u);
-    ASSERT_NE(reader.fontIndex, -1);
+    ASSERT_NE(reader.vectorOutput.objects.fontIndex, -1);
     expectText(kernelDouble().texts[0], reader, 100, 200, 0x332211, 240, 120, "AB");
     expectText(kernelDouble().texts[1], reader, -32768, 32767, 0xFF0000, 360, 120, "xyz");
 }
@@ -86,7 +87,7 @@ TEST_F(TextTest, TheFontIsAddedOnceAtTheFirstText)
     EXPECT_EQ(font.font.pitchAndFamily, 0);
     EXPECT_STREQ(font.font.faceName, "Arial");
     EXPECT_EQ(kernelDouble().texts.at(0).object.font, kernelDouble().texts.at(1).object.font);
-    EXPECT_EQ(reader.fontDirty, 0);
+    EXPECT_GE(reader.vectorOutput.objects.fontIndex, 0);
 }
 
 TEST_F(TextTest, AppendTextAddsNothing)
@@ -191,8 +192,7 @@ TEST_F(TextTest, NoFontMeansNoTextAndNoMemory)
     kernelDouble().failAt(KernelOp::AddFont, 1);
     EXPECT_EQ(parse({{TEXT, textParams(0, 0, "A")}}), FLT_ERR_NOMEM);
     EXPECT_TRUE(kernelDouble().texts.empty());
-    EXPECT_EQ(reader.fontIndex, -1);
-    EXPECT_EQ(reader.fontDirty, 1);
+    EXPECT_EQ(reader.vectorOutput.objects.fontIndex, -1);
 }
 
 TEST_F(TextTest, ATextFailureEndsTheParseWithItsResult)

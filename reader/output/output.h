@@ -1,0 +1,155 @@
+// The reader's one way out: every primitive it draws leaves through a
+// CgmOutput. Handlers read parameters, compute geometry in VDC and hand over a
+// line run, a closed area, a rectangle, an ellipse or arc, a text run, a cell
+// image or a marker, with the look (the attributes that apply). What a
+// consumer needs beyond that (its own objects, open figures, the clip) it
+// keeps itself: the host's vector (reader/output/vector_output.h) is one
+// consumer.
+//
+// Every operation returns 1 or the result that ends the load.
+#pragma once
+
+#include <cstdint>
+
+#include "cgm/precisions.h"
+#include "host/vector_records.h"
+#include "reader/geometry/curves.h"
+#include "reader/geometry/geometry.h"
+#include "reader/geometry/marker_shapes.h"
+#include "reader/geometry/point_buffer.h"
+#include "reader/images/cell_grid.h"
+#include "reader/output/picture.h"
+#include "reader/text/text_fonts.h"
+
+// How INTERIOR STYLE has a closed area drawn (reader/primitives/areas.h).
+enum class AreaFill { Hollow, Filled, Empty };
+
+// The edge attributes as a pen would carry them.
+struct CgmEdgeLook {
+    uint32_t style;    // pen style of EDGE TYPE
+    int32_t width;     // EDGE WIDTH in whole VDC units
+    PackedRgb colour;  // EDGE COLOUR
+    bool visible;      // EDGE VISIBILITY
+    bool given;        // the file gave an edge attribute: closed areas use the edge pen
+};
+
+// What primitives are drawn with, resolved from the attribute elements. The
+// line and fill attributes are held as the host's pen and brush records;
+// `penChanges` and `brushChanges` count their changes, so that a consumer
+// that keeps objects for them knows when they are out of date.
+struct CgmLook {
+    PenDescriptor pen;
+    BrushDescriptor brush;
+    uint32_t penChanges;
+    uint32_t brushChanges;
+    AreaFill fill;
+    CgmEdgeLook edge;
+    PackedRgb markerColour;
+};
+
+// What a primitive is about to draw with; a consumer that keeps objects
+// for the look makes them ready here, before the primitive's geometry.
+enum class CgmPrimitive {
+    Lines,    // a polyline, a Bézier or a straight arc: the line attributes
+    Polygon,  // a POLYGON: the line attributes when it is hollow and no figure is open
+    Shape,    // RECTANGLE, CIRCLE, ELLIPSE: line and fill attributes, and the boundary's
+    Arc,      // an arc: line and fill attributes
+    Markers,  // POLYMARKER: the marker colour
+};
+
+// Points of a line run: either decoded, or the element's own point list.
+struct CgmPointRun {
+    const GeoPoint* points;  // decoded, or null
+    const uint8_t* bytes;    // the encoded points when `points` is null
+    CgmNumberFormat format;  // of the encoded points' coordinates
+    int32_t count;
+};
+
+inline CgmPointRun decodedRun(const GeoPoint* points, int32_t count)
+{
+    return {points, nullptr, CGM_INT16, count};
+}
+
+// How the points of a run are joined: each to the next, and back to the
+// first when closed; or in pairs, each pair a line.
+enum class CgmRunJoin { Open, Closed, Pairs };
+
+// Which edges of a POLYGON SET's contours are visible: the edge leaving point `point`.
+struct CgmEdgeFlags {
+    bool (*visible)(const void* context, int32_t point);
+    const void* context;
+};
+
+// An ellipse or elliptical arc. `item` is the upright form the host's
+// ellipse item holds (centre, radii and, for an arc, its start and end points
+// turned counter-clockwise); `frame` the same curve for flattening. A whole
+// ellipse is a shape (its boundary pen, filled); an arc draws with the line pen.
+struct CgmConic {
+    ConicFrame frame;
+    GeoPoint centre;
+    float radiusX, radiusY;
+    GeoPoint start, end;  // of an arc
+    bool whole;
+    bool flattened;  // no upright item holds it: drawn as flattened lines (and pieces)
+};
+
+// One text item: `count` characters (a NUL after them) in `font` at `position`,
+// along the baseline angle `escapement` (tenths of a degree), `stretch`
+// thousandths as wide as its face.
+struct CgmTextRun {
+    const char* characters;
+    int32_t count;
+    GeoPoint position;
+    float height;  // signed as the file gave it; 0 for the consumer's default
+    PackedRgb colour;
+    FontChoice font;
+    int32_t escapement;
+    int32_t stretch;
+};
+
+// Cells of a cell array or tile: the colour list, its layout and place, and
+// how a cell's value becomes a colour.
+struct CgmCellImage {
+    const uint8_t* bytes;
+    int32_t length;
+    int32_t listOffset;
+    CellListFormat format;
+    CellFrame frame;
+    PackedRgb (*colour)(void* context, const CellColour& cell);
+    void* context;
+};
+
+// The clip: what is drawn is clipped to `box` while `on`.
+struct CgmClip {
+    ClipBox box;
+    bool on;
+};
+
+struct CgmOutputOps {
+    // VDC EXTENT's corners as given, and the background colour.
+    void (*extent)(void* target, VectorPoint first, VectorPoint second);
+    void (*background)(void* target, PackedRgb colour);
+    void (*clip)(void* target, const CgmClip& clip);
+    int32_t (*prepare)(void* target, const CgmLook& look, CgmPrimitive primitive);
+    int32_t (*lines)(void* target, const CgmLook& look, const CgmPointRun& run, CgmRunJoin join);
+    // Contours (each closed) filled by the even-odd rule as `look.fill` says,
+    // their boundary drawn; with `flags`, only the flagged edges.
+    int32_t (*area)(void* target, const CgmLook& look, const PointBuffer& contours, const CgmEdgeFlags* flags);
+    // One closed contour: a POLYGON.
+    int32_t (*polygon)(void* target, const CgmLook& look, const CgmPointRun& run);
+    int32_t (*rectangle)(void* target, const CgmLook& look, GeoPoint first, GeoPoint second);
+    int32_t (*conic)(void* target, const CgmLook& look, const CgmConic& conic);
+    int32_t (*text)(void* target, const CgmTextRun& text);
+    int32_t (*cells)(void* target, const CgmCellImage& cells);
+    int32_t (*marker)(void* target, const CgmLook& look, const MarkerShape& shape, GeoPoint centre);
+    // BEGIN FIGURE, NEW REGION, END FIGURE: what is drawn between them is
+    // the boundary of one closed area, filled at its end with `look`.
+    int32_t (*beginFigure)(void* target);
+    int32_t (*newRegion)(void* target);
+    int32_t (*endFigure)(void* target, const CgmLook& look);
+};
+
+struct CgmOutput {
+    const CgmOutputOps* ops;
+    void* target;
+};
