@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the layout of the sources, builds everything and runs every test:
 # the native, sanitizer and 32-bit builds, the Windows DLL under Wine, and a
-# short fuzzing run.
+# short fuzzing run. After the native tests, the pictures and converted files
+# are compared with those of the baseline tree (scripts/compare-outputs.sh).
 # Installs what is missing first (as root; otherwise names the packages).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,6 +29,10 @@ for preset in native asan x86; do
     [ "$skipped" -eq 0 ] || { echo "test: tests skipped although ../shared is present" >&2; exit 1; }
   else
     echo "== $preset: $skipped test(s) skipped: ../shared is absent"
+  fi
+  if [ "$preset" = native ]; then
+    echo "== outputs"
+    scripts/compare-outputs.sh build/native
   fi
 done
 
