@@ -7,8 +7,8 @@
 
 #include "host/results.h"
 #include "kernel/bitmap_layout.h"
-#include "kernel/drawing_target.h"
-#include "kernel/raster_kernel.h"
+#include "kernel/cairo_render_surface.h"
+#include "kernel/reference_raster_kernel.h"
 #include "kernel/render_threads.h"
 #include "kernel/render_tokens.h"
 

@@ -20,7 +20,7 @@
 #include <initializer_list>
 #include <limits>
 
-#include "kernel/vector_kernel.h"
+#include "kernel/reference_vector_kernel.h"
 #include "kernel/vector_storage.h"
 
 namespace kernel {

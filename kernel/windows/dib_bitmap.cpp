@@ -9,9 +9,9 @@
 
 #include "host/results.h"
 #include "kernel/bitmap_layout.h"
-#include "kernel/raster_kernel.h"
+#include "kernel/reference_raster_kernel.h"
 #include "kernel/render_tokens.h"
-#include "kernel/windows/drawing_target.h"
+#include "kernel/windows/gdi_render_surface.h"
 
 namespace kernel {
 

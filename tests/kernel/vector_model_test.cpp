@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/vector_kernel.h"
-#include "kernel/vector_kernel.h"
+#include "kernel/reference_vector_kernel.h"
 
 namespace {
 
