@@ -46,11 +46,6 @@ void fillFileInfo(FileInfo* info, const InfoRequest* request, int32_t width, int
 
 }  // namespace
 
-int32_t requestedSize(int32_t size)
-{
-    return size <= 0 ? DEFAULT_SIZE : size;
-}
-
 FLT_DLL_ENTRY int32_t FLT_CALL DllMain(void*, uint32_t, void*)
 {
     return 1;

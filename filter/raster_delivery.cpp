@@ -1,5 +1,6 @@
 #include "filter/raster_delivery.h"
 
+#include "filter/cgmfilter.h"
 #include "host/platform.h"
 #include "host/raster_kernel.h"
 #include "host/results.h"
@@ -64,54 +65,65 @@ int32_t deliverRows(const LoadRequest* request, BitmapHandle* bitmap)
     return result;
 }
 
-}  // namespace
+// The private bitmap: its descriptor, and whether its storage was allocated.
+struct PrivateBitmap {
+    BitmapHandle* handle = nullptr;
+    bool allocated = false;
+};
 
-int32_t deliverRaster(const LoadRequest* request, CgmReader* reader)
+void releaseBitmap(const PrivateBitmap& bitmap)
+{
+    if (bitmap.allocated)
+        rkFreeBitmap(bitmap.handle);
+    if (bitmap.handle != nullptr)
+        rkFree(bitmap.handle);
+}
+
+// Sizes the private bitmap for the request, allocates it and draws the reader's
+// picture into it. What it took is in `bitmap` whatever the result, for the
+// caller to release.
+int32_t drawPrivateBitmap(const LoadRequest* request, CgmReader* reader, PrivateBitmap& bitmap)
 {
     int32_t width = requestedSize(request->width);
     int32_t height = requestedSize(request->height);
     vkAdjustSize(&reader->vector, request->sizingMode, &width, &height);
 
-    BitmapHandle* bitmap = static_cast<BitmapHandle*>(rkAlloc(BITMAP_HANDLE_SIZE));
-    if (bitmap == nullptr) {
-        cgmReaderRelease(reader);
+    bitmap.handle = static_cast<BitmapHandle*>(rkAlloc(BITMAP_HANDLE_SIZE));
+    if (bitmap.handle == nullptr)
         return FLT_ERR_NOMEM;
-    }
-    const int32_t initialised = rkInitBitmap(bitmap, width, height, BITS_PER_PIXEL);
-    if (initialised != FLT_SUCCESS) {
-        cgmReaderRelease(reader);
-        rkFree(bitmap);
+    const int32_t initialised = rkInitBitmap(bitmap.handle, width, height, BITS_PER_PIXEL);
+    if (initialised != FLT_SUCCESS)
         return initialised;
-    }
-    bitmap->hostWord48 = request->bitmap->hostWord48;
+    bitmap.handle->hostWord48 = request->bitmap->hostWord48;
 
-    const int32_t allocated = rkAllocBitmap(bitmap, 1);
-    if (allocated != FLT_SUCCESS) {
-        cgmReaderRelease(reader);
-        rkFree(bitmap);
+    const int32_t allocated = rkAllocBitmap(bitmap.handle, 1);
+    if (allocated != FLT_SUCCESS)
         return allocated;
-    }
-    void* token = rkBeginRender(bitmap);
-    if (token == nullptr) {
-        cgmReaderRelease(reader);
-        rkFreeBitmap(bitmap);
-        rkFree(bitmap);
+    bitmap.allocated = true;
+    void* token = rkBeginRender(bitmap.handle);
+    if (token == nullptr)
         return FLT_ERR_NOMEM;
-    }
-    const int32_t rendered = renderPicture(reader, bitmap, token, width, height);
-    cgmReaderRelease(reader);
-    if (rendered != FLT_SUCCESS) {
-        rkFreeBitmap(bitmap);
-        rkFree(bitmap);
-        return rendered;
-    }
+    return renderPicture(reader, bitmap.handle, token, width, height);
+}
 
-    request->bitmap->passThrough1 = request->passThrough1;
-    request->bitmap->passThrough2 = request->passThrough2;
-    request->bitmap->hostWord48 = 0;
+}  // namespace
 
-    const int32_t result = deliverRows(request, bitmap);
-    rkFreeBitmap(bitmap);
-    rkFree(bitmap);
+int32_t requestedSize(int32_t size)
+{
+    return size <= 0 ? DEFAULT_SIZE : size;
+}
+
+int32_t deliverRaster(const LoadRequest* request, CgmReader* reader)
+{
+    PrivateBitmap bitmap;
+    int32_t result = drawPrivateBitmap(request, reader, bitmap);
+    cgmReaderRelease(reader);  // drawn or not, the picture is done with
+    if (result == FLT_SUCCESS) {
+        request->bitmap->passThrough1 = request->passThrough1;
+        request->bitmap->passThrough2 = request->passThrough2;
+        request->bitmap->hostWord48 = 0;
+        result = deliverRows(request, bitmap.handle);
+    }
+    releaseBitmap(bitmap);
     return result;
 }

@@ -19,5 +19,6 @@ constexpr int32_t bytesPerRow24(int32_t width)
     return static_cast<int32_t>((static_cast<uint32_t>(width) * 24u + 31u) / 32u * 4u);
 }
 
-// A requested width or height, with DEFAULT_SIZE for 0 or less.
+// A requested width or height, with DEFAULT_SIZE for 0 or less: the size a
+// picture is drawn at, which fltInfo reports too.
 int32_t requestedSize(int32_t size);

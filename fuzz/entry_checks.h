@@ -16,8 +16,8 @@
 #include "filter/raster_delivery.h"
 #include "host/raster_kernel.h"
 #include "host/vector_kernel.h"
-#include "kernel/raster_kernel.h"
-#include "kernel/vector_kernel.h"
+#include "kernel/reference_raster_kernel.h"
+#include "kernel/reference_vector_kernel.h"
 
 namespace entry_checks {
 

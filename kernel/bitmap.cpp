@@ -4,13 +4,13 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "host/results.h"
 #include "kernel/bitmap_layout.h"
-#include "kernel/drawing_target.h"
-#include "kernel/raster_kernel.h"
+#include "kernel/cairo_render_surface.h"
+#include "kernel/reference_raster_kernel.h"
 #include "kernel/render_threads.h"
+#include "kernel/render_tokens.h"
 
 namespace kernel {
 
@@ -22,13 +22,7 @@ std::atomic<int64_t> liveBlocks{0};
 // threads, in bands of at least this many rows.
 constexpr int32_t CONVERTED_ROWS = 256;
 
-struct RenderToken {
-    uint32_t tag;
-    BitmapHandle* bitmap;
-    cairo_surface_t* surface;
-};
-
-thread_local RenderToken* currentRender = nullptr;
+Renders<cairo_surface_t*> renders{liveBlocks};
 
 // Storage that nothing has drawn into since rkAllocBitmap holds zeros only, as a
 // new cairo image surface does: a render of it need not convert it.
@@ -84,7 +78,8 @@ void storeSurface(const BitmapHandle* bitmap, unsigned char* storage, cairo_surf
 
 cairo_surface_t* currentRenderSurface()
 {
-    return currentRender != nullptr ? currentRender->surface : nullptr;
+    const auto* render = renders.current();
+    return render != nullptr ? render->surface : nullptr;
 }
 
 int64_t liveBitmapBlocks()
@@ -113,7 +108,7 @@ int32_t rkAllocBitmap(BitmapHandle* bitmap, int32_t)
 void* rkBeginRender(BitmapHandle* bitmap)
 {
     unsigned char* storage = storageOf(bitmap);
-    if (storage == nullptr || currentRender != nullptr)
+    if (storage == nullptr || !renders.mayBegin())
         return nullptr;
     cairo_surface_t* surface =
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, widthOf(bitmap), bitmap->height);
@@ -121,29 +116,26 @@ void* rkBeginRender(BitmapHandle* bitmap)
         cairo_surface_destroy(surface);
         return nullptr;
     }
-    auto* token = new (std::nothrow) RenderToken{RENDER_TAG, bitmap, surface};
+    auto* token = renders.begin(bitmap, surface);
     if (token == nullptr) {
         cairo_surface_destroy(surface);
         return nullptr;
     }
     if (!storageAsAllocated(bitmap))
         loadSurface(bitmap, storage, surface);
-    currentRender = token;
-    ++liveBlocks;
     return token;
 }
 
-// Succeeds when a render of this bitmap is under way on this thread.
 int32_t rkRenderSetup(BitmapHandle* bitmap, int32_t)
 {
-    return currentRender != nullptr && currentRender->bitmap == bitmap ? FLT_SUCCESS : 0;
+    return renders.setup(bitmap);
 }
 
 // Puts what was drawn into the bitmap's storage and ends the render.
 int32_t rkEndRender(void* token)
 {
-    auto* render = static_cast<RenderToken*>(token);
-    if (render == nullptr || render->tag != RENDER_TAG)
+    auto* render = renders.of(token);
+    if (render == nullptr)
         return 0;
     int32_t result = 0;
     if (unsigned char* storage = storageOf(render->bitmap)) {
@@ -151,12 +143,8 @@ int32_t rkEndRender(void* token)
         setStorageAsAllocated(render->bitmap, false);
         result = FLT_SUCCESS;
     }
-    if (currentRender == render)
-        currentRender = nullptr;
     cairo_surface_destroy(render->surface);
-    render->tag = 0;
-    delete render;
-    --liveBlocks;
+    renders.end(render);
     return result;
 }
 

@@ -3,7 +3,7 @@
 #include "kernel/bitmap_layout.h"
 
 #include "host/results.h"
-#include "kernel/raster_kernel.h"
+#include "kernel/reference_raster_kernel.h"
 
 namespace kernel {
 

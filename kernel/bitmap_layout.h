@@ -26,7 +26,6 @@
 namespace kernel {
 
 constexpr uint32_t BITMAP_TAG = 0x31504D42;  // "BMP1"
-constexpr uint32_t RENDER_TAG = 0x31444E52;  // "RND1"
 constexpr int32_t SUPPORTED_DEPTH = 24;
 constexpr int32_t MAX_SIDE = 32767;  // the largest cairo image surface, on Windows too
 constexpr uint32_t MAX_IMAGE_BYTES = INT32_MAX;

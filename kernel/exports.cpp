@@ -2,8 +2,8 @@
 // A Windows build makes each kernel a DLL of its own and compiles only its half here.
 #include "host/raster_kernel.h"
 #include "host/vector_kernel.h"
-#include "kernel/raster_kernel.h"
-#include "kernel/vector_kernel.h"
+#include "kernel/reference_raster_kernel.h"
+#include "kernel/reference_vector_kernel.h"
 
 #if !defined(CGM_VECTOR_KERNEL_BUILD)
 RK_API void* FLT_CALL rkAlloc(uint32_t size)

@@ -32,7 +32,7 @@
 #include <mutex>
 #include <vector>
 
-#include "kernel/raster_kernel.h"
+#include "kernel/reference_raster_kernel.h"
 
 namespace kernel {
 namespace {

@@ -1,7 +1,7 @@
 // Memory of the raster kernel: blocks from the C allocator.
 #include <cstdlib>
 
-#include "kernel/raster_kernel.h"
+#include "kernel/reference_raster_kernel.h"
 
 namespace kernel {
 

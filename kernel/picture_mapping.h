@@ -19,7 +19,7 @@
 
 #include "host/platform.h"
 #include "host/vector_records.h"
-#include "kernel/vector_kernel.h"
+#include "kernel/reference_vector_kernel.h"
 
 namespace kernel {
 

@@ -1,9 +1,9 @@
 // Drawing of a vector into the bitmap whose render is under way on this thread.
 #include "host/results.h"
+#include "kernel/cairo_render_surface.h"
 #include "kernel/drawing.h"
-#include "kernel/drawing_target.h"
+#include "kernel/reference_vector_kernel.h"
 #include "kernel/render_threads.h"
-#include "kernel/vector_kernel.h"
 
 namespace kernel {
 

@@ -19,8 +19,9 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 
-#include "kernel/vector_kernel.h"
+#include "kernel/reference_vector_kernel.h"
 #include "kernel/vector_storage.h"
 
 namespace kernel {
@@ -246,21 +247,34 @@ bool sameBits(const void* filed, const VectorPoint& point)
     return ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0;
 }
 
-// The point a line starts at: the previous line's end where that is the same
-// point and the last one filed, a point of its own otherwise.
-uint32_t fileLineStart(VectorHandle& vector, const VectorPoint& start)
+// The point a new line may share: the end of the vector's last object, where
+// that object is a line and its end is the last point filed. Past an object
+// count the host lowered, the last object is an earlier one, and the points
+// filed after it (by the objects cut off) keep its end from being the last
+// point: nothing is shared then.
+std::optional<uint32_t> sharableLineEnd(const VectorHandle& vector)
 {
     const int32_t objects = itemsInUse(vector.objects), points = itemsInUse(vector.points);
-    if (objects > 0 && points > 0 && points == vector.points.count) {
-        // Only the two words asked for are read: the slot was written just before.
-        const auto* slot = static_cast<const unsigned char*>(slotAt(vector.objects, objects - 1));
-        uint32_t type, end;
-        std::memcpy(&type, slot + offsetof(LineItem, header) + offsetof(ObjectHeader, type), sizeof type);
-        std::memcpy(&end, slot + offsetof(LineItem, b), sizeof end);
-        if (type == OBJECT_LINE && end == static_cast<uint32_t>(points - 1) &&
-            sameBits(slotAt(vector.points, points - 1), start))
-            return end;
-    }
+    if (objects == 0 || points == 0 || points != vector.points.count)
+        return std::nullopt;
+    // Only the two words asked for are read: the slot was written just before.
+    const auto* slot = static_cast<const unsigned char*>(slotAt(vector.objects, objects - 1));
+    uint32_t type, end;
+    std::memcpy(&type, slot + offsetof(LineItem, header) + offsetof(ObjectHeader, type), sizeof type);
+    std::memcpy(&end, slot + offsetof(LineItem, b), sizeof end);
+    if (type != OBJECT_LINE || end != static_cast<uint32_t>(points - 1))
+        return std::nullopt;
+    return end;
+}
+
+// The point a line starts at: the sharable end where it has the start's very
+// bits, a point of its own otherwise. The bits compared are those of the point
+// the line then takes.
+uint32_t fileLineStart(VectorHandle& vector, const VectorPoint& start)
+{
+    if (const auto end = sharableLineEnd(vector);
+        end && sameBits(slotAt(vector.points, static_cast<int32_t>(*end)), start))
+        return *end;
     return filePoint(vector, start);
 }
 

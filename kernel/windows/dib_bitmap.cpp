@@ -6,12 +6,12 @@
 
 #include <atomic>
 #include <cstring>
-#include <new>
 
 #include "host/results.h"
 #include "kernel/bitmap_layout.h"
-#include "kernel/raster_kernel.h"
-#include "kernel/windows/drawing_target.h"
+#include "kernel/reference_raster_kernel.h"
+#include "kernel/render_tokens.h"
+#include "kernel/windows/gdi_render_surface.h"
 
 namespace kernel {
 
@@ -19,14 +19,13 @@ namespace {
 
 std::atomic<int64_t> liveBlocks{0};
 
-struct RenderToken {
-    uint32_t tag;
-    BitmapHandle* bitmap;
+// A memory device context with the bitmap's DIB section selected.
+struct DeviceContext {
     HDC dc;
     HGDIOBJ previous;  // the bitmap the fresh device context held
 };
 
-thread_local RenderToken* currentRender = nullptr;
+Renders<DeviceContext> renders{liveBlocks};
 
 HBITMAP sectionOf(const BitmapHandle* bitmap)
 {
@@ -88,7 +87,7 @@ int32_t rkAllocBitmap(BitmapHandle* bitmap, int32_t)
 // this thread's render target until rkEndRender.
 void* rkBeginRender(BitmapHandle* bitmap)
 {
-    if (storageOf(bitmap) == nullptr || currentRender != nullptr)
+    if (storageOf(bitmap) == nullptr || !renders.mayBegin())
         return nullptr;
     HDC dc = CreateCompatibleDC(nullptr);
     if (dc == nullptr)
@@ -98,39 +97,32 @@ void* rkBeginRender(BitmapHandle* bitmap)
         DeleteDC(dc);
         return nullptr;
     }
-    auto* token = new (std::nothrow) RenderToken{RENDER_TAG, bitmap, dc, previous};
+    auto* token = renders.begin(bitmap, DeviceContext{dc, previous});
     if (token == nullptr) {
         SelectObject(dc, previous);
         DeleteDC(dc);
         return nullptr;
     }
-    currentRender = token;
-    ++liveBlocks;
     return token;
 }
 
-// Succeeds when a render of this bitmap is under way on this thread.
 int32_t rkRenderSetup(BitmapHandle* bitmap, int32_t)
 {
-    return currentRender != nullptr && currentRender->bitmap == bitmap ? FLT_SUCCESS : 0;
+    return renders.setup(bitmap);
 }
 
 // GDI has drawn into the storage itself; what remains is to let go of the
 // device context and end the render.
 int32_t rkEndRender(void* token)
 {
-    auto* render = static_cast<RenderToken*>(token);
-    if (render == nullptr || render->tag != RENDER_TAG)
+    auto* render = renders.of(token);
+    if (render == nullptr)
         return 0;
     GdiFlush();
     const int32_t result = storageOf(render->bitmap) != nullptr ? FLT_SUCCESS : 0;
-    if (currentRender == render)
-        currentRender = nullptr;
-    SelectObject(render->dc, render->previous);
-    DeleteDC(render->dc);
-    render->tag = 0;
-    delete render;
-    --liveBlocks;
+    SelectObject(render->surface.dc, render->surface.previous);
+    DeleteDC(render->surface.dc);
+    renders.end(render);
     return result;
 }
 
@@ -160,5 +152,6 @@ int32_t rkFreeBitmap(BitmapHandle* bitmap)
 
 RK_SURFACE_API HDC rkCurrentSurface(void)
 {
-    return kernel::currentRender != nullptr ? kernel::currentRender->dc : nullptr;
+    const auto* render = kernel::renders.current();
+    return render != nullptr ? render->surface.dc : nullptr;
 }

@@ -21,7 +21,7 @@
 
 #include "host/results.h"
 #include "kernel/picture_mapping.h"
-#include "kernel/windows/drawing_target.h"
+#include "kernel/windows/gdi_render_surface.h"
 
 static_assert(sizeof(LOGPEN) == sizeof(LogPen) && sizeof(LOGBRUSH) == sizeof(LogBrush) &&
               sizeof(LOGFONTA) == sizeof(LogFont));

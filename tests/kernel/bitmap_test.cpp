@@ -11,7 +11,7 @@
 #include "host/raster_kernel.h"
 #include "host/results.h"
 #include "host/vector_kernel.h"
-#include "kernel/raster_kernel.h"
+#include "kernel/reference_raster_kernel.h"
 #include "kernel/render_threads.h"
 #include "tests/kernel/vector_objects.h"
 

@@ -7,7 +7,7 @@
 
 #include "host/raster_kernel.h"
 #include "host/vector_kernel.h"
-#include "kernel/vector_kernel.h"
+#include "kernel/reference_vector_kernel.h"
 #include "tests/fixtures/metafile_builder.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "host/results.h"
 #include "kernel/picture_mapping.h"
-#include "kernel/vector_kernel.h"
+#include "kernel/reference_vector_kernel.h"
 #include "tests/kernel/vector_objects.h"
 
 namespace kernel {

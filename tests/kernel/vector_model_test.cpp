@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/vector_kernel.h"
-#include "kernel/vector_kernel.h"
+#include "kernel/reference_vector_kernel.h"
 
 namespace {
 
@@ -679,6 +679,66 @@ TEST_F(VectorModelTest, ALineStartingAtThePreviousEndSharesThatPoint)
         EXPECT_EQ(std::memcmp(&start, &c.start, sizeof start), 0);
         expectPoint(vector, after.b, point(9, 9));
         EXPECT_EQ(vkFree(&vector), 1);
+    }
+}
+
+struct LoweredCountCase {
+    const char* name;
+    int32_t count;  // the object count the host writes after the two lines
+    bool copied;    // the line is added to a copy of the vector
+    LineObject added;
+    bool shared;  // the added line takes the second line's end
+};
+
+// The host lowers the object count, then adds a line: it shares a point only
+// with the line now last in the vector, never with one cut off, whatever
+// points the objects cut off left behind; a copy shares as its source does.
+TEST_F(VectorModelTest, ALineAfterALoweredCountSharesOnlyWithTheLineNowLast)
+{
+    const LineObject first = line(point(1, 2), point(3, 4), 0);
+    const LineObject second = line(point(10, 10), point(20, 20), 0);
+    const LoweredCountCase cases[] = {
+        {"below the last line", 1, false, line(point(20, 20), point(30, 30), 1), false},
+        {"below it, starting where the line now last ends", 1, false, line(point(3, 4), point(30, 30), 1),
+         false},
+        {"to none", 0, false, line(point(20, 20), point(30, 30), 1), false},
+        {"to exactly the last line", 2, false, line(point(20, 20), point(30, 30), 1), true},
+        {"below the last line, in a copy", 1, true, line(point(20, 20), point(30, 30), 1), false},
+        {"to the last line, in a copy", 2, true, line(point(20, 20), point(30, 30), 1), true},
+    };
+    for (const LoweredCountCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        VectorHandle source, copy;
+        ASSERT_EQ(vkInit(&source), 1);
+        ASSERT_EQ(vkInit(&copy), 1);
+        ASSERT_EQ(vkAddLine(&source, &first), 1);
+        ASSERT_EQ(vkAddLine(&source, &second), 1);
+        source.objects.count = c.count;
+        if (c.copied) {
+            ASSERT_EQ(vkCopy(&copy, &source), 1);
+        }
+        VectorHandle& vector = c.copied ? copy : source;
+        const int32_t pointsBefore = vector.points.count;
+        ASSERT_EQ(vkAddLine(&vector, &c.added), 1);
+
+        ASSERT_EQ(vector.objects.count, c.count + 1);
+        const auto& added = objectAt<LineItem>(vector, c.count);
+        expectPoint(vector, added.a, c.added.a);
+        expectPoint(vector, added.b, c.added.b);
+        EXPECT_EQ(added.pen, 1);
+        EXPECT_EQ(added.a == 3, c.shared) << "the second line's end is point 3";
+        EXPECT_EQ(vector.points.count, pointsBefore + (c.shared ? 1 : 2));
+        if (c.count > 0) {
+            const auto& kept = objectAt<LineItem>(vector, 0);
+            expectPoint(vector, kept.a, point(1, 2));
+            expectPoint(vector, kept.b, point(3, 4));
+        }
+        if (c.copied) {
+            EXPECT_EQ(source.objects.count, c.count) << "the source is left as it was";
+            EXPECT_EQ(source.points.count, 4);
+        }
+        EXPECT_EQ(vkFree(&source), 1);
+        EXPECT_EQ(vkFree(&copy), 1);
     }
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/results.h"
-#include "kernel/vector_kernel.h"
+#include "kernel/reference_vector_kernel.h"
 
 namespace kernel::test {
 

@@ -2,8 +2,8 @@
 
 #include "host/raster_kernel.h"
 #include "host/vector_kernel.h"
-#include "kernel/raster_kernel.h"
-#include "kernel/vector_kernel.h"
+#include "kernel/reference_raster_kernel.h"
+#include "kernel/reference_vector_kernel.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "filter/cgmfilter.h"
 #include "host/raster_kernel.h"
 #include "host/vector_kernel.h"
-#include "kernel/raster_kernel.h"
+#include "kernel/reference_raster_kernel.h"
 #include "tests/fixtures/example_metafiles.h"
 #include "tests/fixtures/metafile_builder.h"
 #include "tests/support/module_test.h"

@@ -17,7 +17,7 @@
 #include "fuzz/entry_checks.h"
 #include "host/raster_kernel.h"
 #include "host/vector_kernel.h"
-#include "kernel/raster_kernel.h"
+#include "kernel/reference_raster_kernel.h"
 #include "tests/fixtures/metafile_builder.h"
 #include "tests/support/module_test.h"
 #include "tests/unit/writer_fixture.h"

@@ -8,7 +8,7 @@
 
 #include "filter/cgmfilter.h"
 #include "host/raster_kernel.h"
-#include "kernel/raster_kernel.h"
+#include "kernel/reference_raster_kernel.h"
 #include "tests/fixtures/metafile_builder.h"
 #include "tests/support/module_test.h"
 

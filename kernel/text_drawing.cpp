@@ -1,0 +1,169 @@
+// Drawing of the vector's texts with cairo: code page 1252 shown as UTF-8, in
+// the face, slant and weight the text's font names, sized by its capitals. The
+// placing of a text is that of the GDI drawing too (kernel/picture_mapping.h).
+#include "kernel/text_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace kernel {
+
+namespace {
+
+constexpr double MAX_FONT_SIZE = 65536.0;  // pixels per em
+
+// Printable text of code page 1252 (see PlacedText) in UTF-8.
+std::string textToUtf8(const std::string& text)
+{
+    static constexpr uint16_t WINDOWS_80_TO_9F[32] = {
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    std::string utf8;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        uint32_t code = byte;
+        if (byte >= 0x80 && byte <= 0x9F)
+            code = WINDOWS_80_TO_9F[byte - 0x80];
+        if (code < 0x80) {
+            utf8 += static_cast<char>(code);
+        } else if (code < 0x800) {
+            utf8 += static_cast<char>(0xC0 | code >> 6);
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xE0 | code >> 12);
+            utf8 += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+struct Typeface {
+    std::string name = DEFAULT_FACE;
+    cairo_font_slant_t slant = CAIRO_FONT_SLANT_NORMAL;
+    cairo_font_weight_t weight = CAIRO_FONT_WEIGHT_NORMAL;
+};
+
+Typeface typefaceOf(const VectorHandle& vector, int32_t index)
+{
+    Typeface face;
+    const void* item = itemAt(vector.fonts, index);
+    if (item == nullptr)
+        return face;
+    const LogFont font = copyItem<FontDescriptor>(item).font;
+    const size_t length = strnlen(font.faceName, sizeof font.faceName);
+    if (length > 0)
+        face.name.assign(font.faceName, length);
+    if (font.italic != 0)
+        face.slant = CAIRO_FONT_SLANT_ITALIC;
+    if (font.weight >= 600)
+        face.weight = CAIRO_FONT_WEIGHT_BOLD;
+    return face;
+}
+
+// The height of a capital letter of the selected face, in ems. A text's height
+// is the height of its capitals, as in the metafile.
+double capShare(cairo_t* cr, const Typeface& face)
+{
+    thread_local std::map<std::string, double> measured;
+    const std::string key = face.name + '/' + std::to_string(face.slant) + '/' + std::to_string(face.weight);
+    if (const auto found = measured.find(key); found != measured.end())
+        return found->second;
+    cairo_set_font_size(cr, 100);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, "H", &extents);
+    const double share = plausibleCapShare(-extents.y_bearing / 100);
+    measured.emplace(key, share);
+    return share;
+}
+
+// A context of its own on the drawing's target, with the drawing's matrix,
+// clip, colour and font, to show one text through. FreeType refuses some sizes
+// and stretches that no limit describes, and a failed font leaves its context
+// in error for good: the text's own context takes the error, and the drawing
+// goes on without that text. Where the clip is not a list of rectangles, the
+// text is shown on the drawing's context itself.
+class TextContext {
+public:
+    explicit TextContext(cairo_t* drawing) : drawing_(drawing)
+    {
+        cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(drawing);
+        if (clip->status == CAIRO_STATUS_SUCCESS) {
+            own_ = cairo_create(cairo_get_target(drawing));
+            cairo_matrix_t matrix;
+            cairo_get_matrix(drawing, &matrix);
+            cairo_set_matrix(own_, &matrix);
+            for (int i = 0; i < clip->num_rectangles; ++i) {
+                const cairo_rectangle_t& box = clip->rectangles[i];
+                cairo_rectangle(own_, box.x, box.y, box.width, box.height);
+            }
+            cairo_clip(own_);
+            cairo_set_source(own_, cairo_get_source(drawing));
+            cairo_set_operator(own_, cairo_get_operator(drawing));
+            cairo_set_antialias(own_, cairo_get_antialias(drawing));
+            cairo_font_options_t* options = cairo_font_options_create();
+            cairo_get_font_options(drawing, options);
+            cairo_set_font_options(own_, options);
+            cairo_font_options_destroy(options);
+            cairo_set_font_face(own_, cairo_get_font_face(drawing));
+            cairo_get_font_matrix(drawing, &matrix);
+            cairo_set_font_matrix(own_, &matrix);
+        }
+        cairo_rectangle_list_destroy(clip);
+    }
+    ~TextContext()
+    {
+        if (own_ != nullptr)
+            cairo_destroy(own_);
+    }
+    TextContext(const TextContext&) = delete;
+    TextContext& operator=(const TextContext&) = delete;
+
+    cairo_t* context() const { return own_ != nullptr ? own_ : drawing_; }
+
+private:
+    cairo_t* drawing_;
+    cairo_t* own_ = nullptr;
+};
+
+}  // namespace
+
+// Text with its baseline's start at the text's position, turned by its font's escapement.
+// Texts are drawn one at a time: cairo's FreeType fonts, shared by every
+// thread, fail now and then when two bands draw glyphs of one face at once.
+void drawObject(cairo_t* cr, const VectorHandle& vector, const TextItem& item, const Mapping& mapping)
+{
+    const auto placed = placeText(vector, item, mapping);
+    if (!placed)
+        return;
+    static std::mutex fonts;
+    const std::lock_guard<std::mutex> oneAtATime(fonts);
+    const Typeface face = typefaceOf(vector, item.font);
+    cairo_select_font_face(cr, face.name.c_str(), face.slant, face.weight);
+    const double size = placed->pixels / capShare(cr, face);
+    if (std::max(size, size * placed->stretch) >= MAX_FONT_SIZE)
+        return;  // FreeType refuses it, and the error would end the whole drawing
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, size * placed->stretch, size);
+    cairo_set_font_matrix(cr, &matrix);
+    const Point at = mapping.apply(placed->position);
+    mapping.settings->colour(item.colour);  // outside the save, so that the settings stay known
+    TextContext text(cr);
+    cairo_t* on = text.context();
+    cairo_save(on);
+    cairo_new_path(on);
+    cairo_translate(on, at.x, at.y);
+    if (placed->angle != 0)
+        cairo_rotate(on, -placed->angle);  // cairo turns clockwise on the device
+    cairo_move_to(on, 0, 0);
+    cairo_show_text(on, textToUtf8(placed->text).c_str());
+    cairo_new_path(on);
+    cairo_restore(on);
+}
+
+}  // namespace kernel
