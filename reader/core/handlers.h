@@ -48,7 +48,7 @@ inline int32_t failWith(CgmReader* reader, CgmFault fault)
     return cgmFaultResult(fault);
 }
 
-// Colours (reader/colours.cpp).
+// Colours (reader/core/colours.cpp).
 // The default palette's colour of a colour index.
 PackedRgb defaultPaletteColour(uint32_t index);
 // Each part of the reader's state as after the reset.
@@ -73,7 +73,7 @@ void applyColours(CgmReader* reader);
 int32_t readBeginPicture(CgmReader* reader);
 int32_t readBeginPictureBody(CgmReader* reader);
 
-// Sizes (reader/sizes.cpp).
+// Sizes (reader/core/sizes.cpp).
 // The size in VDC units by its specification mode: absolute as given,
 // scaled as a factor of the nominal size, fractional as a share of the VDC
 // extent's width, metric through SCALING MODE. The default size (none given)
@@ -137,7 +137,7 @@ int32_t readEdgeType(CgmReader* reader);
 int32_t readEdgeVisibility(CgmReader* reader);
 int32_t readMarkerType(CgmReader* reader);
 int32_t readHatchIndex(CgmReader* reader);
-// Patterns (reader/patterns.cpp). The brush's colour for the fill colour
+// Patterns (reader/core/patterns.cpp). The brush's colour for the fill colour
 // `fill`: the current pattern's mean colour while the interior style is
 // pattern and the pattern is defined, else `fill`.
 PackedRgb brushColourOf(const CgmReader* reader, PackedRgb fill);
@@ -168,7 +168,7 @@ int32_t readPolybezier(CgmReader* reader);
 // Markers (reader/primitives/markers.cpp).
 int32_t readPolymarker(CgmReader* reader);
 
-// Cell arrays (reader/cell_array.cpp).
+// Cell arrays (reader/images/cell_array.cpp).
 int32_t readCellArray(CgmReader* reader);
 // The cells of a cell array or tile (reader/images/cell_array.cpp).
 // The colour bits of a cell when the element leaves them to the metafile: its

@@ -1,7 +1,7 @@
 // Tile arrays (ISO 8632-1 version 3; encodings of ISO 8632-3): BEGIN TILE
 // ARRAY places a grid of tiles, each BITONAL TILE or TILE up to END TILE ARRAY
 // is the next tile of it, along the cell path first, then line by line. A tile
-// is drawn as a cell array of its own (reader/cell_grid.h): its cells are the
+// is drawn as a cell array of its own (reader/images/cell_grid.h): its cells are the
 // bitmap's rows, one cell after another along the path.
 //
 // BEGIN TILE ARRAY: position P (the first cell's corner); cell path direction
@@ -21,7 +21,7 @@
 //
 // Compression types: 0 null background (every cell in the background colour,
 // no bitmap), 1 null foreground (every cell in the foreground colour), 2 T.6,
-// 3 T.4 one-dimensional, 4 T.4 two-dimensional (reader/fax_decoder.h: fax
+// 3 T.4 one-dimensional, 4 T.4 two-dimensional (reader/images/fax_decoder.h: fax
 // white is the background colour, black the foreground), 5 an uncompressed
 // bitmap. A BITONAL TILE takes all of them, a TILE only type 5; others are
 // ignored. Every tile inside the array takes the next place in it, also one
@@ -133,7 +133,8 @@ CellFrame takePlace(CgmReader* reader)
 // The cells of a tile with one bit each, rows on 16 bits.
 CellListFormat bitonalFormat(const CgmReader* reader, int32_t columns, int32_t rows)
 {
-    return {CellMode::Packed, false, 1, 8 * cgmNumberBytes(reader->declared.precisions.integer), columns, rows};
+    return {CellMode::Packed, false, 1, 8 * cgmNumberBytes(reader->declared.precisions.integer),
+            columns,          rows};
 }
 
 // Draws a tile from the bitmap at the cursor.

@@ -1,6 +1,6 @@
 // Text primitives. TEXT and RESTRICTED TEXT begin a text, APPEND TEXT continues
 // one whose last part was not final; a final part lays the whole text out
-// (reader/text_layout.h) and adds it to the vector:
+// (reader/text/text_layout.h) and adds it to the vector:
 // - along a horizontal path with no spacing and no expansion, each stretch in
 //   one font and colour is one text object, joined to the stretches before it
 //   as far as the host's 254 characters allow;
@@ -81,7 +81,8 @@ void beginPiece(CgmReader* reader)
 
 float defaultHeight(const CgmPictureLook& picture)
 {
-    float width = picture.extentMax.x - picture.extentMin.x, height = picture.extentMax.y - picture.extentMin.y;
+    float width = picture.extentMax.x - picture.extentMin.x,
+          height = picture.extentMax.y - picture.extentMin.y;
     if (width == 0 && height == 0 && picture.extentMin.x == 0 && picture.extentMin.y == 0)
         width = height = DEFAULT_EXTENT;
     width = width < 0 ? -width : width;
@@ -155,8 +156,8 @@ int32_t addText(CgmReader* reader, const TextPiece& piece, const uint8_t* charac
     for (int32_t i = 0; i < count; ++i)
         buffer[i] = static_cast<char>(characters[reversed ? count - 1 - i : i]);
     buffer[count] = '\0';
-    const CgmTextRun run = {buffer, count, {x, y}, height, piece.colour, font, placement.escapement,
-                            widthOf(placement.stretch)};
+    const CgmTextRun run = {
+        buffer, count, {x, y}, height, piece.colour, font, placement.escapement, widthOf(placement.stretch)};
     return drawText(reader, run);
 }
 

@@ -1,5 +1,5 @@
 // Text attributes: FONT LIST and the attributes that shape a text. Each records
-// its value in the reader's text state (reader/text_state.h); the text
+// its value in the reader's text state (reader/text/text_state.h); the text
 // primitives use them when they lay a text out. None fails.
 #include <cmath>
 

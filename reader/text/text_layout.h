@@ -26,7 +26,7 @@
 // path right, right/base for left, centre/base for up and centre/top for down.
 //
 // The layout is computed without the font: the advances come from
-// reader/text_fonts.h, so a renderer whose advances differ by a little places
+// reader/text/text_fonts.h, so a renderer whose advances differ by a little places
 // the characters of a single run by its own advances from the run's start.
 #pragma once
 

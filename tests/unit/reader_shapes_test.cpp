@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/reader_fixture.h"
 #include "reader/output/vector_objects.h"
+#include "tests/unit/reader_fixture.h"
 
 namespace {
 
@@ -122,6 +122,7 @@ TEST_F(ShapesTest, EachShapeChecksItsLengthFirst)
         {ELLIPSE, 10, FLT_ERR_FORMAT, 0},  {ELLIPSE, 14, FLT_ERR_FORMAT, 0},
         {ARC_CENTRE, 14, FLT_SUCCESS, 1},  {ARC_CENTRE, 12, FLT_SUCCESS, 0},
         {ARC_CENTRE, 15, FLT_SUCCESS, 0},  {ARC_CENTRE_CLOSE, 12, FLT_SUCCESS, 0},
+        {ARC_CENTRE, 16, FLT_SUCCESS, 0},  // CLOSE's length: an open arc has no close type
         {ARC_3_POINT, 12, FLT_SUCCESS, 1}, {ARC_3_POINT, 10, FLT_SUCCESS, 0},
         {ARC_3_POINT_CLOSE, 12, FLT_SUCCESS, 0},
         // clang-format on

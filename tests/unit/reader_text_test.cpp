@@ -1,9 +1,10 @@
 // The text primitives: the text record, its height and width, the font added
 // once, strings that lie about their length, elements too short or too long.
+#include <cmath>
 #include <string>
 
-#include "tests/unit/reader_fixture.h"
 #include "reader/output/vector_objects.h"
+#include "tests/unit/reader_fixture.h"
 
 namespace {
 
@@ -68,6 +69,16 @@ TEST_F(TextTest, TextBeforeAnyCharacterHeightAndEmptyTextHaveNoSize)
     ASSERT_EQ(kernelDouble().texts.size(), 2u);
     expectText(kernelDouble().texts[0], reader, 1, 2, 0, 0, 0, "no height");
     expectText(kernelDouble().texts[1], reader, 3, 4, 0, 0, 50, "");
+}
+
+// The width is the character count times the height: no characters is a
+// width of +0 whatever the height's sign, as the integer product was.
+TEST_F(TextTest, EmptyTextUnderANegativeHeightHasAPositiveZeroWidth)
+{
+    ASSERT_EQ(parse({{CHARACTER_HEIGHT, words({-50})}, {TEXT, textParams(3, 4, "")}}), FLT_SUCCESS);
+    ASSERT_EQ(kernelDouble().texts.size(), 1u);
+    EXPECT_EQ(kernelDouble().texts[0].object.width, 0.0f);
+    EXPECT_FALSE(std::signbit(kernelDouble().texts[0].object.width));
 }
 
 TEST_F(TextTest, TheFontIsAddedOnceAtTheFirstText)
