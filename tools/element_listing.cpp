@@ -7,7 +7,7 @@ namespace cgmtool {
 Verdict FilterModel::record(const RawElement& element, const CgmStep* step)
 {
     ++kinds_[{element.elementClass, element.elementId}];
-    Verdict verdict{Fate::NotReached, ""};
+    Verdict verdict{Fate::NotReached};
     if (step != nullptr && !stopped()) {
         verdict = verdictOf(*step);
         const CgmElementCode kind{element.elementClass, element.elementId};
@@ -16,26 +16,30 @@ Verdict FilterModel::record(const RawElement& element, const CgmStep* step)
     }
     if (verdict.fate == Fate::Stops)
         stop_ = FilterStop{element.index,     element.offset, element.elementClass,
-                           element.elementId, verdict.result, verdict.note};
-    const bool keepNote = verdict.fate != Fate::Skipped && verdict.fate != Fate::NotReached;
-    ++groups_[{verdict.fate, element.elementClass, element.elementId,
-               keepNote ? verdict.note : std::string()}];
+                           element.elementId, verdict.result, verdict.fault};
+    ++groups_[{verdict.fate, element.elementClass, element.elementId, verdict.fault}];
     return verdict;
 }
 
 Verdict verdictOf(const CgmStep& step)
 {
-    const std::string reason = step.reason != nullptr ? step.reason : "";
     switch (step.outcome) {
         case CGM_APPLIED:
-            return {Fate::Represented, reason, 1};
+            return {Fate::Represented, step.fault, 1};
         case CGM_IGNORED:
-            return {Fate::Ignored, reason, 1};
+            return {Fate::Ignored, step.fault, 1};
         case CGM_SKIPPED:
-            return {Fate::Skipped, "", 1};
+            return {Fate::Skipped, CgmFault::None, 1};
         default:
-            return {Fate::Stops, reason.empty() ? "the vector kernel refused it" : reason, step.result};
+            return {Fate::Stops, step.fault, step.result};
     }
+}
+
+std::string verdictReason(Fate fate, CgmFault fault)
+{
+    if (const char* message = cgmFaultInfo(fault).message)
+        return message;
+    return fate == Fate::Stops ? "the vector kernel refused it" : "";
 }
 
 std::vector<std::string> FilterModel::effects() const
@@ -64,8 +68,8 @@ std::string describeGroup(const FilterModel::Group& group, int64_t count)
         out += group.elementClass == 4 ? "not drawn" : group.elementClass == 5 ? "not applied" : "skipped";
         return out;
     }
-    if (!group.note.empty())
-        out += ": " + group.note;
+    if (const std::string reason = verdictReason(group.fate, group.fault); !reason.empty())
+        out += ": " + reason;
     return out;
 }
 

@@ -26,9 +26,13 @@ enum class Fate {
 
 struct Verdict {
     Fate fate = Fate::Represented;
-    std::string note;    // why, or how the element is drawn; may be empty
-    int32_t result = 1;  // the parse's result, for Fate::Stops
+    CgmFault fault = CgmFault::None;  // the reader's reason, as its step names it
+    int32_t result = 1;               // the parse's result, for Fate::Stops
 };
+
+// Why, in words: the fault's message; for a stop without a fault, the kernel's
+// refusal; empty when there is nothing to say.
+std::string verdictReason(Fate fate, CgmFault fault);
 
 // Where the reader stops with a failure.
 struct FilterStop {
@@ -37,7 +41,7 @@ struct FilterStop {
     int32_t elementClass;
     int32_t elementId;
     int32_t result;
-    std::string reason;
+    CgmFault fault;  // None: the vector kernel refused the element
 };
 
 // The reader's verdicts on a metafile, element by element, with the summary
@@ -56,11 +60,11 @@ public:
         Fate fate;
         int32_t elementClass;
         int32_t elementId;
-        std::string note;
+        CgmFault fault;
         bool operator<(const Group& other) const
         {
-            return std::tie(fate, elementClass, elementId, note) <
-                   std::tie(other.fate, other.elementClass, other.elementId, other.note);
+            return std::tie(fate, elementClass, elementId, fault) <
+                   std::tie(other.fate, other.elementClass, other.elementId, other.fault);
         }
     };
     const std::map<Group, int64_t>& groups() const { return groups_; }

@@ -44,7 +44,8 @@ constexpr const char* ELEMENTS_HELP =
     "cannot be read to END METAFILE or the filter would fail on it (one line on\n"
     "standard error names the element and the result code), 2 for a usage error.\n\n"
     "Options:\n"
-    "  --json      print the same as JSON\n"
+    "  --json      print the same as JSON, each of the reader's faults by its name\n"
+    "              (\"fault\": \"RectangleNotTwoPoints\") beside its message\n"
     "  -h, --help  show this help\n";
 
 constexpr int32_t SHORT_FORM_LIMIT = 30;
@@ -99,6 +100,7 @@ struct ReadFailure {
     int32_t index;  // the element that could not be read
     int64_t offset;
     int32_t result;
+    CgmFault fault;  // the reader's, where the reader read the element; None after it stopped
     std::string reason;
 };
 
@@ -108,8 +110,9 @@ std::string elementAt(int32_t index, int64_t offset, int32_t elementClass, int32
            ", offset " + std::to_string(offset) + ")";
 }
 
+// `result` is the element stream's (cgm/stream.h), `fault` the reader's when it read the element.
 std::string describeReadFailure(FileProbe& probe, int32_t index, int64_t offset, int32_t result,
-                                const char* reason)
+                                CgmFault fault)
 {
     const auto size = probe.size();
     const auto header = probe.wordAt(offset);
@@ -133,7 +136,8 @@ std::string describeReadFailure(FileProbe& probe, int32_t index, int64_t offset,
         if (*word & 0x8000) {
             if (result == FLT_ERR_READ)
                 return "the file ends inside " + what + ", among its partitions";
-            return what + ": " + (reason != nullptr ? reason : "its partitions cannot be read");
+            const char* message = cgmFaultInfo(fault).message;
+            return what + ": " + (message != nullptr ? message : "its partitions cannot be read");
         }
         length = *word;
         start += 2;
@@ -300,15 +304,16 @@ std::string formatFields(const std::vector<Field>& fields)
 
 std::string verdictMark(const Verdict& verdict)
 {
+    const std::string reason = verdictReason(verdict.fate, verdict.fault);
     switch (verdict.fate) {
         case Fate::Represented:
-            return verdict.note.empty() ? "" : "[" + verdict.note + "]";
+            return reason.empty() ? "" : "[" + reason + "]";
         case Fate::Ignored:
-            return verdict.note == "delimiter" ? "" : "[ignored: " + verdict.note + "]";
+            return "[ignored: " + reason + "]";
         case Fate::Skipped:
             return "[skipped]";
         case Fate::Stops:
-            return "[the filter stops here: " + verdict.note + " (" + std::to_string(verdict.result) + ")]";
+            return "[the filter stops here: " + reason + " (" + std::to_string(verdict.result) + ")]";
         case Fate::NotReached:
             return "[not read by the filter]";
     }
@@ -378,7 +383,7 @@ std::optional<std::pair<int32_t, std::string>> filterFailure(const FilterModel& 
         return std::make_pair(stop->result,
                               "the filter stops at " +
                                   elementAt(stop->index, stop->offset, stop->elementClass, stop->elementId) +
-                                  ": " + stop->reason);
+                                  ": " + verdictReason(Fate::Stops, stop->fault));
     if (walk.failure)
         return std::make_pair(walk.failure->result, walk.failure->reason);
     return std::nullopt;
@@ -594,6 +599,13 @@ void writeParams(JsonWriter& json, const std::vector<Field>& fields)
     json.endObject();
 }
 
+// "fault": the table's name of the reader's fault, where there is one.
+void writeFault(JsonWriter& json, CgmFault fault)
+{
+    if (const char* name = cgmFaultInfo(fault).name)
+        json.field("fault", name);
+}
+
 void writeElement(JsonWriter& json, const RawElement& element, const std::vector<Field>& fields,
                   const Verdict& verdict)
 {
@@ -608,8 +620,9 @@ void writeElement(JsonWriter& json, const RawElement& element, const std::vector
     json.key("params");
     writeParams(json, fields);
     json.field("filter", fateWord(verdict.fate));
-    if (!verdict.note.empty())
-        json.field("note", verdict.note);
+    writeFault(json, verdict.fault);
+    if (const std::string reason = verdictReason(verdict.fate, verdict.fault); !reason.empty())
+        json.field("note", reason);
     if (verdict.fate == Fate::Stops)
         json.field("result", verdict.result);
     json.endObject();
@@ -634,6 +647,7 @@ void writeSummary(JsonWriter& json, const FilterModel& model, const Walk& walk)
         json.field("element", walk.failure->index);
         json.field("offset", static_cast<int64_t>(walk.failure->offset));
         json.field("result", walk.failure->result);
+        writeFault(json, walk.failure->fault);
         json.field("message", walk.failure->reason);
         json.endObject();
     } else {
@@ -666,6 +680,7 @@ void writeSummary(JsonWriter& json, const FilterModel& model, const Walk& walk)
             json.field("id", group.elementId);
             json.field("name", cgmElementName(group.elementClass, group.elementId));
             json.field("count", static_cast<int64_t>(count));
+            writeFault(json, group.fault);
             json.field("words", describeGroup(group, count));
             json.endObject();
         }
@@ -684,9 +699,11 @@ void writeSummary(JsonWriter& json, const FilterModel& model, const Walk& walk)
     if (const auto& stop = model.stop()) {
         json.field("element", stop->index);
         json.field("offset", static_cast<int64_t>(stop->offset));
+        writeFault(json, stop->fault);
     } else if (walk.failure) {
         json.field("element", walk.failure->index);
         json.field("offset", static_cast<int64_t>(walk.failure->offset));
+        writeFault(json, walk.failure->fault);
     }
     json.field("message", resultLine(model, walk));
     json.endObject();
@@ -768,8 +785,8 @@ Walk walkElements(CgmReader& reader, FileProbe& probe, FilterModel& model, Listi
             result = cgmReadElement(&stream);
         }
         if (result != FLT_SUCCESS) {
-            walk.failure = ReadFailure{index, offset, result,
-                                       describeReadFailure(probe, index, offset, result, step.reason)};
+            walk.failure = ReadFailure{index, offset, result, step.fault,
+                                       describeReadFailure(probe, index, offset, result, step.fault)};
             return walk;
         }
         const RawElement element{index,

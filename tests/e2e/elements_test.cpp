@@ -11,7 +11,9 @@
 
 #include "cgm/elements.h"
 #include "filter/cgmfilter.h"
+#include "host/raster_kernel.h"
 #include "host/vector_kernel.h"
+#include "reader/core/reader.h"
 #include "tests/e2e/json_check.h"
 #include "tests/fixtures/metafile_builder.h"
 #include "tests/fixtures/run_tool.h"
@@ -59,6 +61,55 @@ int32_t predictedResult(const std::string& json)
     const std::string key = "\"filter\": {\"result\": ";
     const size_t at = json.rfind(key);
     return at == std::string::npos ? 0 : std::stoi(json.substr(at + key.size()));
+}
+
+// The fault the listing's JSON names on the line that holds `part` ("" for none).
+std::string faultNamed(const std::string& json, const std::string& part)
+{
+    const std::string line = lineWith(json, part);
+    const std::string key = "\"fault\": \"";
+    const size_t at = line.find(key);
+    if (at == std::string::npos)
+        return {};
+    const size_t start = at + key.size();
+    return line.substr(start, line.find('"', start) - start);
+}
+
+// The fault at which the listing predicts the filter fails ("" for none).
+std::string predictedFault(const std::string& json)
+{
+    return faultNamed(json, "\"filter\": {\"result\": ");
+}
+
+// The JSON listing's fault for element `index`.
+std::string elementFault(const std::string& json, int32_t index)
+{
+    return faultNamed(json, "{\"index\": " + std::to_string(index) + ", ");
+}
+
+std::string nameOf(CgmFault fault)
+{
+    const char* name = cgmFaultInfo(fault).name;
+    return name != nullptr ? name : "";
+}
+
+std::string messageOf(CgmFault fault)
+{
+    return cgmFaultInfo(fault).message;
+}
+
+// The fault at which the reader's own steps stop on the file, as a load steps
+// it (None: it reads to END METAFILE, or a kernel refuses an element).
+CgmFault stopFault(const std::string& path)
+{
+    CgmReader reader{};
+    CgmStep step{};
+    if (cgmReaderOpen(&reader, rkOpen(path.c_str(), RK_OPEN_READ, RK_PERMIT_READ)) == FLT_SUCCESS) {
+        while (!reader.ended && cgmReaderStep(&reader, &step) == FLT_SUCCESS) {
+        }
+    }
+    cgmReaderRelease(&reader);
+    return step.result == FLT_SUCCESS ? CgmFault::None : step.fault;
 }
 
 // A metafile whose descriptor holds `declaration` and whose picture holds `body`.
@@ -170,17 +221,25 @@ struct DecodeCase {
     int32_t elementClass;
     int32_t elementId;
     Params params;
-    const char* shown;  // the whole parameter column
+    const char* shown;                // the whole parameter column, but the verdict
+    CgmFault fault = CgmFault::None;  // why the reader ignores the element
 };
 
-// Each case's element in a picture of `head`, where it is element `index`; the listing shows `shown`.
+// Each case's element in a picture of `head`, where it is element `index`; the
+// listing shows `shown`, then for an ignored element its fault's message, which
+// the JSON listing names.
 void expectDecoded(const std::function<MetafileBuilder()>& head, int32_t index, const DecodeCase& c)
 {
     MetafileBuilder file = head();
     file.element(c.elementClass, c.elementId, c.params).standardTail();
-    const ToolRun run = runTool("elements " + writeTempFile("decoded.cgm", file.bytes()));
+    const std::string path = writeTempFile("decoded.cgm", file.bytes());
+    const ToolRun run = runTool("elements " + path);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(parametersOf(run.out, index), c.shown) << cgmElementName(c.elementClass, c.elementId);
+    const std::string verdict = c.fault == CgmFault::None ? "" : "  [ignored: " + messageOf(c.fault) + "]";
+    EXPECT_EQ(parametersOf(run.out, index), c.shown + verdict) << cgmElementName(c.elementClass, c.elementId);
+    if (c.fault != CgmFault::None) {
+        EXPECT_EQ(elementFault(runTool("elements --json " + path).out, index), nameOf(c.fault));
+    }
 }
 
 // Default precisions: 16-bit VDC, indices and integers, 32-bit fixed-point reals.
@@ -229,9 +288,9 @@ TEST(ElementsTest, DecodesAttributesAndPrimitivesInTheDefaultPrecisions)
          "2 elements: LINE TYPE 2 (dash); CHARACTER HEIGHT 20"},
         {1, 12, Params().words({0x51E4, 20}), "51 e4 00 14"},
         // Parameters that do not fit the element's layout stay bytes.
-        {3, 5, Params().words({1, 2, 3}), "00 01 00 02 00 03  [ignored: not two points]"},
-        {5, 18, Params().words({1, 1, 0, 0, 0, 0, 9}),
-         "00 01 00 01 00 00 00 00 00 00 00 00 00 09  [ignored: not two enumerations and two reals]"},
+        {3, 5, Params().words({1, 2, 3}), "00 01 00 02 00 03", CgmFault::NotTwoPoints},
+        {5, 18, Params().words({1, 1, 0, 0, 0, 0, 9}), "00 01 00 01 00 00 00 00 00 00 00 00 00 09",
+         CgmFault::NotAlignmentLayout},
     };
     for (const DecodeCase& c : cases)
         expectDecoded([] { return MetafileBuilder().standardHead(); }, 7, c);
@@ -273,7 +332,7 @@ TEST(ElementsTest, DecodesAttributesAndPrimitivesInTheDeclaredRealPrecisions)
          "p (0, 0), q (2.5, 1), r (2.5, 0), nx 1, ny 1, local colour precision 0 (default), "
          "representation mode 0 (run length), cell bytes 3"},
         // 16-bit VDC where the file declares 32-bit floats: not four VDC.
-        {5, 16, Params().words({0, 1, 1, 0}), "00 00 00 01 00 01 00 00  [ignored: not four VDC]"},
+        {5, 16, Params().words({0, 1, 1, 0}), "00 00 00 01 00 01 00 00", CgmFault::NotFourVdc},
     };
     for (const DecodeCase& c : cases)
         expectDecoded(head, 9, c);
@@ -419,15 +478,25 @@ TEST(ElementsTest, SummarySaysWhatIsDrawnIgnoredAndSkipped)
     const size_t summaryStart = run.out.find("Summary: 20 elements of 16 kinds\n");
     ASSERT_NE(summaryStart, std::string::npos) << run.out;
     const std::string summary = run.out.substr(summaryStart);
-    for (const char* expected : {
-             "    1 FONT LIST\n    1 VDC EXTENT\n    2 POLYLINE\n    1 POLYGON\n    1 CIRCULAR ARC 3 POINT\n"
-             "    1 CIRCULAR ARC CENTRE CLOSE\n    3 ELLIPTICAL ARC\n    1 LINE COLOUR\n",
-             "    1 APPEND TEXT: no text before it waits to be continued\n",
-             "    1 ELLIPSE: its conjugate diameters lie on one line: not drawn\n",
-             "Skipped by the filter:\n    2 GENERALIZED DRAWING PRIMITIVE elements are not drawn\n",
-             "The filter reads this file to END METAFILE (1).",
+    for (const std::string& expected : {
+             std::string(
+                 "    1 FONT LIST\n    1 VDC EXTENT\n    2 POLYLINE\n    1 POLYGON\n    1 CIRCULAR ARC 3 "
+                 "POINT\n    1 CIRCULAR ARC CENTRE CLOSE\n    3 ELLIPTICAL ARC\n    1 LINE COLOUR\n"),
+             "    1 APPEND TEXT: " + messageOf(CgmFault::NothingToAppendTo) + "\n",
+             "    1 ELLIPSE: " + messageOf(CgmFault::FlatEllipse) + "\n",
+             std::string(
+                 "Skipped by the filter:\n    2 GENERALIZED DRAWING PRIMITIVE elements are not drawn\n"),
+             std::string("The filter reads this file to END METAFILE (1)."),
          })
         EXPECT_TRUE(contains(summary, expected)) << expected << "\n" << summary;
+
+    // The JSON listing names the faults of the ignored elements and of their groups.
+    const ToolRun json = runTool("elements --json " + path);
+    EXPECT_EQ(elementFault(json.out, 12), nameOf(CgmFault::NothingToAppendTo)) << json.out;
+    EXPECT_EQ(elementFault(json.out, 15), nameOf(CgmFault::FlatEllipse)) << json.out;
+    EXPECT_EQ(elementFault(json.out, 8), "") << json.out;  // a POLYLINE, drawn
+    EXPECT_EQ(faultNamed(json.out, "\"name\": \"APPEND TEXT\", \"count\": 1, "),
+              nameOf(CgmFault::NothingToAppendTo));
 
     // What the summary calls drawn is what the filter loads: two lines, three elliptical
     // arcs, the three-point and the centre arc, and the polygon's three edges.
@@ -482,24 +551,31 @@ TEST(ElementsTest, NamesTheElementAndResultWhereTheFilterStops)
         const char* name;
         Bytes bytes;
         int32_t result;
-        const char* where;  // in the one line on standard error
+        CgmFault fault;     // the reader's, where the filter fails
+        std::string where;  // in the one line on standard error; empty where the filter reads on
     };
+    const std::string stopsAt = "the filter stops at ";
     const Case cases[] = {
         {"rectangle of 12 bytes", picture(Params().words({0, 0, 1, 1, 2, 2}), 11), -9,
-         "the filter stops at RECTANGLE (element 7, offset 38): a RECTANGLE is two points"},
-        {"rectangle of 10 bytes", picture(Params().words({0, 0, 1, 1, 2}), 11), 1, nullptr},
-        {"circle of 8 bytes", picture(Params().words({0, 0, 5, 5}), 12), -9, "CIRCLE (element 7, offset 38)"},
-        {"ellipse of 10 bytes", picture(Params().words({0, 0, 5, 0, 0}), 17), -9, "ELLIPSE (element 7"},
-        {"centre arc of 12 bytes", picture(Params().words({0, 0, 5, 0, 0, 5}), 15), 1, nullptr},
+         CgmFault::RectangleNotTwoPoints,
+         stopsAt + "RECTANGLE (element 7, offset 38): " + messageOf(CgmFault::RectangleNotTwoPoints)},
+        {"rectangle of 10 bytes", picture(Params().words({0, 0, 1, 1, 2}), 11), 1, CgmFault::None, ""},
+        {"circle of 8 bytes", picture(Params().words({0, 0, 5, 5}), 12), -9,
+         CgmFault::CircleNotPointAndRadius, "CIRCLE (element 7, offset 38)"},
+        {"ellipse of 10 bytes", picture(Params().words({0, 0, 5, 0, 0}), 17), -9,
+         CgmFault::EllipseNotThreePoints, "ELLIPSE (element 7"},
+        {"centre arc of 12 bytes", picture(Params().words({0, 0, 5, 0, 0, 5}), 15), 1, CgmFault::None, ""},
         {"no BEGIN METAFILE", MetafileBuilder().beginPicture().endMetafile().bytes(), -9,
-         "the file does not start with BEGIN METAFILE"},
-        {"truncated", Bytes(whole.begin(), whole.end() - 8), -7,
+         CgmFault::NotBeginMetafile,
+         stopsAt + "BEGIN PICTURE (element 1, offset 0): " + messageOf(CgmFault::NotBeginMetafile)},
+        {"truncated", Bytes(whole.begin(), whole.end() - 8), -7, CgmFault::FileEndsInElement,
          "the file ends inside POLYLINE (element 7, offset 38): 8 parameter bytes announced, 4 present"},
-        {"no END METAFILE", Bytes(whole.begin(), whole.end() - 2), -7, "without END METAFILE"},
-        {"partitioned, cut before its last partition", partitioned, -7,
+        {"no END METAFILE", Bytes(whole.begin(), whole.end() - 2), -7, CgmFault::FileEndsInElement,
+         "without END METAFILE"},
+        {"partitioned, cut before its last partition", partitioned, -7, CgmFault::FileEndsInElement,
          "the file ends inside POLYLINE (element 7, offset 38), among its partitions"},
-        {"partitioned", joined, 1, nullptr},
-        {"empty", {}, -7, "the file is empty"},
+        {"partitioned", joined, 1, CgmFault::None, ""},
+        {"empty", {}, -7, CgmFault::FileEndsInElement, "the file is empty"},
     };
     for (const Case& c : cases) {
         const std::string path = writeTempFile("stops.cgm", c.bytes);
@@ -507,10 +583,11 @@ TEST(ElementsTest, NamesTheElementAndResultWhereTheFilterStops)
         const ToolRun json = runTool("elements --json " + path);
         EXPECT_TRUE(JsonCheck::valid(json.out)) << c.name << "\n" << json.out;
         EXPECT_EQ(predictedResult(json.out), c.result) << c.name;
+        EXPECT_EQ(predictedFault(json.out), nameOf(c.fault)) << c.name;
 
         const ToolRun run = runTool("elements " + path);
         EXPECT_EQ(run.status, c.result == 1 ? 0 : 1) << c.name;
-        if (c.where == nullptr) {
+        if (c.where.empty()) {
             EXPECT_TRUE(run.err.empty()) << c.name << ": " << run.err;
             continue;
         }
@@ -521,7 +598,7 @@ TEST(ElementsTest, NamesTheElementAndResultWhereTheFilterStops)
     }
 }
 
-// Every file of the corpus: valid JSON, and the predicted result is the filter's own.
+// Every file of the corpus: valid JSON, and the predicted result and fault are the filter's own.
 TEST(ElementsTest, PredictionsMatchTheFilterOnTheCorpus)
 {
     if (!std::filesystem::exists(CGM_CORPUS_DIR))
@@ -536,6 +613,7 @@ TEST(ElementsTest, PredictionsMatchTheFilterOnTheCorpus)
         const ToolRun run = runTool("elements --json " + path);
         EXPECT_TRUE(JsonCheck::valid(run.out)) << path;
         EXPECT_EQ(predictedResult(run.out), loadResult(path)) << path;
+        EXPECT_EQ(predictedFault(run.out), nameOf(stopFault(path))) << path;
     }
     EXPECT_GT(files, 0);
 }

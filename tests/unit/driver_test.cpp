@@ -102,24 +102,6 @@ TEST_F(DriverTest, InfoOnlyWithoutVdcExtentRunsToTheEndWithoutFinalizing)
     EXPECT_EQ(kernelDouble().count(KernelOp::Finalize), 0);
 }
 
-// A long-form header with the partition flag, then the partitions given: each
-// {more follow, bytes}, with a fill byte after an odd one.
-Bytes partitionedElement(int32_t elementClass, int32_t elementId,
-                         const std::vector<std::pair<bool, Bytes>>& parts)
-{
-    Bytes bytes = {static_cast<uint8_t>(elementClass << 4 | elementId >> 3),
-                   static_cast<uint8_t>((elementId & 7) << 5 | 31)};
-    for (const auto& [more, data] : parts) {
-        const size_t length = data.size();
-        bytes.push_back(static_cast<uint8_t>((more ? 0x80 : 0) | length >> 8));
-        bytes.push_back(static_cast<uint8_t>(length));
-        bytes.insert(bytes.end(), data.begin(), data.end());
-        if (length % 2 == 1)
-            bytes.push_back(0);
-    }
-    return bytes;
-}
-
 TEST_F(DriverTest, PartitionedElementsAreReadWholeOrPassedOver)
 {
     Bytes bytes = MetafileBuilder().beginMetafile().bytes();
@@ -150,18 +132,19 @@ TEST_F(DriverTest, EachStepReportsWhatBecameOfItsElement)
     const struct {
         CgmOutcome outcome;
         int32_t result;
-        bool reason;
-    } expected[] = {{CGM_APPLIED, 1, false},
-                    {CGM_APPLIED, 1, false},
-                    {CGM_IGNORED, 1, true},
-                    {CGM_SKIPPED, 1, false},
-                    {CGM_STOPPED, FLT_ERR_FORMAT, true}};
+        CgmFault fault;
+    } expected[] = {{CGM_APPLIED, 1, CgmFault::None},
+                    {CGM_APPLIED, 1, CgmFault::None},
+                    {CGM_IGNORED, 1, CgmFault::FewerThanTwoPoints},
+                    {CGM_SKIPPED, 1, CgmFault::None},
+                    {CGM_STOPPED, FLT_ERR_FORMAT, CgmFault::VdcTypeUnknown}};
     for (const auto& e : expected) {
         CgmStep step;
         EXPECT_EQ(cgmReaderStep(&reader, &step), e.result);
         EXPECT_EQ(step.outcome, e.outcome) << reader.elementsRead;
         EXPECT_EQ(step.result, e.result);
-        EXPECT_EQ(step.reason != nullptr, e.reason) << reader.elementsRead;
+        EXPECT_EQ(step.fault, e.fault) << reader.elementsRead;
+        EXPECT_EQ(step.reason, cgmFaultInfo(e.fault).message) << reader.elementsRead;
     }
 
     // A file cut inside an element stops the step that reads it; after END METAFILE nothing is read.
@@ -174,7 +157,7 @@ TEST_F(DriverTest, EachStepReportsWhatBecameOfItsElement)
     EXPECT_EQ(cgmReaderStep(&reader, &step), FLT_SUCCESS);
     EXPECT_EQ(cgmReaderStep(&reader, &step), FLT_ERR_READ);
     EXPECT_EQ(step.outcome, CGM_STOPPED);
-    EXPECT_NE(step.reason, nullptr);
+    EXPECT_EQ(step.fault, CgmFault::FileEndsInElement);
 }
 
 }  // namespace

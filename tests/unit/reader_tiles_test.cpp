@@ -8,28 +8,6 @@ namespace {
 
 using TileTest = ReaderTest;
 
-constexpr Code BEGIN_TILE_ARRAY = CGM_BEGIN_TILE_ARRAY;
-constexpr Code END_TILE_ARRAY = CGM_END_TILE_ARRAY;
-constexpr Code BITONAL_TILE = CGM_BITONAL_TILE;
-constexpr Code TILE = CGM_TILE;
-
-// P (100, 800); path 0 degrees, lines 270 degrees from it (downward); two
-// tiles along the path, one line of them; tiles of 2 x 2 cells of cell size
-// 1/128 (fixed-point reals), so 128 VDC a cell; image offset 0, 0 and 4 x 2
-// cells.
-Params twoTileArray()
-{
-    return words({100, 800, 0, 1, 2, 1, 2, 2, 0, 512, 0, 512, 0, 0, 4, 2});
-}
-
-// Compression 5 (a bitmap), rows padded to 16 bits, background index 1
-// (black), foreground index 2 (red), empty method parameters, then the rows
-// (the first at an odd offset of the element).
-Params bitonalTile(int32_t compression, const Bytes& rows)
-{
-    return words({compression, 16}).byte(1).byte(2).byte(0).raw(rows);
-}
-
 PackedRgb brushColour(const PolygonObject& polygon)
 {
     return kernelDouble().brushes.at(polygon.brush).brush.colour;

@@ -1,0 +1,234 @@
+// Every fault of the reader's table is reached: for each, a minimal metafile
+// whose step reports that fault, with the table's result and message. A fault
+// that skips its element lets the reading go on to END METAFILE; one that ends
+// the load is the last step. A fault added to the table needs a case here.
+#include <map>
+#include <string>
+
+#include "cgm/stream.h"
+#include "tests/unit/reader_fixture.h"
+
+namespace {
+
+constexpr Code VDC_TYPE = CGM_VDC_TYPE;
+constexpr Code INTEGER_PRECISION = CGM_INTEGER_PRECISION;
+constexpr Code MAXIMUM_COLOUR_INDEX = CGM_MAXIMUM_COLOUR_INDEX;
+constexpr Code COLOUR_VALUE_EXTENT = CGM_COLOUR_VALUE_EXTENT;
+constexpr Code SCALING_MODE = CGM_SCALING_MODE;
+constexpr Code LINE_WIDTH_MODE = CGM_LINE_WIDTH_SPECIFICATION_MODE;
+constexpr Code MARKER_SIZE = CGM_MARKER_SIZE;
+constexpr Code COLOUR_TABLE = CGM_COLOUR_TABLE;
+constexpr Code EXPANSION = CGM_CHARACTER_EXPANSION_FACTOR;
+constexpr Code SPACING = CGM_CHARACTER_SPACING;
+constexpr Code ORIENTATION = CGM_CHARACTER_ORIENTATION;
+constexpr Code TEXT_PATH = CGM_TEXT_PATH;
+constexpr Code TEXT_ALIGNMENT = CGM_TEXT_ALIGNMENT;
+constexpr Code POLYMARKER = CGM_POLYMARKER;
+constexpr Code CELL_ARRAY = CGM_CELL_ARRAY;
+
+// The elements after BEGIN METAFILE, in indexed colour: where the tiles' colours are indices.
+Bytes indexed(const std::vector<Element>& elements)
+{
+    return metafileOf(elements, false);
+}
+
+Bytes fromBits(const char* codes)
+{
+    return Params().bits(codes).bytes;
+}
+
+// A POLYLINE in partitions of 32766 bytes, joined longer than the reader holds.
+Bytes overlongPartitionedPolyline()
+{
+    constexpr int32_t PARTITION = 32766;
+    const int32_t partitions = CGM_MAX_JOINED_PARAMETERS / PARTITION + 1;
+    std::vector<std::pair<bool, Bytes>> parts(static_cast<size_t>(partitions), {true, Bytes(PARTITION, 0)});
+    parts.back().first = false;
+    Bytes bytes = MetafileBuilder().beginMetafile("long").bytes();
+    const Bytes element = partitionedElement(4, 1, parts);
+    bytes.insert(bytes.end(), element.begin(), element.end());
+    return bytes;
+}
+
+struct FaultCase {
+    Bytes metafile;
+    bool allocationFails = false;  // the first allocation after the file is opened fails
+};
+
+// One metafile for each fault.
+std::map<CgmFault, FaultCase> faultCases()
+{
+    const Params tile = bitonalTile(5, {0x80, 0, 0x40, 0});
+    Bytes cut = MetafileBuilder().beginMetafile("cut").polyline({{1, 2}, {3, 4}}).bytes();
+    cut.pop_back();
+    MetafileBuilder longBegin;
+    longBegin.longElement(0, 1, Params().string("long")).endMetafile();
+    using F = CgmFault;
+    return {
+        // Reading the stream.
+        {F::FileEndsInElement, {cut}},
+        {F::NoMemoryForParameters, {longBegin.bytes(), true}},  // no input alone: the allocator fails
+        {F::PartitionsTooLong, {overlongPartitionedPolyline()}},
+        {F::NotBeginMetafile, {MetafileBuilder().beginPicture().endMetafile().bytes()}},
+        {F::AfterEndMetafile, {metafileOf({})}},
+        // Declarations.
+        {F::PrecisionNotAllowed, {metafileOf({{INTEGER_PRECISION, words({12})}})}},
+        {F::VdcTypeUnknown, {metafileOf({{VDC_TYPE, words({5})}})}},
+        {F::NotOneColourIndex, {metafileOf({{MAXIMUM_COLOUR_INDEX, bytes({1, 2, 3, 4, 5})}})}},
+        {F::NotTwoRgbColours, {metafileOf({{COLOUR_VALUE_EXTENT, bytes({0, 0, 0})}})}},
+        {F::MaximumNotAboveMinimum, {metafileOf({{COLOUR_VALUE_EXTENT, bytes({0, 0, 0, 9, 9, 0})}})}},
+        // Attributes and controls.
+        {F::NotOneVdc, {metafileOf({{CHARACTER_HEIGHT, bytes({1})}})}},
+        {F::NotOneDirectColour, {metafileOf({{BACKGROUND_COLOUR, bytes({1})}})}},
+        {F::NotOneEnumeration, {metafileOf({{INTERIOR_STYLE, bytes({1})}})}},
+        {F::NotOneIndex, {metafileOf({{LINE_TYPE, bytes({1})}})}},
+        {F::NotTwoPoints, {metafileOf({{VDC_EXTENT, words({1, 2, 3})}})}},
+        {F::NotWholeColour, {metafileOf({{LINE_COLOUR, bytes({1})}})}},
+        {F::NoColourAfterIndex, {metafileOf({{COLOUR_TABLE, bytes({0})}})}},
+        {F::NotModeAndFactor, {metafileOf({{SCALING_MODE, words({1})}})}},
+        {F::NotSpecificationMode, {metafileOf({{LINE_WIDTH_MODE, words({7})}})}},
+        {F::NotOneLineWidth, {metafileOf({{LINE_WIDTH, bytes({1})}})}},
+        {F::NotOneEdgeWidth, {metafileOf({{EDGE_WIDTH, bytes({1})}})}},
+        {F::NotOneMarkerSize, {metafileOf({{MARKER_SIZE, bytes({1})}})}},
+        {F::PatternNotKept, {metafileOf({{PATTERN_TABLE, words({300, 1, 1, 0}).rgb(1, 2, 3)}})}},
+        {F::PatternPrecision, {metafileOf({{PATTERN_TABLE, words({1, 1, 1, 7}).rgb(1, 2, 3)}})}},
+        {F::NoPatternCells, {metafileOf({{PATTERN_TABLE, words({1, 1, 1, 0})}})}},
+        // Text attributes and text.
+        {F::NotOnePositiveReal, {metafileOf({{EXPANSION, words({0, 0})}})}},
+        {F::NotOneReal, {metafileOf({{SPACING, bytes({1})}})}},
+        {F::NotFourVdc, {metafileOf({{ORIENTATION, words({0, 1, 1})}})}},
+        {F::UnknownTextPath, {metafileOf({{TEXT_PATH, words({9})}})}},
+        {F::NotAlignmentLayout, {metafileOf({{TEXT_ALIGNMENT, words({1, 1})}})}},
+        {F::UnknownAlignment, {metafileOf({{TEXT_ALIGNMENT, words({9, 0, 0, 0, 0, 0})}})}},
+        {F::NoString, {metafileOf({{TEXT, words({5, 6, 1})}})}},
+        {F::NothingToAppendTo, {metafileOf({{APPEND_TEXT, Params().word(1).string("more")}})}},
+        // Lines, markers and shapes.
+        {F::FewerThanTwoPoints, {metafileOf({{POLYLINE, points({{0, 0}})}})}},
+        {F::FewerThanFourPoints, {metafileOf({{POLYBEZIER, words({1, 0, 0, 1, 1, 2, 2})}})}},
+        {F::NoMarkerPoint, {metafileOf({{POLYMARKER, {}}})}},
+        {F::RectangleNotTwoPoints, {metafileOf({{RECTANGLE, words({0, 0, 1, 1, 2, 2})}})}},
+        {F::CircleNotPointAndRadius, {metafileOf({{CIRCLE, words({0, 0, 5, 5})}})}},
+        {F::EllipseNotThreePoints, {metafileOf({{ELLIPSE, words({0, 0, 5, 0, 0})}})}},
+        {F::ArcCentreLayout, {metafileOf({{ARC_CENTRE, words({0, 0, 5, 0, 0, 5})}})}},
+        {F::ArcLayout, {metafileOf({{ARC_3_POINT, words({0, 0, 1, 1})}})}},
+        {F::NothingVisible,
+         {metafileOf({{INTERIOR_STYLE, words({4})},
+                      {EDGE_VISIBILITY, words({0})},
+                      {RECTANGLE, words({0, 0, 10, 10})}})}},
+        {F::FlatEllipse, {metafileOf({{ELLIPSE, words({0, 0, 30, 30, 60, 60})}})}},
+        // Cell arrays and tiles.
+        {F::CellArrayShort, {metafileOf({{CELL_ARRAY, words({0, 0})}})}},
+        {F::NoCells, {metafileOf({{CELL_ARRAY, words({0, 0, 2, 2, 2, 0, 0, 1, 8, 1})}})}},
+        {F::CellMode, {metafileOf({{CELL_ARRAY, words({0, 0, 2, 2, 2, 0, 1, 1, 8, 5}).rgb(1, 2, 3)}})}},
+        {F::CellArrayPrecision,
+         {metafileOf({{CELL_ARRAY, words({0, 0, 2, 2, 2, 0, 1, 1, 7, 1}).rgb(1, 2, 3)}})}},
+        {F::TileOutsideArray, {indexed({{BITONAL_TILE, tile}})}},
+        {F::TooManyTiles,
+         {indexed({{BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 1, 1, 2, 2, 0, 512, 0, 512, 0, 0, 2, 2})},
+                   {BITONAL_TILE, tile},
+                   {BITONAL_TILE, tile}})}},
+        {F::TileArrayShort, {indexed({{BEGIN_TILE_ARRAY, words({0, 0})}})}},
+        {F::TileDirections,
+         {indexed({{BEGIN_TILE_ARRAY, words({100, 800, 0, 2, 2, 1, 2, 2, 0, 512, 0, 512, 0, 0, 4, 2})}})}},
+        {F::NoTiles,
+         {indexed({{BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 0, 1, 2, 2, 0, 512, 0, 512, 0, 0, 4, 2})}})}},
+        {F::CellSizeTooSmall,
+         {indexed({{BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 1, 1, 2, 2, 0, 0, 0, 0, 0, 0, 2, 2})}})}},
+        {F::BitonalTileShort,
+         {indexed(
+             {{BEGIN_TILE_ARRAY, twoTileArray()}, {BITONAL_TILE, words({5, 16}).byte(1).byte(2).byte(9)}})}},
+        {F::BitonalCompression,
+         {indexed({{BEGIN_TILE_ARRAY, twoTileArray()}, {BITONAL_TILE, bitonalTile(6, {1, 2})}})}},
+        {F::TileShort, {indexed({{BEGIN_TILE_ARRAY, twoTileArray()}, {TILE, words({5})}})}},
+        {F::TileCompression,
+         {indexed({{BEGIN_TILE_ARRAY, twoTileArray()}, {TILE, words({2, 0, 1}).byte(0).bits("1 1")}})}},
+        {F::TilePrecision,
+         {indexed({{BEGIN_TILE_ARRAY, twoTileArray()}, {TILE, words({5, 16, 7}).byte(0)}})}},
+        {F::TilePadding,
+         {indexed({{BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 1, 1, 3, 1, 0, 512, 0, 512, 0, 0, 3, 1})},
+                   {TILE, words({5, 8, 8}).byte(0).raw({1, 2, 3})}})}},
+        {F::FaxTileTooLarge,
+         {indexed({{BEGIN_TILE_ARRAY, words({0, 0, 0, 1, 1, 1, 16384, 8193, 1, 0, 1, 0, 0, 0, 16384, 8193})},
+                   {BITONAL_TILE, bitonalTile(2, Bytes(1100, 0xFF))}})}},
+        {F::FaxUnknownCode,
+         {indexed({{BEGIN_TILE_ARRAY, twoTileArray()},
+                   {BITONAL_TILE, bitonalTile(2, fromBits("00000000 11111111"))}})}},
+        {F::FaxOutsideRow,
+         {indexed({{BEGIN_TILE_ARRAY, twoTileArray()}, {BITONAL_TILE, bitonalTile(2, fromBits("011"))}})}},
+        {F::FaxEndsEarly,
+         {indexed({{BEGIN_TILE_ARRAY, twoTileArray()}, {BITONAL_TILE, bitonalTile(3, fromBits("0111"))}})}},
+        {F::FaxExtension,
+         {indexed(
+             {{BEGIN_TILE_ARRAY, twoTileArray()}, {BITONAL_TILE, bitonalTile(2, fromBits("0000001111"))}})}},
+    };
+}
+
+// Faults that no input can reach, each with the reason; a fault of the table
+// without a case must be here.
+const std::map<CgmFault, const char*> DEFENSIVE = {
+    {CgmFault::CellSizeNotNumber,
+     "the parameter cursor reads an infinite or NaN real as 0, and fixed-point reals are finite"},
+};
+
+// "VdcTypeUnknown, AfterEndMetafile".
+std::string namesOf(const std::vector<CgmFault>& faults)
+{
+    std::string names;
+    for (const CgmFault fault : faults)
+        names += (names.empty() ? "" : ", ") + std::string(cgmFaultInfo(fault).name);
+    return names;
+}
+
+class ReaderFaultTest : public ReaderTest {
+protected:
+    // Steps the reader through the case's metafile until a step stops it; the
+    // faults the steps report, in order, and the step of the first.
+    std::vector<CgmFault> walk(const FaultCase& c, CgmStep* first)
+    {
+        cgmReaderRelease(&reader);
+        const std::string path = writeTempFile("fault.cgm", c.metafile);
+        EXPECT_EQ(cgmReaderOpen(&reader, rkOpen(path.c_str(), RK_OPEN_READ, RK_PERMIT_READ)), FLT_SUCCESS);
+        if (c.allocationFails)
+            kernelDouble().failAt(KernelOp::Alloc, kernelDouble().count(KernelOp::Alloc) + 1);
+        std::vector<CgmFault> faults;
+        CgmStep step{};
+        constexpr int32_t MOST_STEPS = 64;
+        for (int32_t i = 0; i < MOST_STEPS && step.outcome != CGM_STOPPED; ++i) {
+            cgmReaderStep(&reader, &step);
+            if (step.fault != CgmFault::None && faults.empty())
+                *first = step;
+            if (step.fault != CgmFault::None)
+                faults.push_back(step.fault);
+        }
+        return faults;
+    }
+};
+
+TEST_F(ReaderFaultTest, EveryFaultOfTheTableIsReachedWithItsResult)
+{
+    const std::map<CgmFault, FaultCase> cases = faultCases();
+    for (int32_t i = 0; i < cgmFaultCount(); ++i) {
+        const CgmFault fault = cgmFaultAt(i);
+        const CgmFaultInfo& info = cgmFaultInfo(fault);
+        SCOPED_TRACE(info.name);
+        const auto found = cases.find(fault);
+        if (found == cases.end()) {
+            EXPECT_EQ(DEFENSIVE.count(fault), 1u) << "no metafile reaches it, and no reason why none can";
+            continue;
+        }
+        EXPECT_EQ(DEFENSIVE.count(fault), 0u) << "reached, yet listed as defensive";
+        CgmStep step{};
+        const std::vector<CgmFault> faults = walk(found->second, &step);
+        // A fault that skips its element is followed only by the end of the file.
+        const std::vector<CgmFault> expected = cgmFaultEndsLoad(fault)
+                                                   ? std::vector<CgmFault>{fault}
+                                                   : std::vector<CgmFault>{fault, CgmFault::AfterEndMetafile};
+        EXPECT_EQ(namesOf(faults), namesOf(expected));
+        EXPECT_EQ(step.result, info.result);
+        EXPECT_EQ(step.outcome, cgmFaultEndsLoad(fault) ? CGM_STOPPED : CGM_IGNORED);
+        EXPECT_STREQ(step.reason, info.message);
+        nextCase();
+    }
+}
+
+}  // namespace
