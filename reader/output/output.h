@@ -134,7 +134,8 @@ struct CgmOutputOps {
     int32_t (*lines)(void* target, const CgmLook& look, const CgmPointRun& run, CgmRunJoin join);
     // Contours (each closed) filled by the even-odd rule as `look.fill` says,
     // their boundary drawn; with `flags`, only the flagged edges.
-    int32_t (*area)(void* target, const CgmLook& look, const PointBuffer& contours, const CgmEdgeFlags* flags);
+    int32_t (*area)(void* target, const CgmLook& look, const PointBuffer& contours,
+                    const CgmEdgeFlags* flags);
     // One closed contour: a POLYGON.
     int32_t (*polygon)(void* target, const CgmLook& look, const CgmPointRun& run);
     int32_t (*rectangle)(void* target, const CgmLook& look, GeoPoint first, GeoPoint second);

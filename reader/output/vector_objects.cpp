@@ -21,16 +21,15 @@ bool samePen(const PenDescriptor& a, const PenDescriptor& b)
 }
 
 // Adds the edge pen when the edge attributes differ from the last one added.
-int32_t ensureEdgePen(CgmVectorOutput* out, const CgmLook& look, int32_t* pen)
+int32_t ensureEdgePen(CgmKernelObjects* objects, const CgmLook& look, int32_t* pen)
 {
-    CgmKernelObjects& objects = out->objects;
     const PenDescriptor edge = edgePenOf(look.edge);
-    if (objects.edgeIndex < 0 || !samePen(edge, objects.edgePen)) {
-        objects.edgeIndex = vkAddPen(out->vector, &edge);
-        objects.edgePen = edge;
+    if (objects->edgeIndex < 0 || !samePen(edge, objects->edgePen)) {
+        objects->edgeIndex = vkAddPen(objects->vector, &edge);
+        objects->edgePen = edge;
     }
-    *pen = objects.edgeIndex;
-    return objects.edgeIndex >= 0 ? FLT_SUCCESS : FLT_ERR_NOMEM;
+    *pen = objects->edgeIndex;
+    return objects->edgeIndex >= 0 ? FLT_SUCCESS : FLT_ERR_NOMEM;
 }
 
 bool markerItemsReady(const CgmMarkerItems& items, PackedRgb colour)
@@ -48,9 +47,10 @@ void resetFont(FontDescriptor* font)
 
 }  // namespace
 
-void resetKernelObjects(CgmKernelObjects* objects)
+void resetKernelObjects(CgmKernelObjects* objects, VectorHandle* vector)
 {
     *objects = CgmKernelObjects{};
+    objects->vector = vector;
     objects->penIndex = NO_ITEM;
     objects->brushIndex = NO_ITEM;
     objects->edgePen = PenDescriptor{};  // matches no edge: the first one is added
@@ -61,92 +61,90 @@ void resetKernelObjects(CgmKernelObjects* objects)
     objects->fontIndex = NO_ITEM;
 }
 
-bool penOutdated(const CgmVectorOutput* out, const CgmLook& look)
+bool penOutdated(const CgmKernelObjects* objects, const CgmLook& look)
 {
-    return !out->objects.penAdded || out->objects.penChanges != look.penChanges;
+    return !objects->penAdded || objects->penChanges != look.penChanges;
 }
 
-bool brushOutdated(const CgmVectorOutput* out, const CgmLook& look)
+bool brushOutdated(const CgmKernelObjects* objects, const CgmLook& look)
 {
-    return !out->objects.brushAdded || out->objects.brushChanges != look.brushChanges;
+    return !objects->brushAdded || objects->brushChanges != look.brushChanges;
 }
 
-int32_t ensurePen(CgmVectorOutput* out, const CgmLook& look)
+int32_t ensurePen(CgmKernelObjects* objects, const CgmLook& look)
 {
-    CgmKernelObjects& objects = out->objects;
-    if (penOutdated(out, look)) {
-        objects.penIndex = vkAddPen(out->vector, &look.pen);
-        if (objects.penIndex >= 0) {
-            objects.penAdded = true;
-            objects.penChanges = look.penChanges;
+    if (penOutdated(objects, look)) {
+        objects->penIndex = vkAddPen(objects->vector, &look.pen);
+        if (objects->penIndex >= 0) {
+            objects->penAdded = true;
+            objects->penChanges = look.penChanges;
         }
     }
-    return objects.penIndex >= 0 ? FLT_SUCCESS : FLT_ERR_NOMEM;
+    return objects->penIndex >= 0 ? FLT_SUCCESS : FLT_ERR_NOMEM;
 }
 
-void ensureBrush(CgmVectorOutput* out, const CgmLook& look)
+void ensureBrush(CgmKernelObjects* objects, const CgmLook& look)
 {
-    CgmKernelObjects& objects = out->objects;
-    if (!brushOutdated(out, look))
+    if (!brushOutdated(objects, look))
         return;
-    objects.brushIndex = vkAddBrush(out->vector, &look.brush);
-    if (objects.brushIndex >= 0) {
-        objects.brushAdded = true;
-        objects.brushChanges = look.brushChanges;
+    objects->brushIndex = vkAddBrush(objects->vector, &look.brush);
+    if (objects->brushIndex >= 0) {
+        objects->brushAdded = true;
+        objects->brushChanges = look.brushChanges;
     }
 }
 
-int32_t ensurePenAndBrush(CgmVectorOutput* out, const CgmLook& look)
+int32_t ensurePenAndBrush(CgmKernelObjects* objects, const CgmLook& look)
 {
-    const int32_t pen = ensurePen(out, look);
-    ensureBrush(out, look);  // tried even when the pen could not be added
+    const int32_t pen = ensurePen(objects, look);
+    ensureBrush(objects, look);  // tried even when the pen could not be added
     if (pen != FLT_SUCCESS)
         return pen;
-    return out->objects.brushIndex >= 0 ? FLT_SUCCESS : FLT_ERR_NOMEM;
+    return objects->brushIndex >= 0 ? FLT_SUCCESS : FLT_ERR_NOMEM;
 }
 
-int32_t ensureNullPen(CgmVectorOutput* out)
+int32_t ensureNullPen(CgmKernelObjects* objects)
 {
-    CgmKernelObjects& objects = out->objects;
-    if (objects.nullPenIndex >= 0)
+    if (objects->nullPenIndex >= 0)
         return FLT_SUCCESS;
     const PenDescriptor pen = {sizeof(PenDescriptor), 1, {PEN_NULL, 1, 1, 0}};
-    objects.nullPenIndex = vkAddPen(out->vector, &pen);
-    return objects.nullPenIndex >= 0 ? FLT_SUCCESS : FLT_ERR_NOMEM;
+    objects->nullPenIndex = vkAddPen(objects->vector, &pen);
+    return objects->nullPenIndex >= 0 ? FLT_SUCCESS : FLT_ERR_NOMEM;
 }
 
-int32_t ensureMarkerItems(CgmVectorOutput* out, PackedRgb colour)
+int32_t ensureMarkerItems(CgmKernelObjects* objects, PackedRgb colour)
 {
-    CgmMarkerItems& items = out->objects.markerItems;
+    CgmMarkerItems& items = objects->markerItems;
     if (markerItemsReady(items, colour))
         return FLT_SUCCESS;
     const PenDescriptor pen = {sizeof(PenDescriptor), 1, {PEN_SOLID, 0, 0, colour}};
     const BrushDescriptor disc = {sizeof(BrushDescriptor), 1, {BRUSH_SOLID, colour, HATCH_HORIZONTAL}};
     const BrushDescriptor ring = {sizeof(BrushDescriptor), 1, {BRUSH_HOLLOW, colour, HATCH_HORIZONTAL}};
-    items = {colour, vkAddPen(out->vector, &pen), vkAddBrush(out->vector, &disc), vkAddBrush(out->vector, &ring)};
+    items = {colour, vkAddPen(objects->vector, &pen), vkAddBrush(objects->vector, &disc),
+             vkAddBrush(objects->vector, &ring)};
     return items.pen >= 0 && items.disc >= 0 && items.ring >= 0 ? FLT_SUCCESS : FLT_ERR_NOMEM;
 }
 
-int32_t boundaryPen(CgmVectorOutput* out, const CgmLook& look, int32_t* pen)
+int32_t boundaryPen(CgmKernelObjects* objects, const CgmLook& look, int32_t* pen)
 {
     if (look.fill == AreaFill::Hollow || !look.edge.given) {
-        const int32_t result = ensurePen(out, look);
-        *pen = out->objects.penIndex;
+        const int32_t result = ensurePen(objects, look);
+        *pen = objects->penIndex;
         return result;
     }
     if (!look.edge.visible) {
         *pen = NO_ITEM;
         return FLT_SUCCESS;
     }
-    return ensureEdgePen(out, look, pen);
+    return ensureEdgePen(objects, look, pen);
 }
 
-int32_t shapePen(CgmVectorOutput* out, const CgmLook& look, int32_t* pen)
+int32_t shapePen(CgmKernelObjects* objects, const CgmLook& look, int32_t* pen)
 {
-    const int32_t result = boundaryPen(out, look, pen);
+    const int32_t result = boundaryPen(objects, look, pen);
     if (result != FLT_SUCCESS || *pen >= 0)
         return result;
-    const int32_t none = ensureNullPen(out);
-    *pen = out->objects.nullPenIndex;
+    const int32_t none = ensureNullPen(objects);
+    *pen = objects->nullPenIndex;
     return none;
 }

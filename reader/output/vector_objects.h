@@ -5,29 +5,74 @@
 
 #include <cstdint>
 
-#include "reader/output/vector_output.h"
+#include "host/vector_records.h"
+#include "reader/output/output.h"
+#include "reader/text/text_fonts.h"
 
-void resetKernelObjects(CgmKernelObjects* objects);
+constexpr int32_t MAX_ADDED_FONTS = 16;  // fonts remembered with their index in the vector
+
+// What markers are drawn with: a thin pen, a solid and a hollow brush, all
+// added for `colour`; -1 until added.
+struct CgmMarkerItems {
+    PackedRgb colour;
+    int32_t pen;
+    int32_t disc;
+    int32_t ring;
+};
+
+// A font the vector holds: the choice, the angle and the width it was made for.
+struct AddedFont {
+    FontChoice font;
+    int32_t escapement;
+    int32_t width;  // thousandths of the face's own
+    int32_t index;
+};
+
+// The kernel objects added so far, each with its index in the vector (-1
+// until added): the line pen and brush as of a count of the look's changes,
+// the edge pen last added, the invisible pen of filled pieces, the marker
+// items and the fonts.
+struct CgmKernelObjects {
+    VectorHandle* vector;
+    int32_t penIndex;
+    int32_t brushIndex;
+    uint32_t penChanges;  // the look's count the pen was added for
+    uint32_t brushChanges;
+    bool penAdded;
+    bool brushAdded;
+    PenDescriptor edgePen;
+    int32_t edgeIndex;
+    int32_t nullPenIndex;
+    CgmMarkerItems markerItems;
+    FontDescriptor font;  // the font last added
+    int32_t fontIndex;
+    AddedFont added[MAX_ADDED_FONTS];
+    int32_t addedCount;
+    int32_t nextReplaced;  // which remembered font gives way to the next one
+};
+
+// Forgets every object; they will be added to `vector`.
+void resetKernelObjects(CgmKernelObjects* objects, VectorHandle* vector);
 
 // Whether the pen or brush of `look` is yet to be added: never added, or
 // changed since.
-bool penOutdated(const CgmVectorOutput* out, const CgmLook& look);
-bool brushOutdated(const CgmVectorOutput* out, const CgmLook& look);
+bool penOutdated(const CgmKernelObjects* objects, const CgmLook& look);
+bool brushOutdated(const CgmKernelObjects* objects, const CgmLook& look);
 
 // The line pen of `look`.
-int32_t ensurePen(CgmVectorOutput* out, const CgmLook& look);
+int32_t ensurePen(CgmKernelObjects* objects, const CgmLook& look);
 // The brush of `look`; its index is -1 when it could not be added.
-void ensureBrush(CgmVectorOutput* out, const CgmLook& look);
+void ensureBrush(CgmKernelObjects* objects, const CgmLook& look);
 // The pen, then the brush (tried even when the pen could not be added).
-int32_t ensurePenAndBrush(CgmVectorOutput* out, const CgmLook& look);
+int32_t ensurePenAndBrush(CgmKernelObjects* objects, const CgmLook& look);
 // The invisible pen that filled pieces are drawn with, once per load.
-int32_t ensureNullPen(CgmVectorOutput* out);
+int32_t ensureNullPen(CgmKernelObjects* objects);
 // The thin pen and the solid and hollow brushes of markers in `colour`.
-int32_t ensureMarkerItems(CgmVectorOutput* out, PackedRgb colour);
+int32_t ensureMarkerItems(CgmKernelObjects* objects, PackedRgb colour);
 
 // The pen index the boundary of a closed area is drawn with, or -1 for none
 // (reader/primitives/areas.h says which).
-int32_t boundaryPen(CgmVectorOutput* out, const CgmLook& look, int32_t* pen);
+int32_t boundaryPen(CgmKernelObjects* objects, const CgmLook& look, int32_t* pen);
 // The pen of a RECTANGLE, CIRCLE or ELLIPSE item: the boundary pen, or the
 // invisible pen where the boundary is not drawn.
-int32_t shapePen(CgmVectorOutput* out, const CgmLook& look, int32_t* pen);
+int32_t shapePen(CgmKernelObjects* objects, const CgmLook& look, int32_t* pen);

@@ -1,14 +1,12 @@
 #include "reader/output/vector_output.h"
 
-#include <cmath>
 
-#include "cgm/param_cursor.h"
 #include "host/platform.h"
 #include "host/results.h"
 #include "host/vector_kernel.h"
 #include "reader/geometry/clipping.h"
-#include "reader/geometry/trapezoids.h"
 #include "reader/output/picture.h"
+#include "reader/output/vector_items.h"
 #include "reader/output/vector_objects.h"
 
 namespace {
@@ -18,337 +16,6 @@ constexpr double FULL_TURN = 2 * 3.14159265358979323846;
 CgmVectorOutput* outputOf(void* target)
 {
     return static_cast<CgmVectorOutput*>(target);
-}
-
-bool clippingOn(const CgmVectorOutput* out)
-{
-    return out->clip.on;
-}
-
-BoxPlace placeInClip(const CgmVectorOutput* out, const ClipBox& bounds)
-{
-    return clippingOn(out) ? placeOfBox(bounds, out->clip.box) : BoxPlace::Inside;
-}
-
-VectorPoint vectorPointOf(GeoPoint point)
-{
-    VectorPoint result = {};
-    result.x = static_cast<float>(point.x);
-    result.y = static_cast<float>(point.y);
-    return result;
-}
-
-GeoPoint geoPointOf(const VectorPoint& point)
-{
-    return {point.x, point.y};
-}
-
-// The open figure's boundary: lines and open curves join its current region,
-// closed outlines become regions of their own.
-
-bool samePoint(const GeoPoint& a, const GeoPoint& b)
-{
-    return a.x == b.x && a.y == b.y;
-}
-
-int32_t regionStart(const PointBuffer& buffer)
-{
-    return buffer.contours == 0 ? 0 : buffer.contourEnds[buffer.contours - 1];
-}
-
-int32_t figureAddOpen(CgmVectorOutput* out, const GeoPoint* points, int32_t count)
-{
-    PointBuffer* figure = &out->figure;
-    const bool continues = figure->count > regionStart(*figure);
-    for (int32_t i = 0; i < count; ++i) {
-        if (i == 0 && continues && samePoint(pointBufferLast(*figure), points[0]))
-            continue;  // where the last primitive ended
-        const int32_t result = pointBufferAppend(figure, points[i]);
-        if (result != FLT_SUCCESS)
-            return result;
-    }
-    return FLT_SUCCESS;
-}
-
-int32_t figureAddClosed(CgmVectorOutput* out, const PointBuffer& contours)
-{
-    PointBuffer* figure = &out->figure;
-    int32_t result = pointBufferEndContour(figure);
-    int32_t start = 0;
-    for (int32_t k = 0; k < contours.contours && result == FLT_SUCCESS; ++k) {
-        for (int32_t i = start; i < contours.contourEnds[k] && result == FLT_SUCCESS; ++i)
-            result = pointBufferAppend(figure, contours.points[i]);
-        if (result == FLT_SUCCESS)
-            result = pointBufferEndContour(figure);
-        start = contours.contourEnds[k];
-    }
-    return result;
-}
-
-// Lines, each cut to the clip rectangle, or into the open figure.
-
-int32_t addLineClipped(CgmVectorOutput* out, GeoPoint a, GeoPoint b, int32_t pen)
-{
-    if (out->figureOpen) {
-        const GeoPoint ends[2] = {a, b};
-        return figureAddOpen(out, ends, 2);
-    }
-    if (clippingOn(out) && !clipSegment(&a, &b, out->clip.box))
-        return FLT_SUCCESS;
-    LineObject line = {};
-    line.header = {sizeof(LineObject), OBJECT_LINE, 0, 0};
-    line.a = vectorPointOf(a);
-    line.b = vectorPointOf(b);
-    line.pen = pen;
-    return vkAddLine(out->vector, &line);
-}
-
-int32_t addPolylineClipped(CgmVectorOutput* out, const GeoPoint* points, int32_t count, bool closed, int32_t pen)
-{
-    if (out->figureOpen) {
-        const int32_t result = figureAddOpen(out, points, count);
-        return result == FLT_SUCCESS && closed && count > 1 ? figureAddOpen(out, points, 1) : result;
-    }
-    for (int32_t i = 0; i + 1 < count; ++i) {
-        const int32_t result = addLineClipped(out, points[i], points[i + 1], pen);
-        if (result != FLT_SUCCESS)
-            return result;
-    }
-    if (closed && count > 1)
-        return addLineClipped(out, points[count - 1], points[0], pen);
-    return FLT_SUCCESS;
-}
-
-// An element's own point list: 16-bit integers (the default, and the bulk of
-// most files) get their own loop; every other VDC form goes through the
-// general decoder.
-struct Int16Points {
-    static CgmPoint at(const uint8_t* bytes, CgmNumberFormat)
-    {
-        return CgmPoint{static_cast<double>(static_cast<int16_t>(bytes[0] << 8 | bytes[1])),
-                        static_cast<double>(static_cast<int16_t>(bytes[2] << 8 | bytes[3]))};
-    }
-};
-
-struct AnyPoints {
-    static CgmPoint at(const uint8_t* bytes, CgmNumberFormat format)
-    {
-        return CgmPoint{cgm_detail::decode(bytes, format),
-                        cgm_detail::decode(bytes + cgmNumberBytes(format), format)};
-    }
-};
-
-void setPoint(VectorPoint* point, const CgmPoint& decoded)
-{
-    point->x = static_cast<float>(decoded.x);
-    point->y = static_cast<float>(decoded.y);
-    point->z = 0.0f;
-}
-
-// Adds `line`'s two points: through clipping (or into the open figure) when
-// `routed`, else as it is.
-int32_t addLine(CgmVectorOutput* out, const LineObject& line, bool routed)
-{
-    if (routed)
-        return addLineClipped(out, geoPointOf(line.a), geoPointOf(line.b), line.pen);
-    return vkAddLine(out->vector, &line);
-}
-
-// One line for every two consecutive points of the run (in pairs: for every
-// pair), and, when closed, one from the last point back to the first. One
-// record serves all the lines.
-template <typename Points>
-int32_t addEncodedLines(CgmVectorOutput* out, const CgmPointRun& run, CgmRunJoin join, int32_t pen)
-{
-    const CgmNumberFormat format = run.format;
-    const int32_t pointBytes = 2 * cgmNumberBytes(format);
-    const uint8_t* bytes = run.bytes;
-    LineObject line = {};
-    line.header = {sizeof(LineObject), OBJECT_LINE, 0, 0};
-    line.pen = pen;
-    const int32_t step = join == CgmRunJoin::Pairs ? 2 : 1;
-    const bool closed = join == CgmRunJoin::Closed;
-    const bool routed = clippingOn(out) || out->figureOpen;
-    for (int32_t i = 0; i < run.count - 1; i += step) {
-        setPoint(&line.a, Points::at(bytes + i * pointBytes, format));
-        setPoint(&line.b, Points::at(bytes + (i + 1) * pointBytes, format));
-        int32_t result = addLine(out, line, routed);
-        if (result != FLT_SUCCESS)
-            return result;
-        if (closed && run.count - i == 2) {
-            // The closing edge, from the last point (the end of the line just added) back to the first.
-            vkCopyPoint(&line.a, &line.b);
-            setPoint(&line.b, Points::at(bytes, format));
-            result = addLine(out, line, routed);
-            if (result != FLT_SUCCESS)
-                return result;
-        }
-    }
-    return FLT_SUCCESS;
-}
-
-// Filled pieces, each intersected with the clip rectangle.
-
-struct PieceTarget {
-    CgmVectorOutput* out;
-    int32_t pen;
-    int32_t brush;
-};
-
-int32_t addPieceObject(void* context, const Quad& piece)
-{
-    const PieceTarget* target = static_cast<const PieceTarget*>(context);
-    PolygonObject polygon = {};
-    polygon.header = {sizeof(PolygonObject), OBJECT_POLYGON, 0, 0};
-    for (int32_t i = 0; i < 4; ++i)
-        polygon.corners[i] = vectorPointOf(piece.corners[i]);
-    polygon.pen = target->pen;
-    polygon.brush = target->brush;
-    return vkAddPolygon(target->out->vector, &polygon);
-}
-
-int32_t addPieceToTarget(void* context, const Quad& piece)
-{
-    PieceTarget* target = static_cast<PieceTarget*>(context);
-    if (!clippingOn(target->out))
-        return addPieceObject(context, piece);
-    return clipPiece(piece, target->out->clip.box, PieceSink{addPieceObject, context});
-}
-
-int32_t addPieceClipped(CgmVectorOutput* out, const Quad& piece, int32_t pen, int32_t brush)
-{
-    PieceTarget target = {out, pen, brush};
-    return addPieceToTarget(&target, piece);
-}
-
-// Fills the even-odd interior of the contours with the brush: pieces drawn
-// with the invisible pen.
-int32_t fillContours(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours)
-{
-    ensureBrush(out, look);
-    const int32_t pen = ensureNullPen(out);
-    if (pen != FLT_SUCCESS || out->objects.brushIndex < 0)
-        return FLT_ERR_NOMEM;
-    PieceTarget target = {out, out->objects.nullPenIndex, out->objects.brushIndex};
-    return fillEvenOdd(contours.points, contours.contourEnds, contours.contours,
-                       PieceSink{addPieceToTarget, &target});
-}
-
-int32_t drawContours(CgmVectorOutput* out, const PointBuffer& outline, int32_t pen)
-{
-    int32_t start = 0;
-    for (int32_t k = 0; k < outline.contours; ++k) {
-        const int32_t end = outline.contourEnds[k];
-        const int32_t result = addPolylineClipped(out, outline.points + start, end - start, true, pen);
-        if (result != FLT_SUCCESS)
-            return result;
-        start = end;
-    }
-    return FLT_SUCCESS;
-}
-
-// The edges whose flags make them visible.
-int32_t drawFlaggedEdges(CgmVectorOutput* out, const PointBuffer& outline, const CgmEdgeFlags& flags,
-                         int32_t pen)
-{
-    int32_t start = 0;
-    for (int32_t k = 0; k < outline.contours; ++k) {
-        const int32_t end = outline.contourEnds[k];
-        for (int32_t i = start; i < end; ++i) {
-            if (!flags.visible(flags.context, i))
-                continue;
-            const GeoPoint& to = outline.points[i + 1 < end ? i + 1 : start];
-            const int32_t result = addLineClipped(out, outline.points[i], to, pen);
-            if (result != FLT_SUCCESS)
-                return result;
-        }
-        start = end;
-    }
-    return FLT_SUCCESS;
-}
-
-// A closed area outside a figure: filled as the interior style says, its
-// boundary (or, with `flags`, the flagged edges) with the boundary pen.
-int32_t drawClosedArea(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours,
-                       const CgmEdgeFlags* flags)
-{
-    if (look.fill == AreaFill::Filled) {
-        const int32_t result = fillContours(out, look, contours);
-        if (result != FLT_SUCCESS)
-            return result;
-    }
-    int32_t pen = -1;
-    const int32_t result = boundaryPen(out, look, &pen);
-    if (result != FLT_SUCCESS || pen < 0)
-        return result;
-    if (flags != nullptr && look.fill != AreaFill::Hollow)
-        return drawFlaggedEdges(out, contours, *flags, pen);
-    return drawContours(out, contours, pen);
-}
-
-// Ellipses.
-
-// The parameters of an arc item's start and end on `frame`, in the turn the
-// kernel draws it (counter-clockwise); false where a direction is missing.
-bool itemArc(const EllipseObject& ellipse, const ConicFrame& frame, double* from, double* sweep)
-{
-    const GeoPoint centre = geoPointOf(ellipse.centre);
-    const GeoPoint start = {ellipse.start.x - centre.x, ellipse.start.y - centre.y};
-    const GeoPoint end = {ellipse.end.x - centre.x, ellipse.end.y - centre.y};
-    double to = 0;
-    if (!conicParameter(frame, start, from) || !conicParameter(frame, end, &to))
-        return false;
-    *sweep = arcSweep(*from, to);
-    return true;
-}
-
-// An ellipse item as flattened lines with its pen and, when whole, pieces of
-// the brush where it fills.
-int32_t addFlattenedEllipse(CgmVectorOutput* out, const CgmLook& look, const EllipseObject& ellipse,
-                            const ConicFrame& frame)
-{
-    // The kernel draws items counter-clockwise: flatten in that turn.
-    ConicFrame turned = frame;
-    if (frame.u.x * frame.v.y - frame.u.y * frame.v.x < 0)
-        turned.v = {-frame.v.x, -frame.v.y};
-    double from = 0, sweep = FULL_TURN;
-    if (ellipse.fullFigure == 0 && !itemArc(ellipse, turned, &from, &sweep))
-        return FLT_SUCCESS;
-    PointBuffer* outline = &out->outline;
-    pointBufferClear(outline);
-    int32_t result = appendConicArc(turned, from, sweep, pictureTolerance(out->picture), outline);
-    if (result == FLT_SUCCESS)
-        result = pointBufferEndContour(outline);
-    if (result != FLT_SUCCESS)
-        return result;
-    const bool whole = ellipse.fullFigure != 0;
-    if (out->figureOpen)
-        return whole ? figureAddClosed(out, *outline) : figureAddOpen(out, outline->points, outline->count);
-    if (whole && look.brush.brush.style != BRUSH_HOLLOW) {
-        result = fillContours(out, look, *outline);
-        if (result != FLT_SUCCESS)
-            return result;
-    }
-    if (ellipse.pen == out->objects.nullPenIndex)
-        return FLT_SUCCESS;
-    return addPolylineClipped(out, outline->points, whole ? outline->count - 1 : outline->count, whole,
-                              ellipse.pen);
-}
-
-int32_t addEllipseClipped(CgmVectorOutput* out, const CgmLook& look, const EllipseObject& ellipse,
-                          const ConicFrame& frame)
-{
-    if (out->figureOpen)
-        return addFlattenedEllipse(out, look, ellipse, frame);
-    switch (placeInClip(out, ellipseBounds(frame))) {
-        case BoxPlace::Inside:
-            return vkAddEllipse(out->vector, &ellipse);
-        case BoxPlace::Outside:
-            return FLT_SUCCESS;
-        case BoxPlace::Crossing:
-            break;
-    }
-    return addFlattenedEllipse(out, look, ellipse, frame);
 }
 
 // Rectangles.
@@ -361,7 +28,7 @@ int32_t addClippedRectangle(CgmVectorOutput* out, const CgmLook& look, const Pol
     for (int32_t i = 0; i < 4; ++i)
         quad.corners[i] = {polygon.corners[i].x, polygon.corners[i].y};
     if (look.brush.brush.style != BRUSH_HOLLOW) {
-        int32_t result = ensureNullPen(out);
+        int32_t result = ensureNullPen(&out->objects);
         if (result == FLT_SUCCESS)
             result = addPieceClipped(out, quad, out->objects.nullPenIndex, polygon.brush);
         if (result != FLT_SUCCESS)
@@ -399,7 +66,7 @@ int32_t addMarkerCircle(CgmVectorOutput* out, const MarkerShape& shape, GeoPoint
     const double r = shape.radius;
     const ClipBox bounds = {centre.x - r, centre.y - r, centre.x + r, centre.y + r};
     if (shape.round == MarkerRound::Disc || placeInClip(out, bounds) == BoxPlace::Inside)
-        return vkAddEllipse(out->vector, &ellipse);
+        return vkAddEllipse(out->objects.vector, &ellipse);
     const ConicFrame frame = {centre, {r, 0}, {0, r}};
     PointBuffer* outline = &out->outline;
     pointBufferClear(outline);
@@ -433,7 +100,7 @@ int32_t fontFor(CgmVectorOutput* out, FontChoice font, int32_t escapement, int32
     const bool natural = width == WIDTH_UNITS;
     descriptor.font.height = natural ? 0 : -WIDTH_UNITS;
     descriptor.font.width = natural ? 0 : width;
-    objects.fontIndex = vkAddFont(out->vector, &descriptor);
+    objects.fontIndex = vkAddFont(out->objects.vector, &descriptor);
     if (objects.fontIndex < 0)
         return -1;
     int32_t slot = objects.addedCount;
@@ -466,7 +133,7 @@ int32_t brushFor(CellBrushes* brushes, PackedRgb colour)
     if (brushes->index[slot] >= 0 && brushes->colour[slot] == colour)
         return brushes->index[slot];
     const BrushDescriptor brush = {sizeof(BrushDescriptor), 1, {BRUSH_SOLID, colour, HATCH_HORIZONTAL}};
-    const int32_t index = vkAddBrush(brushes->out->vector, &brush);
+    const int32_t index = vkAddBrush(brushes->out->objects.vector, &brush);
     if (index >= 0) {
         brushes->colour[slot] = colour;
         brushes->index[slot] = index;
@@ -488,14 +155,14 @@ int32_t addCellPiece(void* context, const Quad& piece, PackedRgb colour)
 void setExtent(void* target, VectorPoint first, VectorPoint second)
 {
     CgmVectorOutput* out = outputOf(target);
-    out->picture.extentMin = out->vector->extentMin = first;
-    out->picture.extentMax = out->vector->extentMax = second;
+    out->picture.extentMin = out->objects.vector->extentMin = first;
+    out->picture.extentMax = out->objects.vector->extentMax = second;
 }
 
 void setBackground(void* target, PackedRgb colour)
 {
     CgmVectorOutput* out = outputOf(target);
-    out->picture.background = out->vector->background = colour;
+    out->picture.background = out->objects.vector->background = colour;
 }
 
 void setClip(void* target, const CgmClip& clip)
@@ -508,19 +175,20 @@ int32_t prepare(void* target, const CgmLook& look, CgmPrimitive primitive)
     CgmVectorOutput* out = outputOf(target);
     switch (primitive) {
         case CgmPrimitive::Lines:
-            return ensurePen(out, look);
+            return ensurePen(&out->objects, look);
         case CgmPrimitive::Polygon:
             // A hollow polygon is its outline in the line pen; a filled one adds what it needs as it draws.
-            return look.fill == AreaFill::Hollow && !out->figureOpen ? ensurePen(out, look) : FLT_SUCCESS;
+            return look.fill == AreaFill::Hollow && !out->figureOpen ? ensurePen(&out->objects, look)
+                                                                     : FLT_SUCCESS;
         case CgmPrimitive::Shape: {
             int32_t pen = -1;
-            const int32_t result = ensurePenAndBrush(out, look);
-            return result != FLT_SUCCESS ? result : shapePen(out, look, &pen);
+            const int32_t result = ensurePenAndBrush(&out->objects, look);
+            return result != FLT_SUCCESS ? result : shapePen(&out->objects, look, &pen);
         }
         case CgmPrimitive::Arc:
-            return ensurePenAndBrush(out, look);
+            return ensurePenAndBrush(&out->objects, look);
         case CgmPrimitive::Markers:
-            return ensureMarkerItems(out, look.markerColour);
+            return ensureMarkerItems(&out->objects, look.markerColour);
     }
     return FLT_SUCCESS;
 }
@@ -528,15 +196,10 @@ int32_t prepare(void* target, const CgmLook& look, CgmPrimitive primitive)
 int32_t addLines(void* target, const CgmLook& look, const CgmPointRun& run, CgmRunJoin join)
 {
     CgmVectorOutput* out = outputOf(target);
-    const int32_t result = ensurePen(out, look);
+    const int32_t result = ensurePen(&out->objects, look);
     if (result != FLT_SUCCESS)
         return result;
-    const int32_t pen = out->objects.penIndex;
-    if (run.points != nullptr)
-        return addPolylineClipped(out, run.points, run.count, join == CgmRunJoin::Closed, pen);
-    if (run.format == CGM_INT16)
-        return addEncodedLines<Int16Points>(out, run, join, pen);
-    return addEncodedLines<AnyPoints>(out, run, join, pen);
+    return addRunLines(out, run, join, out->objects.penIndex);
 }
 
 int32_t addArea(void* target, const CgmLook& look, const PointBuffer& contours, const CgmEdgeFlags* flags)
@@ -556,11 +219,8 @@ int32_t addPolygon(void* target, const CgmLook& look, const CgmPointRun& run)
         return addLines(target, look, run, CgmRunJoin::Closed);
     PointBuffer* outline = &out->outline;
     pointBufferClear(outline);
-    const int32_t pointBytes = 2 * cgmNumberBytes(run.format);
     for (int32_t i = 0; i < run.count; ++i) {
-        const CgmPoint point = run.points != nullptr ? CgmPoint{run.points[i].x, run.points[i].y}
-                                                     : AnyPoints::at(run.bytes + i * pointBytes, run.format);
-        const int32_t result = pointBufferAppend(outline, {point.x, point.y});
+        const int32_t result = pointBufferAppend(outline, decodedPoint(run, i));
         if (result != FLT_SUCCESS)
             return result;
     }
@@ -572,7 +232,7 @@ int32_t addRectangle(void* target, const CgmLook& look, GeoPoint first, GeoPoint
 {
     CgmVectorOutput* out = outputOf(target);
     int32_t pen = -1;
-    const int32_t result = shapePen(out, look, &pen);
+    const int32_t result = shapePen(&out->objects, look, &pen);
     if (result != FLT_SUCCESS)
         return result;
     PolygonObject polygon = {};
@@ -587,7 +247,7 @@ int32_t addRectangle(void* target, const CgmLook& look, GeoPoint first, GeoPoint
         return addRectangleToFigure(out, polygon);
     switch (placeInClip(out, boxBetween(first, second))) {
         case BoxPlace::Inside:
-            return vkAddPolygon(out->vector, &polygon);
+            return vkAddPolygon(out->objects.vector, &polygon);
         case BoxPlace::Outside:
             return FLT_SUCCESS;
         case BoxPlace::Crossing:
@@ -611,7 +271,7 @@ int32_t addConic(void* target, const CgmLook& look, const CgmConic& conic)
     }
     ellipse.pen = out->objects.penIndex;
     if (conic.whole) {
-        const int32_t result = shapePen(out, look, &ellipse.pen);
+        const int32_t result = shapePen(&out->objects, look, &ellipse.pen);
         if (result != FLT_SUCCESS)
             return result;
     }
@@ -639,13 +299,13 @@ int32_t addText(void* target, const CgmTextRun& text)
     object.width = length == 0 ? 0.0f : static_cast<float>(length) * text.height;
     object.height = text.height;
     storeAddress(object.text, text.characters);
-    return vkAddText(out->vector, &object);
+    return vkAddText(out->objects.vector, &object);
 }
 
 int32_t addCells(void* target, const CgmCellImage& cells)
 {
     CgmVectorOutput* out = outputOf(target);
-    const int32_t result = ensureNullPen(out);
+    const int32_t result = ensureNullPen(&out->objects);
     if (result != FLT_SUCCESS)
         return result;
     CellBrushes brushes;
@@ -661,13 +321,13 @@ int32_t addMarker(void* target, const CgmLook& look, const MarkerShape& shape, G
     CgmVectorOutput* out = outputOf(target);
     if (placeInClip(out, ClipBox{centre.x, centre.y, centre.x, centre.y}) == BoxPlace::Outside)
         return FLT_SUCCESS;
-    const int32_t result = ensureMarkerItems(out, look.markerColour);
+    const int32_t result = ensureMarkerItems(&out->objects, look.markerColour);
     if (result != FLT_SUCCESS)
         return result;
     for (int32_t i = 0; i < shape.strokeCount; ++i) {
         const MarkerStroke& stroke = shape.strokes[i];
-        const int32_t added = addLineClipped(out, GeoPoint{stroke.x0, stroke.y0}, GeoPoint{stroke.x1, stroke.y1},
-                                             out->objects.markerItems.pen);
+        const int32_t added = addLineClipped(out, GeoPoint{stroke.x0, stroke.y0},
+                                             GeoPoint{stroke.x1, stroke.y1}, out->objects.markerItems.pen);
         if (added != FLT_SUCCESS)
             return added;
     }
@@ -700,9 +360,9 @@ int32_t endFigure(void* target, const CgmLook& look)
     return drawClosedArea(out, look, out->figure, nullptr);
 }
 
-constexpr CgmOutputOps VECTOR_OPS = {setExtent,  setBackground, setClip,     prepare,   addLines,
-                                     addArea,    addPolygon,    addRectangle, addConic,  addText,
-                                     addCells,   addMarker,     beginFigure,  newRegion, endFigure};
+constexpr CgmOutputOps VECTOR_OPS = {setExtent, setBackground, setClip,      prepare,   addLines,
+                                     addArea,   addPolygon,    addRectangle, addConic,  addText,
+                                     addCells,  addMarker,     beginFigure,  newRegion, endFigure};
 
 }  // namespace
 
@@ -712,8 +372,7 @@ void cgmVectorOutputReset(CgmVectorOutput* output, VectorHandle* vector)
     vkInit(vector);
     vector->readerWord = 1;
     vector->background = WHITE;
-    output->vector = vector;
-    resetKernelObjects(&output->objects);
+    resetKernelObjects(&output->objects, vector);
     output->picture = CgmPictureLook{{}, {}, WHITE};
     output->clip = CgmClip{};
     output->figureOpen = false;

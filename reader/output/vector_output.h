@@ -21,53 +21,11 @@
 #include "host/vector_records.h"
 #include "reader/output/output.h"
 #include "reader/output/picture.h"
-#include "reader/text/text_fonts.h"
-
-constexpr int32_t MAX_ADDED_FONTS = 16;  // fonts remembered with their index in the vector
-
-// What markers are drawn with: a thin pen, a solid and a hollow brush, all
-// added for `colour`; -1 until added.
-struct CgmMarkerItems {
-    PackedRgb colour;
-    int32_t pen;
-    int32_t disc;
-    int32_t ring;
-};
-
-// A font the vector holds: the choice, the angle and the width it was made for.
-struct AddedFont {
-    FontChoice font;
-    int32_t escapement;
-    int32_t width;  // thousandths of the face's own
-    int32_t index;
-};
-
-// The kernel objects added so far, each with its index in the vector (-1
-// until added): the line pen and brush as of a count of the look's changes,
-// the edge pen last added, the invisible pen of filled pieces, the marker
-// items and the fonts.
-struct CgmKernelObjects {
-    int32_t penIndex;
-    int32_t brushIndex;
-    uint32_t penChanges;  // the look's count the pen was added for
-    uint32_t brushChanges;
-    bool penAdded;
-    bool brushAdded;
-    PenDescriptor edgePen;
-    int32_t edgeIndex;
-    int32_t nullPenIndex;
-    CgmMarkerItems markerItems;
-    FontDescriptor font;  // the font last added
-    int32_t fontIndex;
-    AddedFont added[MAX_ADDED_FONTS];
-    int32_t addedCount;
-    int32_t nextReplaced;  // which remembered font gives way to the next one
-};
+#include "reader/output/vector_objects.h"
 
 struct CgmVectorOutput {
-    VectorHandle* vector;
-    CgmKernelObjects objects;
-    CgmPictureLook picture;  // as last set: the flattening tolerance follows it
+    CgmKernelObjects objects;  // and the vector they are added to
+    CgmPictureLook picture;    // as last set: the flattening tolerance follows it
     CgmClip clip;
     bool figureOpen;
     PointBuffer figure;   // the regions of the open figure's boundary

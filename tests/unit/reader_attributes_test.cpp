@@ -78,7 +78,7 @@ TEST_F(AttributeTest, IndexedColoursComeFromTheDefaultPalette)
     EXPECT_EQ(reader.look.pen.pen.colour, 0x0000FFu) << "2: red";
     EXPECT_EQ(reader.colours.textColour, 0x00FF00u) << "3: green";
     EXPECT_EQ(reader.look.brush.brush.colour, 0x030201u) << "0: the background";
-    EXPECT_TRUE(penOutdated(&reader.vectorOutput, reader.look));
+    EXPECT_TRUE(penOutdated(&reader.vectorOutput.objects, reader.look));
 }
 
 TEST_F(AttributeTest, AnyNonZeroColourSelectionModeIsDirect)
@@ -239,8 +239,8 @@ TEST_F(AttributeTest, OnlyARealChangeAddsThePenOrBrushAgain)
         EXPECT_EQ(kernelDouble().brushes.size(), c.brushes);
         EXPECT_EQ(kernelDouble().polygons[1].pen, reader.vectorOutput.objects.penIndex);
         EXPECT_EQ(kernelDouble().polygons[1].brush, reader.vectorOutput.objects.brushIndex);
-        EXPECT_FALSE(penOutdated(&reader.vectorOutput, reader.look));
-        EXPECT_FALSE(brushOutdated(&reader.vectorOutput, reader.look));
+        EXPECT_FALSE(penOutdated(&reader.vectorOutput.objects, reader.look));
+        EXPECT_FALSE(brushOutdated(&reader.vectorOutput.objects, reader.look));
         nextCase();
     }
 }

@@ -28,7 +28,7 @@ TEST_F(LinesTest, FirstPolylineAddsThePenThenOneLinePerSegment)
     ASSERT_NE(reader.vectorOutput.objects.penIndex, -1);
     expectLine(kernelDouble().lines[0], {{0, 0}, {10, 0}}, reader.vectorOutput.objects.penIndex);
     expectLine(kernelDouble().lines[1], {{10, 0}, {10, 10}}, reader.vectorOutput.objects.penIndex);
-    EXPECT_FALSE(penOutdated(&reader.vectorOutput, reader.look));
+    EXPECT_FALSE(penOutdated(&reader.vectorOutput.objects, reader.look));
     EXPECT_EQ(reader.vector.objects.count, 2);
 }
 
@@ -189,7 +189,7 @@ TEST_F(LinesTest, NoPenMeansNoLinesAndNoMemory)
     EXPECT_EQ(parse({{POLYLINE, points({{0, 0}, {1, 1}})}}), FLT_ERR_NOMEM);
     EXPECT_TRUE(kernelDouble().lines.empty());
     EXPECT_EQ(reader.vectorOutput.objects.penIndex, -1);
-    EXPECT_TRUE(penOutdated(&reader.vectorOutput, reader.look)) << "the next primitive would try again";
+    EXPECT_TRUE(penOutdated(&reader.vectorOutput.objects, reader.look)) << "the next primitive would try again";
 }
 
 // vkAddLine failing at its k-th call: the parse ends with exactly its result,

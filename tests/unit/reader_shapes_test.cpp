@@ -205,16 +205,16 @@ TEST_F(ShapesTest, BothAddsAreTriedBeforeAMissingOneFailsTheShape)
     kernelDouble().failAt(KernelOp::AddPen, 1);
     EXPECT_EQ(parse({rectangle}), FLT_ERR_NOMEM);
     EXPECT_EQ(kernelDouble().sequence, (std::vector<std::string>{"pen", "brush"}));
-    EXPECT_TRUE(penOutdated(&reader.vectorOutput, reader.look));
-    EXPECT_FALSE(brushOutdated(&reader.vectorOutput, reader.look));
+    EXPECT_TRUE(penOutdated(&reader.vectorOutput.objects, reader.look));
+    EXPECT_FALSE(brushOutdated(&reader.vectorOutput.objects, reader.look));
     EXPECT_NE(reader.vectorOutput.objects.brushIndex, -1);
     nextCase();
 
     kernelDouble().failAt(KernelOp::AddBrush, 1);
     EXPECT_EQ(parse({{CIRCLE, words({0, 0, 1})}}), FLT_ERR_NOMEM);
     EXPECT_EQ(kernelDouble().sequence, (std::vector<std::string>{"pen", "brush"}));
-    EXPECT_FALSE(penOutdated(&reader.vectorOutput, reader.look));
-    EXPECT_TRUE(brushOutdated(&reader.vectorOutput, reader.look));
+    EXPECT_FALSE(penOutdated(&reader.vectorOutput.objects, reader.look));
+    EXPECT_TRUE(brushOutdated(&reader.vectorOutput.objects, reader.look));
     EXPECT_EQ(reader.vectorOutput.objects.brushIndex, -1);
 }
 

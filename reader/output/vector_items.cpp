@@ -1,0 +1,355 @@
+#include "reader/output/vector_items.h"
+
+#include "cgm/param_cursor.h"
+#include "host/results.h"
+#include "host/vector_kernel.h"
+#include "reader/geometry/clipping.h"
+#include "reader/geometry/trapezoids.h"
+
+namespace {
+
+constexpr double FULL_TURN = 2 * 3.14159265358979323846;
+
+GeoPoint geoPointOf(const VectorPoint& point)
+{
+    return {point.x, point.y};
+}
+
+// The open figure's boundary: lines and open curves join its current region,
+// closed outlines become regions of their own.
+bool samePoint(const GeoPoint& a, const GeoPoint& b)
+{
+    return a.x == b.x && a.y == b.y;
+}
+
+int32_t regionStart(const PointBuffer& buffer)
+{
+    return buffer.contours == 0 ? 0 : buffer.contourEnds[buffer.contours - 1];
+}
+
+// An element's own point list: 16-bit integers (the default, and the bulk of
+// most files) get their own loop; every other VDC form goes through the
+// general decoder.
+struct Int16Points {
+    static CgmPoint at(const uint8_t* bytes, CgmNumberFormat)
+    {
+        return CgmPoint{static_cast<double>(static_cast<int16_t>(bytes[0] << 8 | bytes[1])),
+                        static_cast<double>(static_cast<int16_t>(bytes[2] << 8 | bytes[3]))};
+    }
+};
+
+struct AnyPoints {
+    static CgmPoint at(const uint8_t* bytes, CgmNumberFormat format)
+    {
+        return CgmPoint{cgm_detail::decode(bytes, format),
+                        cgm_detail::decode(bytes + cgmNumberBytes(format), format)};
+    }
+};
+
+void setPoint(VectorPoint* point, const CgmPoint& decoded)
+{
+    point->x = static_cast<float>(decoded.x);
+    point->y = static_cast<float>(decoded.y);
+    point->z = 0.0f;
+}
+
+// Adds `line`'s two points: through clipping (or into the open figure) when
+// `routed`, else as it is.
+int32_t addLine(CgmVectorOutput* out, const LineObject& line, bool routed)
+{
+    if (routed)
+        return addLineClipped(out, geoPointOf(line.a), geoPointOf(line.b), line.pen);
+    return vkAddLine(out->objects.vector, &line);
+}
+
+// One line for every two consecutive points of the run (in pairs: for every
+// pair), and, when closed, one from the last point back to the first. One
+// record serves all the lines.
+template <typename Points>
+int32_t addEncodedLines(CgmVectorOutput* out, const CgmPointRun& run, CgmRunJoin join, int32_t pen)
+{
+    const CgmNumberFormat format = run.format;
+    const int32_t pointBytes = 2 * cgmNumberBytes(format);
+    const uint8_t* bytes = run.bytes;
+    LineObject line = {};
+    line.header = {sizeof(LineObject), OBJECT_LINE, 0, 0};
+    line.pen = pen;
+    const int32_t step = join == CgmRunJoin::Pairs ? 2 : 1;
+    const bool closed = join == CgmRunJoin::Closed;
+    const bool routed = clippingOn(out) || out->figureOpen;
+    for (int32_t i = 0; i < run.count - 1; i += step) {
+        setPoint(&line.a, Points::at(bytes + i * pointBytes, format));
+        setPoint(&line.b, Points::at(bytes + (i + 1) * pointBytes, format));
+        int32_t result = addLine(out, line, routed);
+        if (result != FLT_SUCCESS)
+            return result;
+        if (closed && run.count - i == 2) {
+            // The closing edge, from the last point (the end of the line just added) back to the first.
+            vkCopyPoint(&line.a, &line.b);
+            setPoint(&line.b, Points::at(bytes, format));
+            result = addLine(out, line, routed);
+            if (result != FLT_SUCCESS)
+                return result;
+        }
+    }
+    return FLT_SUCCESS;
+}
+
+struct PieceTarget {
+    CgmVectorOutput* out;
+    int32_t pen;
+    int32_t brush;
+};
+
+int32_t addPieceObject(void* context, const Quad& piece)
+{
+    const PieceTarget* target = static_cast<const PieceTarget*>(context);
+    PolygonObject polygon = {};
+    polygon.header = {sizeof(PolygonObject), OBJECT_POLYGON, 0, 0};
+    for (int32_t i = 0; i < 4; ++i)
+        polygon.corners[i] = vectorPointOf(piece.corners[i]);
+    polygon.pen = target->pen;
+    polygon.brush = target->brush;
+    return vkAddPolygon(target->out->objects.vector, &polygon);
+}
+
+int32_t addPieceToTarget(void* context, const Quad& piece)
+{
+    PieceTarget* target = static_cast<PieceTarget*>(context);
+    if (!clippingOn(target->out))
+        return addPieceObject(context, piece);
+    return clipPiece(piece, target->out->clip.box, PieceSink{addPieceObject, context});
+}
+
+int32_t drawContours(CgmVectorOutput* out, const PointBuffer& outline, int32_t pen)
+{
+    int32_t start = 0;
+    for (int32_t k = 0; k < outline.contours; ++k) {
+        const int32_t end = outline.contourEnds[k];
+        const int32_t result = addPolylineClipped(out, outline.points + start, end - start, true, pen);
+        if (result != FLT_SUCCESS)
+            return result;
+        start = end;
+    }
+    return FLT_SUCCESS;
+}
+
+// The edges whose flags make them visible.
+int32_t drawFlaggedEdges(CgmVectorOutput* out, const PointBuffer& outline, const CgmEdgeFlags& flags,
+                         int32_t pen)
+{
+    int32_t start = 0;
+    for (int32_t k = 0; k < outline.contours; ++k) {
+        const int32_t end = outline.contourEnds[k];
+        for (int32_t i = start; i < end; ++i) {
+            if (!flags.visible(flags.context, i))
+                continue;
+            const GeoPoint& to = outline.points[i + 1 < end ? i + 1 : start];
+            const int32_t result = addLineClipped(out, outline.points[i], to, pen);
+            if (result != FLT_SUCCESS)
+                return result;
+        }
+        start = end;
+    }
+    return FLT_SUCCESS;
+}
+
+// The parameters of an arc item's start and end on `frame`, in the turn the
+// kernel draws it (counter-clockwise); false where a direction is missing.
+bool itemArc(const EllipseObject& ellipse, const ConicFrame& frame, double* from, double* sweep)
+{
+    const GeoPoint centre = geoPointOf(ellipse.centre);
+    const GeoPoint start = {ellipse.start.x - centre.x, ellipse.start.y - centre.y};
+    const GeoPoint end = {ellipse.end.x - centre.x, ellipse.end.y - centre.y};
+    double to = 0;
+    if (!conicParameter(frame, start, from) || !conicParameter(frame, end, &to))
+        return false;
+    *sweep = arcSweep(*from, to);
+    return true;
+}
+
+}  // namespace
+
+bool clippingOn(const CgmVectorOutput* out)
+{
+    return out->clip.on;
+}
+
+BoxPlace placeInClip(const CgmVectorOutput* out, const ClipBox& bounds)
+{
+    return clippingOn(out) ? placeOfBox(bounds, out->clip.box) : BoxPlace::Inside;
+}
+
+VectorPoint vectorPointOf(GeoPoint point)
+{
+    VectorPoint result = {};
+    result.x = static_cast<float>(point.x);
+    result.y = static_cast<float>(point.y);
+    return result;
+}
+
+int32_t figureAddOpen(CgmVectorOutput* out, const GeoPoint* points, int32_t count)
+{
+    PointBuffer* figure = &out->figure;
+    const bool continues = figure->count > regionStart(*figure);
+    for (int32_t i = 0; i < count; ++i) {
+        if (i == 0 && continues && samePoint(pointBufferLast(*figure), points[0]))
+            continue;  // where the last primitive ended
+        const int32_t result = pointBufferAppend(figure, points[i]);
+        if (result != FLT_SUCCESS)
+            return result;
+    }
+    return FLT_SUCCESS;
+}
+
+int32_t figureAddClosed(CgmVectorOutput* out, const PointBuffer& contours)
+{
+    PointBuffer* figure = &out->figure;
+    int32_t result = pointBufferEndContour(figure);
+    int32_t start = 0;
+    for (int32_t k = 0; k < contours.contours && result == FLT_SUCCESS; ++k) {
+        for (int32_t i = start; i < contours.contourEnds[k] && result == FLT_SUCCESS; ++i)
+            result = pointBufferAppend(figure, contours.points[i]);
+        if (result == FLT_SUCCESS)
+            result = pointBufferEndContour(figure);
+        start = contours.contourEnds[k];
+    }
+    return result;
+}
+
+int32_t addLineClipped(CgmVectorOutput* out, GeoPoint a, GeoPoint b, int32_t pen)
+{
+    if (out->figureOpen) {
+        const GeoPoint ends[2] = {a, b};
+        return figureAddOpen(out, ends, 2);
+    }
+    if (clippingOn(out) && !clipSegment(&a, &b, out->clip.box))
+        return FLT_SUCCESS;
+    LineObject line = {};
+    line.header = {sizeof(LineObject), OBJECT_LINE, 0, 0};
+    line.a = vectorPointOf(a);
+    line.b = vectorPointOf(b);
+    line.pen = pen;
+    return vkAddLine(out->objects.vector, &line);
+}
+
+int32_t addPolylineClipped(CgmVectorOutput* out, const GeoPoint* points, int32_t count, bool closed,
+                           int32_t pen)
+{
+    if (out->figureOpen) {
+        const int32_t result = figureAddOpen(out, points, count);
+        return result == FLT_SUCCESS && closed && count > 1 ? figureAddOpen(out, points, 1) : result;
+    }
+    for (int32_t i = 0; i + 1 < count; ++i) {
+        const int32_t result = addLineClipped(out, points[i], points[i + 1], pen);
+        if (result != FLT_SUCCESS)
+            return result;
+    }
+    if (closed && count > 1)
+        return addLineClipped(out, points[count - 1], points[0], pen);
+    return FLT_SUCCESS;
+}
+
+int32_t addPieceClipped(CgmVectorOutput* out, const Quad& piece, int32_t pen, int32_t brush)
+{
+    PieceTarget target = {out, pen, brush};
+    return addPieceToTarget(&target, piece);
+}
+
+// Fills the even-odd interior of the contours with the brush: pieces drawn
+// with the invisible pen.
+int32_t fillContours(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours)
+{
+    ensureBrush(&out->objects, look);
+    const int32_t pen = ensureNullPen(&out->objects);
+    if (pen != FLT_SUCCESS || out->objects.brushIndex < 0)
+        return FLT_ERR_NOMEM;
+    PieceTarget target = {out, out->objects.nullPenIndex, out->objects.brushIndex};
+    return fillEvenOdd(contours.points, contours.contourEnds, contours.contours,
+                       PieceSink{addPieceToTarget, &target});
+}
+
+// A closed area outside a figure: filled as the interior style says, its
+// boundary (or, with `flags`, the flagged edges) with the boundary pen.
+int32_t drawClosedArea(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours,
+                       const CgmEdgeFlags* flags)
+{
+    if (look.fill == AreaFill::Filled) {
+        const int32_t result = fillContours(out, look, contours);
+        if (result != FLT_SUCCESS)
+            return result;
+    }
+    int32_t pen = -1;
+    const int32_t result = boundaryPen(&out->objects, look, &pen);
+    if (result != FLT_SUCCESS || pen < 0)
+        return result;
+    if (flags != nullptr && look.fill != AreaFill::Hollow)
+        return drawFlaggedEdges(out, contours, *flags, pen);
+    return drawContours(out, contours, pen);
+}
+
+// An ellipse item as flattened lines with its pen and, when whole, pieces of
+// the brush where it fills.
+int32_t addFlattenedEllipse(CgmVectorOutput* out, const CgmLook& look, const EllipseObject& ellipse,
+                            const ConicFrame& frame)
+{
+    // The kernel draws items counter-clockwise: flatten in that turn.
+    ConicFrame turned = frame;
+    if (frame.u.x * frame.v.y - frame.u.y * frame.v.x < 0)
+        turned.v = {-frame.v.x, -frame.v.y};
+    double from = 0, sweep = FULL_TURN;
+    if (ellipse.fullFigure == 0 && !itemArc(ellipse, turned, &from, &sweep))
+        return FLT_SUCCESS;
+    PointBuffer* outline = &out->outline;
+    pointBufferClear(outline);
+    int32_t result = appendConicArc(turned, from, sweep, pictureTolerance(out->picture), outline);
+    if (result == FLT_SUCCESS)
+        result = pointBufferEndContour(outline);
+    if (result != FLT_SUCCESS)
+        return result;
+    const bool whole = ellipse.fullFigure != 0;
+    if (out->figureOpen)
+        return whole ? figureAddClosed(out, *outline) : figureAddOpen(out, outline->points, outline->count);
+    if (whole && look.brush.brush.style != BRUSH_HOLLOW) {
+        result = fillContours(out, look, *outline);
+        if (result != FLT_SUCCESS)
+            return result;
+    }
+    if (ellipse.pen == out->objects.nullPenIndex)
+        return FLT_SUCCESS;
+    return addPolylineClipped(out, outline->points, whole ? outline->count - 1 : outline->count, whole,
+                              ellipse.pen);
+}
+
+int32_t addEllipseClipped(CgmVectorOutput* out, const CgmLook& look, const EllipseObject& ellipse,
+                          const ConicFrame& frame)
+{
+    if (out->figureOpen)
+        return addFlattenedEllipse(out, look, ellipse, frame);
+    switch (placeInClip(out, ellipseBounds(frame))) {
+        case BoxPlace::Inside:
+            return vkAddEllipse(out->objects.vector, &ellipse);
+        case BoxPlace::Outside:
+            return FLT_SUCCESS;
+        case BoxPlace::Crossing:
+            break;
+    }
+    return addFlattenedEllipse(out, look, ellipse, frame);
+}
+
+GeoPoint decodedPoint(const CgmPointRun& run, int32_t index)
+{
+    if (run.points != nullptr)
+        return run.points[index];
+    const CgmPoint point = AnyPoints::at(run.bytes + index * 2 * cgmNumberBytes(run.format), run.format);
+    return {point.x, point.y};
+}
+
+int32_t addRunLines(CgmVectorOutput* out, const CgmPointRun& run, CgmRunJoin join, int32_t pen)
+{
+    if (run.points != nullptr)
+        return addPolylineClipped(out, run.points, run.count, join == CgmRunJoin::Closed, pen);
+    if (run.format == CGM_INT16)
+        return addEncodedLines<Int16Points>(out, run, join, pen);
+    return addEncodedLines<AnyPoints>(out, run, join, pen);
+}

@@ -1,0 +1,52 @@
+// What the vector output adds for a primitive: lines cut to the clip
+// rectangle, filled pieces intersected with it, ellipses kept whole, left
+// out or flattened as they lie against it; or, while a figure is open, the
+// figure's boundary instead. Each returns 1 or the first failure.
+#pragma once
+
+#include <cstdint>
+
+#include "reader/geometry/clipping.h"
+#include "reader/output/vector_output.h"
+
+bool clippingOn(const CgmVectorOutput* out);
+// Where `bounds` lies against the clip rectangle: always Inside without clipping.
+BoxPlace placeInClip(const CgmVectorOutput* out, const ClipBox& bounds);
+VectorPoint vectorPointOf(GeoPoint point);
+
+// Point `index` of a run, decoded.
+GeoPoint decodedPoint(const CgmPointRun& run, int32_t index);
+
+// The open figure's boundary: points continue its current region (a point
+// where the last primitive ended is not repeated); contours become regions
+// of their own.
+int32_t figureAddOpen(CgmVectorOutput* out, const GeoPoint* points, int32_t count);
+int32_t figureAddClosed(CgmVectorOutput* out, const PointBuffer& contours);
+
+// The line a-b, or the lines joining `count` points (and back to the first
+// when `closed`), with the pen at index `pen`.
+int32_t addLineClipped(CgmVectorOutput* out, GeoPoint a, GeoPoint b, int32_t pen);
+int32_t addPolylineClipped(CgmVectorOutput* out, const GeoPoint* points, int32_t count, bool closed,
+                           int32_t pen);
+// The lines of a run as `join` joins them; an element's own points are
+// decoded as they are added, one record serving all of its lines.
+int32_t addRunLines(CgmVectorOutput* out, const CgmPointRun& run, CgmRunJoin join, int32_t pen);
+
+// A four-corner polygon item with the given pen and brush.
+int32_t addPieceClipped(CgmVectorOutput* out, const Quad& piece, int32_t pen, int32_t brush);
+// The even-odd interior of the contours as pieces of the look's brush, drawn
+// with the invisible pen; adds that brush and pen as needed.
+int32_t fillContours(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours);
+// A closed area outside a figure: filled as the interior style says, its
+// boundary (or, with `flags`, the flagged edges) drawn with the boundary pen.
+int32_t drawClosedArea(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours,
+                       const CgmEdgeFlags* flags);
+
+// An ellipse item, or what clipping makes of it: `frame` is the same ellipse,
+// flattened where it crosses the clip rectangle (or inside a figure).
+int32_t addEllipseClipped(CgmVectorOutput* out, const CgmLook& look, const EllipseObject& ellipse,
+                          const ConicFrame& frame);
+// An ellipse item as flattened lines with its pen and, when whole, pieces of
+// the look's brush where it fills.
+int32_t addFlattenedEllipse(CgmVectorOutput* out, const CgmLook& look, const EllipseObject& ellipse,
+                            const ConicFrame& frame);
