@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "cgm/elements.h"
 #include "cgm/param_cursor.h"
 #include "host/results.h"
 #include "reader/reader.h"
@@ -194,9 +195,9 @@ int32_t readArcCentreClose(CgmReader* reader);  // the closed form with its clos
 int32_t readEllipticalArc(CgmReader* reader);
 int32_t readEllipticalArcClose(CgmReader* reader);
 
-// Text primitives; `elementId` is 4 (TEXT), 5 (RESTRICTED TEXT) or 6 (APPEND TEXT).
+// Text primitives; `element` is CGM_TEXT, CGM_RESTRICTED_TEXT or CGM_APPEND_TEXT.
 int32_t ensureFont(CgmReader* reader);
-int32_t readText(CgmReader* reader, int32_t elementId);
+int32_t readText(CgmReader* reader, CgmElementCode element);
 // The characters of a text element's string part at the cursor, as the reader
 // takes them: the count byte is not trusted, the characters run to the end of
 // the parameters or to a zero byte (a long-form string's length word skipped).

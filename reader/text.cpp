@@ -8,7 +8,7 @@
 // - every object carries a font made for its face and the angle of the
 //   baseline (the escapement of its LOGFONTA, tenths of a degree).
 // Their parameters arrive in file order, so 16-bit values are taken high byte first.
-#include "cgm/params.h"
+#include "cgm/elements.h"
 #include "host/platform.h"
 #include "host/results.h"
 #include "host/vector_kernel.h"
@@ -17,9 +17,6 @@
 
 namespace {
 
-// `elementId` is 4 (TEXT), 5 (RESTRICTED TEXT) or 6 (APPEND TEXT).
-constexpr int32_t RESTRICTED_TEXT_ID = 5;
-constexpr int32_t APPEND_TEXT_ID = 6;
 constexpr uint8_t LONG_STRING = 255;  // count byte announcing a 16-bit length word
 constexpr int32_t LONG_STRING_WORD = 2;
 constexpr int32_t NOT_FINAL = 0;
@@ -36,14 +33,14 @@ struct TextHead {
     bool final = true;
 };
 
-TextHead readHead(CgmCursor* cursor, int32_t elementId)
+TextHead readHead(CgmCursor* cursor, CgmElementCode element)
 {
     TextHead head;
-    if (elementId == RESTRICTED_TEXT_ID) {
+    if (element == CGM_RESTRICTED_TEXT) {
         head.boxWidth = cgmReadVdc(cursor);
         head.boxHeight = cgmReadVdc(cursor);
     }
-    if (elementId != APPEND_TEXT_ID)
+    if (element != CGM_APPEND_TEXT)
         head.position = cgmReadPoint(cursor);
     head.final = cgmReadEnum(cursor) != NOT_FINAL;
     return head;
@@ -117,11 +114,11 @@ bool isVertical(int32_t path)
 }
 
 // Begins a text from a TEXT or RESTRICTED TEXT element.
-void beginText(CgmReader* reader, int32_t elementId, const TextHead& head)
+void beginText(CgmReader* reader, CgmElementCode element, const TextHead& head)
 {
     CgmTextState& text = reader->text;
     text.open = true;
-    text.restricted = elementId == RESTRICTED_TEXT_ID;
+    text.restricted = element == CGM_RESTRICTED_TEXT;
     text.x = static_cast<float>(head.position.x);
     text.y = static_cast<float>(head.position.y);
     text.count = 0;
@@ -302,20 +299,20 @@ int32_t ensureFont(CgmReader* reader)
     return reader->fontIndex >= 0 ? FLT_SUCCESS : FLT_ERR_NOMEM;
 }
 
-int32_t readText(CgmReader* reader, int32_t elementId)
+int32_t readText(CgmReader* reader, CgmElementCode element)
 {
     CgmCursor cursor = parameters(reader);
-    const TextHead head = readHead(&cursor, elementId);
+    const TextHead head = readHead(&cursor, element);
     if (!cgmCursorFits(cursor, 1))
         return ignoreElement(reader, "no string: nothing is drawn");
-    if (elementId == APPEND_TEXT_ID) {
+    if (element == CGM_APPEND_TEXT) {
         if (!reader->text.open)
             return ignoreElement(reader, "no text before it waits to be continued");
     } else {
         const int32_t result = finishText(reader);  // one left open by a file that never closed it
         if (result != FLT_SUCCESS)
             return result;
-        beginText(reader, elementId, head);
+        beginText(reader, element, head);
     }
     beginPiece(reader);
     appendCharacters(&cursor, &reader->text);

@@ -11,8 +11,6 @@
 #include "writer/emit.h"
 #include "writer/writer.h"
 
-using namespace cgm_element;
-
 namespace {
 
 constexpr size_t SHORT_STRING_MAX = 254;  // a count byte of 255 announces the long form
@@ -47,7 +45,7 @@ VdcPoint arcVector(VdcPoint centre, VdcPoint point)
 
 int32_t writeCircle(CgmWriter* writer, VdcPoint centre, float radius)
 {
-    return writeWordsElement(writer, PRIMITIVE, CIRCLE, {centre.x, centre.y, toVdc(writer, radius, 0.0f)});
+    return writeWordsElement(writer, CGM_CIRCLE, {centre.x, centre.y, toVdc(writer, radius, 0.0f)});
 }
 
 // Conjugate diameter end points on the two axes through the centre.
@@ -56,7 +54,7 @@ int32_t writeEllipse(CgmWriter* writer, VdcPoint centre, float radiusX, float ra
     const int16_t a = toVdc(writer, radiusX, 0.0f);
     const int16_t b = toVdc(writer, radiusY, 0.0f);
     return writeWordsElement(
-        writer, PRIMITIVE, ELLIPSE,
+        writer, CGM_ELLIPSE,
         {centre.x, centre.y, saturateVdc(centre.x + a), centre.y, centre.x, saturateVdc(centre.y + b)});
 }
 
@@ -75,12 +73,12 @@ int32_t writeArc(CgmWriter* writer, const EllipseItem* item, VdcPoint centre)
         // so that it runs counter-clockwise as the item does.
         const int16_t a = toVdc(writer, item->radiusX, 0.0f);
         const int16_t b = toVdc(writer, item->radiusY, 0.0f);
-        return writeWordsElement(writer, PRIMITIVE, ELLIPTICAL_ARC,
+        return writeWordsElement(writer, CGM_ELLIPTICAL_ARC,
                                  {centre.x, centre.y, saturateVdc(centre.x + a), centre.y, centre.x,
                                   saturateVdc(centre.y + b), toStart.x, toStart.y, toEnd.x, toEnd.y});
     }
     return writeWordsElement(
-        writer, PRIMITIVE, ARC_CENTRE,
+        writer, CGM_CIRCULAR_ARC_CENTRE,
         {centre.x, centre.y, toStart.x, toStart.y, toEnd.x, toEnd.y, toVdc(writer, item->radiusX, 0.0f)});
 }
 
@@ -119,7 +117,7 @@ int32_t writeTextOrientation(CgmWriter* writer, const TextItem* item)
     if (std::equal(words, words + 4, writer->lastOrientation))
         return FLT_SUCCESS;
     std::copy(words, words + 4, writer->lastOrientation);
-    return writeWordsElement(writer, ATTRIBUTE, CHARACTER_ORIENTATION, {up.x, up.y, base.x, base.y});
+    return writeWordsElement(writer, CGM_CHARACTER_ORIENTATION, {up.x, up.y, base.x, base.y});
 }
 
 // CHARACTER HEIGHT and TEXT COLOUR where they changed, both for the first
@@ -130,13 +128,13 @@ int32_t writeTextAttributes(CgmWriter* writer, const TextItem* item)
     if (writer->forceText || !sameFloat(item->height, writer->lastCharHeight)) {
         writer->lastCharHeight = item->height;
         const int32_t result =
-            writeWordsElement(writer, ATTRIBUTE, CHARACTER_HEIGHT, {toVdc(writer, item->height, 0.0f)});
+            writeWordsElement(writer, CGM_CHARACTER_HEIGHT, {toVdc(writer, item->height, 0.0f)});
         if (result != FLT_SUCCESS)
             return result;
     }
     if (writer->forceText || item->colour != writer->lastTextColour) {
         writer->lastTextColour = item->colour;
-        const int32_t result = writeColourElement(writer, ATTRIBUTE, TEXT_COLOUR, item->colour);
+        const int32_t result = writeColourElement(writer, CGM_TEXT_COLOUR, item->colour);
         if (result != FLT_SUCCESS)
             return result;
     }
@@ -148,7 +146,7 @@ int32_t writeTextAttributes(CgmWriter* writer, const TextItem* item)
     if (fontIndex == writer->lastFontIndex)
         return FLT_SUCCESS;
     writer->lastFontIndex = fontIndex;
-    return writeWordsElement(writer, ATTRIBUTE, TEXT_FONT_INDEX, {static_cast<int16_t>(fontIndex)});
+    return writeWordsElement(writer, CGM_TEXT_FONT_INDEX, {static_cast<int16_t>(fontIndex)});
 }
 
 // Up to 254 characters go into one TEXT. A longer text keeps every character:
@@ -158,12 +156,12 @@ int32_t writeTextAttributes(CgmWriter* writer, const TextItem* item)
 int32_t writeCharacters(CgmWriter* writer, VdcPoint position, const char* text, size_t length)
 {
     size_t part = std::min(length, SHORT_STRING_MAX);
-    int32_t result = writeStringElement(writer, PRIMITIVE, TEXT,
-                                        {position.x, position.y, finalFlag(part == length)}, text, part);
+    int32_t result =
+        writeStringElement(writer, CGM_TEXT, {position.x, position.y, finalFlag(part == length)}, text, part);
     for (size_t done = part; result == FLT_SUCCESS && done < length; done += part) {
         part = std::min(length - done, SHORT_STRING_MAX);
-        result = writeStringElement(writer, PRIMITIVE, APPEND_TEXT, {finalFlag(done + part == length)},
-                                    text + done, part);
+        result = writeStringElement(writer, CGM_APPEND_TEXT, {finalFlag(done + part == length)}, text + done,
+                                    part);
     }
     return result;
 }
@@ -216,7 +214,7 @@ int32_t writeLineSegment(CgmWriter* writer, const VectorPoint* a, const VectorPo
 {
     const VdcPoint from = toVdcPoint(writer, a);
     const VdcPoint to = toVdcPoint(writer, b);
-    return writeWordsElement(writer, PRIMITIVE, POLYLINE, {from.x, from.y, to.x, to.y});
+    return writeWordsElement(writer, CGM_POLYLINE, {from.x, from.y, to.x, to.y});
 }
 
 int32_t writePolygonItem(CgmWriter* writer, const PolygonItem* item)
@@ -233,16 +231,16 @@ int32_t writePolygonItem(CgmWriter* writer, const PolygonItem* item)
 
     const PolygonForm form = polygonFormOf(writer, item, corners);
     if (form == PolygonForm::OUTLINE)
-        return writeWordsElement(writer, PRIMITIVE, POLYLINE,
+        return writeWordsElement(writer, CGM_POLYLINE,
                                  {corners[0].x, corners[0].y, corners[1].x, corners[1].y, corners[2].x,
                                   corners[2].y, corners[3].x, corners[3].y, corners[0].x, corners[0].y});
     result = writeEdgeAttributes(writer, item->pen);
     if (result != FLT_SUCCESS)
         return result;
     if (form == PolygonForm::RECTANGLE)
-        return writeWordsElement(writer, PRIMITIVE, RECTANGLE,
+        return writeWordsElement(writer, CGM_RECTANGLE,
                                  {corners[0].x, corners[0].y, corners[2].x, corners[2].y});
-    return writeWordsElement(writer, PRIMITIVE, POLYGON,
+    return writeWordsElement(writer, CGM_POLYGON,
                              {corners[0].x, corners[0].y, corners[1].x, corners[1].y, corners[2].x,
                               corners[2].y, corners[3].x, corners[3].y});
 }

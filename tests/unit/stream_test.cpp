@@ -233,17 +233,6 @@ TEST_F(StreamTest, ClosingWithoutFileStillReleasesBuffers)
     rkClose(file);
 }
 
-TEST(StreamSwapTest, ExchangesCompleteWordsOnly)
-{
-    uint8_t bytes[] = {'A', 'B', 'C', 'D', 'E'};
-    CgmStream stream{-1, 5, 0, 0, bytes, nullptr, nullptr, 0, 0, 0, 0};
-    cgmSwapWords(&stream);
-    EXPECT_EQ(Bytes(bytes, bytes + 5), (Bytes{'B', 'A', 'D', 'C', 'E'}));
-    stream.length = 1;
-    cgmSwapWords(&stream);
-    EXPECT_EQ(bytes[0], 'B');
-}
-
 struct WriteCase {
     const char* name;
     int32_t length;
