@@ -96,9 +96,9 @@ inline Bytes metafileOf(const std::vector<Element>& elements, bool directColour 
         builder.colourSelectionMode(1);
     for (const Element& element : elements) {
         if (element.longForm)
-            builder.longElement(element.code.elementClass, element.code.elementId, element.params);
+            builder.longElement(element.code, element.params);
         else
-            builder.element(element.code.elementClass, element.code.elementId, element.params);
+            builder.element(element.code, element.params);
     }
     return builder.endMetafile().bytes();
 }

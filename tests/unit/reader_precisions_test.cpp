@@ -214,10 +214,10 @@ TEST_F(PrecisionTest, IndicesFollowIndexPrecision)
 TEST_F(PrecisionTest, DefaultsReplacementAppliesTheElementsItHolds)
 {
     MetafileBuilder inner;
-    inner.element(1, 3, words({1}))
-        .element(3, 2, realPrecision(0, 9, 23))
-        .element(5, 2, words({3}))
-        .element(4, 1, floats({0.0f, 0.0f, 1.0f, 1.0f}));  // a primitive has no place here: not drawn
+    inner.element(CGM_VDC_TYPE, words({1}))
+        .element(CGM_VDC_REAL_PRECISION, realPrecision(0, 9, 23))
+        .element(CGM_LINE_TYPE, words({3}))
+        .element(CGM_POLYLINE, floats({0.0f, 0.0f, 1.0f, 1.0f}));  // a primitive has no place here: not drawn
     ASSERT_EQ(parse({{DEFAULTS_REPLACEMENT, Params().raw(inner.bytes())},
                      {POLYLINE, floats({0.5f, 0.5f, 2.0f, 0.25f})}}),
               FLT_SUCCESS);
@@ -228,7 +228,7 @@ TEST_F(PrecisionTest, DefaultsReplacementAppliesTheElementsItHolds)
 
     // An element cut short inside it ends the replacement there; what came before stays.
     Params cut = Params()
-                     .raw(MetafileBuilder().element(1, 3, words({1})).bytes())
+                     .raw(MetafileBuilder().element(CGM_VDC_TYPE, words({1})).bytes())
                      .words({0x5044, 0x0003});  // LINE TYPE announcing 4 bytes, holding 2
     ASSERT_EQ(parse({{DEFAULTS_REPLACEMENT, cut}}), FLT_SUCCESS);
     EXPECT_EQ(reader.precisions.vdcType, CGM_VDC_REAL);

@@ -170,8 +170,8 @@ TEST_F(StreamTest, FileEndingAnywhereIsAShortRead)
 {
     const Bytes whole = MetafileBuilder()
                             .beginMetafile()
-                            .element(4, 1, Params().words({1, 2, 3}).byte(9))
-                            .longElement(4, 4, Params().raw(longParams(40)))
+                            .element(CGM_POLYLINE, Params().words({1, 2, 3}).byte(9))
+                            .longElement(CGM_TEXT, Params().raw(longParams(40)))
                             .endMetafile()
                             .bytes();
     const size_t elementEnds[] = {2, 2 + 2 + 7 + 1, 2 + 2 + 7 + 1 + 4 + 40, whole.size()};
