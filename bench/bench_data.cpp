@@ -83,11 +83,13 @@ void addAttributeChange(MetafileBuilder& builder, Random& random, Vdc vdc = Vdc:
 {
     switch (random.next() % 6) {
         case 0:
-            builder.element(CGM_LINE_COLOUR, Params().rgb(random.byte(), random.byte(), random.byte()));  // LINE COLOUR
+            builder.element(CGM_LINE_COLOUR,
+                            Params().rgb(random.byte(), random.byte(), random.byte()));  // LINE COLOUR
             break;
         case 1:
             if (vdc == Vdc::REAL)
-                builder.element(CGM_LINE_WIDTH, Params().real32(static_cast<float>(random.between(1, 6))));  // scaled
+                builder.element(CGM_LINE_WIDTH,
+                                Params().real32(static_cast<float>(random.between(1, 6))));  // scaled
             else
                 builder.element(CGM_LINE_WIDTH, Params().word(random.between(1, 6)));  // LINE WIDTH
             break;
@@ -95,7 +97,8 @@ void addAttributeChange(MetafileBuilder& builder, Random& random, Vdc vdc = Vdc:
             builder.element(CGM_LINE_TYPE, Params().word(random.between(1, 5)));  // LINE TYPE
             break;
         case 3:
-            builder.element(CGM_TEXT_COLOUR, Params().rgb(random.byte(), random.byte(), random.byte()));  // TEXT COLOUR
+            builder.element(CGM_TEXT_COLOUR,
+                            Params().rgb(random.byte(), random.byte(), random.byte()));  // TEXT COLOUR
             break;
         case 4: {
             Params height;
@@ -104,7 +107,8 @@ void addAttributeChange(MetafileBuilder& builder, Random& random, Vdc vdc = Vdc:
             break;
         }
         default:
-            builder.element(CGM_FILL_COLOUR, Params().rgb(random.byte(), random.byte(), random.byte()));  // FILL COLOUR
+            builder.element(CGM_FILL_COLOUR,
+                            Params().rgb(random.byte(), random.byte(), random.byte()));  // FILL COLOUR
             break;
     }
 }
@@ -115,28 +119,27 @@ void addDrawingCell(MetafileBuilder& builder, Random& random, int32_t left, int3
     const int32_t centreX = left + size / 2, centreY = bottom + size / 2;
     builder.element(CGM_INTERIOR_STYLE,
                     Params().word(random.between(1, 3) == 2 ? 3 : random.between(1, 4)));  // INTERIOR STYLE
-    builder.element(CGM_HATCH_INDEX, Params().word(random.between(1, 6)));                           // HATCH INDEX
-    builder.element(CGM_FILL_COLOUR, Params().rgb(random.byte(), random.byte(), random.byte()));     // FILL COLOUR
+    builder.element(CGM_HATCH_INDEX, Params().word(random.between(1, 6)));                 // HATCH INDEX
+    builder.element(CGM_FILL_COLOUR,
+                    Params().rgb(random.byte(), random.byte(), random.byte()));  // FILL COLOUR
     builder.element(CGM_LINE_COLOUR,
                     Params().rgb(random.byte() / 2, random.byte() / 2, random.byte() / 2));  // LINE COLOUR
-    builder.element(CGM_LINE_WIDTH, Params().word(random.between(2, 20)));                             // LINE WIDTH
+    builder.element(CGM_LINE_WIDTH, Params().word(random.between(2, 20)));                   // LINE WIDTH
     const int32_t inset = size / 10, radius = size * 2 / 5;
     switch (random.next() % 4) {
         case 0:  // RECTANGLE
-            builder.element(CGM_RECTANGLE,
-                            Params()
-                                .point(left + inset, bottom + inset)
-                                .point(left + size - inset, bottom + size - inset));
+            builder.element(CGM_RECTANGLE, Params()
+                                               .point(left + inset, bottom + inset)
+                                               .point(left + size - inset, bottom + size - inset));
             break;
         case 1:  // CIRCLE
             builder.element(CGM_CIRCLE, Params().point(centreX, centreY).word(radius));
             break;
         case 2:  // ELLIPSE: conjugate diameter end points on the axes
-            builder.element(CGM_ELLIPSE,
-                            Params()
-                                .point(centreX, centreY)
-                                .point(centreX + radius, centreY)
-                                .point(centreX, centreY + radius / 2));
+            builder.element(CGM_ELLIPSE, Params()
+                                             .point(centreX, centreY)
+                                             .point(centreX + radius, centreY)
+                                             .point(centreX, centreY + radius / 2));
             break;
         default:  // CIRCULAR ARC CENTRE
             builder.element(CGM_CIRCULAR_ARC_CENTRE,
@@ -177,8 +180,9 @@ void addBlob(Params& params, Random& random, int32_t centreX, int32_t centreY, i
 
 void addFilledArea(MetafileBuilder& builder, Random& random, int32_t side)
 {
-    builder.element(CGM_INTERIOR_STYLE, Params().word(random.next() % 5 == 0 ? 3 : 1));              // INTERIOR STYLE
-    builder.element(CGM_FILL_COLOUR, Params().rgb(random.byte(), random.byte(), random.byte()));  // FILL COLOUR
+    builder.element(CGM_INTERIOR_STYLE, Params().word(random.next() % 5 == 0 ? 3 : 1));  // INTERIOR STYLE
+    builder.element(CGM_FILL_COLOUR,
+                    Params().rgb(random.byte(), random.byte(), random.byte()));  // FILL COLOUR
     const int32_t radius = random.between(side / 60, side / 12);
     const int32_t x = random.between(radius, side - radius), y = random.between(radius, side - radius);
     Params params;
@@ -271,8 +275,8 @@ Bytes randomPicture(size_t targetBytes, Vdc vdc)
     MetafileBuilder builder;
     if (vdc == Vdc::REAL) {
         builder.beginMetafile("real")
-            .element(CGM_VDC_TYPE, Params().word(1))            // VDC TYPE real
-            .element(CGM_REAL_PRECISION, Params().words({0, 9, 23}))  // REAL PRECISION floating 32
+            .element(CGM_VDC_TYPE, Params().word(1))                      // VDC TYPE real
+            .element(CGM_REAL_PRECISION, Params().words({0, 9, 23}))      // REAL PRECISION floating 32
             .element(CGM_VDC_REAL_PRECISION, Params().words({0, 9, 23}))  // VDC REAL PRECISION floating 32
             .beginPicture()
             .colourSelectionMode(1);
@@ -286,13 +290,15 @@ Bytes randomPicture(size_t targetBytes, Vdc vdc)
     while (builder.bytes().size() < targetBytes) {
         const uint32_t pick = random.next() % 100;
         if (pick < 44) {
-            builder.element(CGM_POLYLINE, randomPoints(random, random.between(2, 24), SIDE, vdc));  // POLYLINE
+            builder.element(CGM_POLYLINE,
+                            randomPoints(random, random.between(2, 24), SIDE, vdc));  // POLYLINE
         } else if (pick < 68) {
             builder.element(CGM_POLYGON, randomPoints(random, random.between(3, 12), SIDE, vdc));  // POLYGON
         } else if (pick < 88) {
             Params text;
             addPoint(text, vdc, random.between(0, SIDE), random.between(0, SIDE));
-            builder.element(CGM_TEXT, text.word(1).string(randomWord(random, random.between(8, 40))));  // TEXT
+            builder.element(CGM_TEXT,
+                            text.word(1).string(randomWord(random, random.between(8, 40))));  // TEXT
         } else {
             addAttributeChange(builder, random, vdc);
         }
@@ -357,21 +363,22 @@ Bytes colourfulPlot()
     builder.standardHead(SIDE, SIDE);
     builder.element(CGM_INTERIOR_STYLE, Params().word(1));  // INTERIOR STYLE solid
     for (int32_t i = 0; i < POLYLINES; ++i) {
-        builder.element(CGM_LINE_COLOUR, Params().rgb(random.byte(), random.byte(), random.byte()));  // LINE COLOUR
-        builder.element(CGM_POLYLINE, randomPoints(random, SEGMENTS + 1, SIDE));                   // POLYLINE
+        builder.element(CGM_LINE_COLOUR,
+                        Params().rgb(random.byte(), random.byte(), random.byte()));  // LINE COLOUR
+        builder.element(CGM_POLYLINE, randomPoints(random, SEGMENTS + 1, SIDE));     // POLYLINE
     }
     for (int32_t i = 0; i < RECTANGLES; ++i) {
         const int32_t x = random.between(0, SIDE - 600), y = random.between(0, SIDE - 600);
-        builder.element(CGM_FILL_COLOUR, Params().rgb(random.byte(), random.byte(), random.byte()));  // FILL COLOUR
+        builder.element(CGM_FILL_COLOUR,
+                        Params().rgb(random.byte(), random.byte(), random.byte()));  // FILL COLOUR
         builder.element(CGM_RECTANGLE,
                         Params().point(x, y).point(x + random.between(50, 600), y + random.between(50, 600)));
     }
     for (int32_t i = 0; i < CIRCLES; ++i) {
         builder.element(CGM_FILL_COLOUR, Params().rgb(random.byte(), random.byte(), random.byte()));
-        builder.element(CGM_CIRCLE,
-                        Params()
-                            .point(random.between(0, SIDE), random.between(0, SIDE))
-                            .word(random.between(30, 400)));  // CIRCLE
+        builder.element(CGM_CIRCLE, Params()
+                                        .point(random.between(0, SIDE), random.between(0, SIDE))
+                                        .word(random.between(30, 400)));  // CIRCLE
     }
     builder.element(CGM_CHARACTER_HEIGHT, Params().word(250));  // CHARACTER HEIGHT
     for (int32_t i = 0; i < TEXTS; ++i)

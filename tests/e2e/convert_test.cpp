@@ -81,20 +81,21 @@ Bytes pictureAsSaved()
     constexpr int32_t SCALE = 32;
     MetafileBuilder builder;
     builder.beginMetafile()
-        .element(CGM_METAFILE_VERSION, Params().word(1))   // METAFILE VERSION
-        .element(CGM_COLOUR_MODEL, Params().word(1))  // COLOUR MODEL RGB
+        .element(CGM_METAFILE_VERSION, Params().word(1))  // METAFILE VERSION
+        .element(CGM_COLOUR_MODEL, Params().word(1))      // COLOUR MODEL RGB
         .beginPicture()
         .backgroundColour(0x10, 0x20, 0x30)
         .colourSelectionMode(1)
-        .element(CGM_LINE_WIDTH_SPECIFICATION_MODE, Params().word(0))  // LINE WIDTH SPECIFICATION MODE absolute
+        .element(CGM_LINE_WIDTH_SPECIFICATION_MODE,
+                 Params().word(0))  // LINE WIDTH SPECIFICATION MODE absolute
         .vdcExtent(0, 0, 32000, 16000)
         .beginPictureBody();
     builder
-        .element(CGM_LINE_TYPE, Params().word(1))      // LINE TYPE solid
+        .element(CGM_LINE_TYPE, Params().word(1))       // LINE TYPE solid
         .element(CGM_LINE_WIDTH, Params().word(SCALE))  // LINE WIDTH 1
         .element(CGM_LINE_COLOUR, Params().rgb(0, 0, 0))
         .element(CGM_INTERIOR_STYLE, Params().word(0))  // INTERIOR STYLE hollow
-        .element(CGM_HATCH_INDEX, Params().word(1))  // HATCH INDEX horizontal
+        .element(CGM_HATCH_INDEX, Params().word(1))     // HATCH INDEX horizontal
         .element(CGM_FILL_COLOUR, Params().rgb(255, 255, 255))
         .element(CGM_CIRCLE, Params().words({500 * SCALE, 250 * SCALE, 100 * SCALE}));
     builder

@@ -83,11 +83,11 @@ TEST(ElementsTest, TracksEveryElementsOffsetThroughFillBytesAndBothHeaderForms)
         offsets.push_back(file.bytes().size());
         return file;
     };
-    next().beginMetafile("odd");                       // 5 bytes and a fill byte
-    next().longElement(CGM_NO_OP, Params());                // long form, length 0
+    next().beginMetafile("odd");                              // 5 bytes and a fill byte
+    next().longElement(CGM_NO_OP, Params());                  // long form, length 0
     next().longElement(CGM_MESSAGE, Params().string("abc"));  // long form, 4 bytes
     next().polyline({{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}});  // 36 bytes
-    next().element(CGM_METAFILE_DESCRIPTION, Params().string("description"));                                       // 12 bytes
+    next().element(CGM_METAFILE_DESCRIPTION, Params().string("description"));                   // 12 bytes
     next().endMetafile();
     file.raw({0xDE, 0xAD, 0xBE});
 
@@ -134,14 +134,11 @@ TEST(ElementsTest, DecodesTheParametersOfTheElementsTheFilterReads)
          "continuity 2 (continuous), 2 points: (1, 2) (3, 4)"},
         {CGM_FONT_LIST, "FONT LIST", Params().string("Helvetica").string("Symbol"),
          "fonts \"Helvetica\", \"Symbol\""},
-        {CGM_GENERALIZED_DRAWING_PRIMITIVE, "GENERALIZED DRAWING PRIMITIVE", Params().words({1, 2, 3}), "00 01 00 02 00 03  [skipped]"},
+        {CGM_GENERALIZED_DRAWING_PRIMITIVE, "GENERALIZED DRAWING PRIMITIVE", Params().words({1, 2, 3}),
+         "00 01 00 02 00 03  [skipped]"},
     };
     for (const Case& c : cases) {
-        const Bytes bytes = MetafileBuilder()
-                                .standardHead()
-                                .element(c.code, c.params)
-                                .standardTail()
-                                .bytes();
+        const Bytes bytes = MetafileBuilder().standardHead().element(c.code, c.params).standardTail().bytes();
         const ToolRun run = runTool("elements " + writeTempFile("decode.cgm", bytes));
         const std::string line = elementLine(run.out, 7);  // just after the head
         EXPECT_TRUE(contains(line, std::string(" ") + c.name + " ")) << line;
@@ -203,9 +200,11 @@ TEST(ElementsTest, DecodesAttributesAndPrimitivesInTheDefaultPrecisions)
          "horizontal 2 (centre), vertical 3 (half), continuous horizontal 0.25, continuous vertical 1"},
         {CGM_PATTERN_INDEX, Params().word(3), "3"},
         {CGM_FILL_REFERENCE_POINT, Params().point(5, 6), "(5, 6)  [skipped]"},
-        {CGM_PATTERN_SIZE, Params().words({0, 10, 20, 0}), "height vector (0, 10), width vector (20, 0)  [skipped]"},
+        {CGM_PATTERN_SIZE, Params().words({0, 10, 20, 0}),
+         "height vector (0, 10), width vector (20, 0)  [skipped]"},
         {CGM_POLYMARKER, Params().point(1, 2).point(3, 4), "2 points: (1, 2) (3, 4)"},
-        {CGM_POLYGON_SET, Params().point(0, 0).word(1).point(90, 0).word(0).point(90, 90).word(3).point(5, 5).word(7),
+        {CGM_POLYGON_SET,
+         Params().point(0, 0).word(1).point(90, 0).word(0).point(90, 90).word(3).point(5, 5).word(7),
          "4 points: (0, 0) visible, (90, 0) invisible, (90, 90) close visible, (5, 5) flag 7"},
         {CGM_ELLIPTICAL_ARC, Params().words({50, 50, 80, 50, 50, 70, 1, 0, 0, 1}),
          "centre (50, 50), first diameter end (80, 50), second diameter end (50, 70), start vector (1, 0), "
@@ -241,9 +240,9 @@ TEST(ElementsTest, DecodesAttributesAndPrimitivesInTheDeclaredRealPrecisions)
     const auto head = [] {
         MetafileBuilder file;
         file.beginMetafile("real")
-            .element(CGM_VDC_TYPE, Params().word(1))             // VDC TYPE real
+            .element(CGM_VDC_TYPE, Params().word(1))                   // VDC TYPE real
             .element(CGM_REAL_PRECISION, Params().words({0, 12, 52}))  // REAL PRECISION
-            .element(CGM_INDEX_PRECISION, Params().word(32))            // INDEX PRECISION
+            .element(CGM_INDEX_PRECISION, Params().word(32))           // INDEX PRECISION
             .beginPicture()
             .element(CGM_VDC_REAL_PRECISION, Params().words({0, 9, 23}))  // VDC REAL PRECISION
             .element(CGM_VDC_EXTENT, reals32({0, 0, 100, 100}))
@@ -255,7 +254,8 @@ TEST(ElementsTest, DecodesAttributesAndPrimitivesInTheDeclaredRealPrecisions)
         {CGM_CLIP_RECTANGLE, reals32({0.5f, 1.25f, 99.5f, 100}), "from (0.5, 1.25), to (99.5, 100)"},
         {CGM_MARKER_TYPE, Params().integer(2, 4), "2 (plus)"},
         {CGM_CHARACTER_EXPANSION_FACTOR, Params().real64(0.75), "0.75"},
-        {CGM_CHARACTER_ORIENTATION, reals32({-0.5f, 1, 1, 0.5f}), "up vector (-0.5, 1), base vector (1, 0.5)"},
+        {CGM_CHARACTER_ORIENTATION, reals32({-0.5f, 1, 1, 0.5f}),
+         "up vector (-0.5, 1), base vector (1, 0.5)"},
         {CGM_TEXT_ALIGNMENT, Params().words({4, 6}).real64(0.5).real64(-0.25),
          "horizontal 4 (continuous), vertical 6 (continuous), continuous horizontal 0.5, "
          "continuous vertical -0.25"},
@@ -271,7 +271,8 @@ TEST(ElementsTest, DecodesAttributesAndPrimitivesInTheDeclaredRealPrecisions)
          "p (0, 0), q (2.5, 1), r (2.5, 0), nx 1, ny 1, local colour precision 0 (default), "
          "representation mode 0 (run length), cell bytes 3"},
         // 16-bit VDC where the file declares 32-bit floats: not four VDC.
-        {CGM_CHARACTER_ORIENTATION, Params().words({0, 1, 1, 0}), "00 00 00 01 00 01 00 00  [ignored: not four VDC]"},
+        {CGM_CHARACTER_ORIENTATION, Params().words({0, 1, 1, 0}),
+         "00 00 00 01 00 01 00 00  [ignored: not four VDC]"},
     };
     for (const DecodeCase& c : cases)
         expectDecoded(head, 9, c);
@@ -279,16 +280,18 @@ TEST(ElementsTest, DecodesAttributesAndPrimitivesInTheDeclaredRealPrecisions)
 
 TEST(ElementsTest, DecodedValuesAreJsonObjectsAndArrays)
 {
-    const Bytes bytes = MetafileBuilder()
-                            .standardHead()
-                            .element(CGM_TEXT_ALIGNMENT, Params().words({2, 3, 0, 0x4000, 1, 0}))
-                            .element(CGM_POLYGON_SET, Params().point(0, 0).word(1).point(9, 0).word(2))
-                            .element(CGM_SCALING_MODE, Params().word(1).real32(0.25f))
-                            .element(CGM_APPLICATION_STRUCTURE_ATTRIBUTE, Params().string("layername").byte(9).words({14, 1}).string("Roof"))
-                            .element(CGM_CELL_ARRAY, Params().words({0, 0, 2, 2, 2, 0, 1, 1, 0, 1}).rgb(1, 2, 3))
-                            .element(CGM_METAFILE_DEFAULTS_REPLACEMENT, Params().words({0x5042, 2}))
-                            .standardTail()
-                            .bytes();
+    const Bytes bytes =
+        MetafileBuilder()
+            .standardHead()
+            .element(CGM_TEXT_ALIGNMENT, Params().words({2, 3, 0, 0x4000, 1, 0}))
+            .element(CGM_POLYGON_SET, Params().point(0, 0).word(1).point(9, 0).word(2))
+            .element(CGM_SCALING_MODE, Params().word(1).real32(0.25f))
+            .element(CGM_APPLICATION_STRUCTURE_ATTRIBUTE,
+                     Params().string("layername").byte(9).words({14, 1}).string("Roof"))
+            .element(CGM_CELL_ARRAY, Params().words({0, 0, 2, 2, 2, 0, 1, 1, 0, 1}).rgb(1, 2, 3))
+            .element(CGM_METAFILE_DEFAULTS_REPLACEMENT, Params().words({0x5042, 2}))
+            .standardTail()
+            .bytes();
     const ToolRun run = runTool("elements --json " + writeTempFile("decoded.cgm", bytes));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(JsonCheck::valid(run.out)) << run.out;
@@ -329,37 +332,47 @@ TEST(ElementsTest, ShowsColoursAndSizesAsTheFileDeclaresThem)
     const Case cases[] = {
         {"LINE COLOUR",
          [&](MetafileBuilder& f) {
-             f.element(CGM_COLOUR_PRECISION, colour16).element(CGM_COLOUR_VALUE_EXTENT, Params().words({0, 0, 0, 65535, 65535, 65535}));
+             f.element(CGM_COLOUR_PRECISION, colour16)
+                 .element(CGM_COLOUR_VALUE_EXTENT, Params().words({0, 0, 0, 65535, 65535, 65535}));
          },
-         [](MetafileBuilder& f) { f.colourSelectionMode(1); }, CGM_LINE_COLOUR, Params().words({65535, 32768, 0}),
-         "#ff8000 (raw 65535, 32768, 0)", "{\"rgb\": \"#ff8000\", \"raw\": [65535, 32768, 0]}"},
+         [](MetafileBuilder& f) { f.colourSelectionMode(1); }, CGM_LINE_COLOUR,
+         Params().words({65535, 32768, 0}), "#ff8000 (raw 65535, 32768, 0)",
+         "{\"rgb\": \"#ff8000\", \"raw\": [65535, 32768, 0]}"},
         {"FILL COLOUR",
          [&](MetafileBuilder& f) {
-             f.element(CGM_COLOUR_PRECISION, colour16).element(CGM_COLOUR_VALUE_EXTENT, Params().words({0, 0, 0, 1000, 1000, 1000}));
+             f.element(CGM_COLOUR_PRECISION, colour16)
+                 .element(CGM_COLOUR_VALUE_EXTENT, Params().words({0, 0, 0, 1000, 1000, 1000}));
          },
-         [](MetafileBuilder& f) { f.colourSelectionMode(1); }, CGM_FILL_COLOUR, Params().words({1000, 250, 0}),
-         "#ff4000 (raw 1000, 250, 0)", "{\"rgb\": \"#ff4000\", \"raw\": [1000, 250, 0]}"},
+         [](MetafileBuilder& f) { f.colourSelectionMode(1); }, CGM_FILL_COLOUR,
+         Params().words({1000, 250, 0}), "#ff4000 (raw 1000, 250, 0)",
+         "{\"rgb\": \"#ff4000\", \"raw\": [1000, 250, 0]}"},
         {"TEXT COLOUR", [](MetafileBuilder& f) { f.element(CGM_COLOUR_INDEX_PRECISION, Params().word(16)); },
          [](MetafileBuilder& f) {
              f.colourSelectionMode(0).element(CGM_COLOUR_TABLE, Params().word(5).rgb(0x10, 0x20, 0x30));
-         }, CGM_TEXT_COLOUR, Params().word(5), "index 5 = #102030", "{\"index\": 5, \"rgb\": \"#102030\"}"},
-        {"COLOUR TABLE", [&](MetafileBuilder& f) { f.element(CGM_COLOUR_PRECISION, colour16); }, nothing, CGM_COLOUR_TABLE,
-         Params().byte(2).words({65535, 0, 0, 0, 0, 65535}),
+         },
+         CGM_TEXT_COLOUR, Params().word(5), "index 5 = #102030", "{\"index\": 5, \"rgb\": \"#102030\"}"},
+        {"COLOUR TABLE", [&](MetafileBuilder& f) { f.element(CGM_COLOUR_PRECISION, colour16); }, nothing,
+         CGM_COLOUR_TABLE, Params().byte(2).words({65535, 0, 0, 0, 0, 65535}),
          "2 colours from index 2: #ff0000 (raw 65535, 0, 0), #0000ff (raw 0, 0, 65535)",
          "{\"first\": 2, \"colours\": [{\"rgb\": \"#ff0000\", \"raw\": [65535, 0, 0]}, "
          "{\"rgb\": \"#0000ff\", \"raw\": [0, 0, 65535]}]}"},
-        {"BACKGROUND COLOUR", [&](MetafileBuilder& f) { f.element(CGM_COLOUR_PRECISION, colour16); }, nothing, CGM_BACKGROUND_COLOUR,
-         Params().words({0, 65535, 0}), "#00ff00 (raw 0, 65535, 0)",
+        {"BACKGROUND COLOUR", [&](MetafileBuilder& f) { f.element(CGM_COLOUR_PRECISION, colour16); }, nothing,
+         CGM_BACKGROUND_COLOUR, Params().words({0, 65535, 0}), "#00ff00 (raw 0, 65535, 0)",
          "{\"rgb\": \"#00ff00\", \"raw\": [0, 65535, 0]}"},
         {"LINE WIDTH", nothing, nothing, CGM_LINE_WIDTH, Params().words({1, 0x8000}), "factor 1.5",
          "{\"mode\": \"scaled\", \"value\": 1.5}"},
         {"LINE WIDTH", nothing, nothing, CGM_LINE_WIDTH, Params().word(3), "3 VDC",
          "{\"mode\": \"absolute\", \"value\": 3}"},
         {"EDGE WIDTH", nothing,
-         [](MetafileBuilder& f) { f.element(CGM_VDC_INTEGER_PRECISION, Params().word(32)).element(CGM_EDGE_WIDTH_SPECIFICATION_MODE, Params().word(0)); }, CGM_EDGE_WIDTH, Params().integer(70000, 4), "70000 VDC", "{\"mode\": \"absolute\", \"value\": 70000}"},
+         [](MetafileBuilder& f) {
+             f.element(CGM_VDC_INTEGER_PRECISION, Params().word(32))
+                 .element(CGM_EDGE_WIDTH_SPECIFICATION_MODE, Params().word(0));
+         },
+         CGM_EDGE_WIDTH, Params().integer(70000, 4), "70000 VDC",
+         "{\"mode\": \"absolute\", \"value\": 70000}"},
         {"MARKER SIZE", [&](MetafileBuilder& f) { f.element(CGM_REAL_PRECISION, real32); },
-         [](MetafileBuilder& f) { f.element(CGM_MARKER_SIZE_SPECIFICATION_MODE, Params().word(3)); }, CGM_MARKER_SIZE, Params().real32(0.25f),
-         "0.25 mm", "{\"mode\": \"mm\", \"value\": 0.25}"},
+         [](MetafileBuilder& f) { f.element(CGM_MARKER_SIZE_SPECIFICATION_MODE, Params().word(3)); },
+         CGM_MARKER_SIZE, Params().real32(0.25f), "0.25 mm", "{\"mode\": \"mm\", \"value\": 0.25}"},
     };
     for (const Case& c : cases) {
         MetafileBuilder file;
@@ -399,11 +412,12 @@ TEST(ElementsTest, SummarySaysWhatIsDrawnIgnoredAndSkipped)
             .element(CGM_ELLIPTICAL_ARC, Params().words({0, 0, 1, 0, 0, 1, 1, 0, 0, 1}))  // ELLIPTICAL ARC
             .element(CGM_ELLIPTICAL_ARC, Params().words({0, 0, 1, 0, 0, 1, 1, 0, 0, 1}))
             .element(CGM_ELLIPTICAL_ARC, Params().words({0, 0, 1, 0, 0, 1, 1, 0, 0, 1}))
-            .element(CGM_APPEND_TEXT, Params().word(1).string("more"))          // APPEND TEXT
-            .element(CGM_CIRCULAR_ARC_3_POINT, Params().words({0, 0, 1, 1, 2, 0}))      // CIRCULAR ARC 3 POINT
-            .element(CGM_CIRCULAR_ARC_CENTRE_CLOSE, Params().words({9, 9, 1, 0, 0, 1, 5}))   // closed arc, no close type
-            .element(CGM_ELLIPSE, Params().words({0, 0, 30, 30, 60, 60}))  // flat: dropped
-            .element(CGM_GENERALIZED_DRAWING_PRIMITIVE, Params().words({1, 0}))                  // GDP
+            .element(CGM_APPEND_TEXT, Params().word(1).string("more"))              // APPEND TEXT
+            .element(CGM_CIRCULAR_ARC_3_POINT, Params().words({0, 0, 1, 1, 2, 0}))  // CIRCULAR ARC 3 POINT
+            .element(CGM_CIRCULAR_ARC_CENTRE_CLOSE,
+                     Params().words({9, 9, 1, 0, 0, 1, 5}))                      // closed arc, no close type
+            .element(CGM_ELLIPSE, Params().words({0, 0, 30, 30, 60, 60}))        // flat: dropped
+            .element(CGM_GENERALIZED_DRAWING_PRIMITIVE, Params().words({1, 0}))  // GDP
             .element(CGM_GENERALIZED_DRAWING_PRIMITIVE, Params().words({1, 0}))
             .element(CGM_POLYGON, Params().point(0, 0).point(5, 0).point(5, 5))
             .standardTail()
@@ -483,9 +497,12 @@ TEST(ElementsTest, NamesTheElementAndResultWhereTheFilterStops)
         {"rectangle of 12 bytes", picture(Params().words({0, 0, 1, 1, 2, 2}), CGM_RECTANGLE), -9,
          "the filter stops at RECTANGLE (element 7, offset 38): a RECTANGLE is two points"},
         {"rectangle of 10 bytes", picture(Params().words({0, 0, 1, 1, 2}), CGM_RECTANGLE), 1, nullptr},
-        {"circle of 8 bytes", picture(Params().words({0, 0, 5, 5}), CGM_CIRCLE), -9, "CIRCLE (element 7, offset 38)"},
-        {"ellipse of 10 bytes", picture(Params().words({0, 0, 5, 0, 0}), CGM_ELLIPSE), -9, "ELLIPSE (element 7"},
-        {"centre arc of 12 bytes", picture(Params().words({0, 0, 5, 0, 0, 5}), CGM_CIRCULAR_ARC_CENTRE), 1, nullptr},
+        {"circle of 8 bytes", picture(Params().words({0, 0, 5, 5}), CGM_CIRCLE), -9,
+         "CIRCLE (element 7, offset 38)"},
+        {"ellipse of 10 bytes", picture(Params().words({0, 0, 5, 0, 0}), CGM_ELLIPSE), -9,
+         "ELLIPSE (element 7"},
+        {"centre arc of 12 bytes", picture(Params().words({0, 0, 5, 0, 0, 5}), CGM_CIRCULAR_ARC_CENTRE), 1,
+         nullptr},
         {"no BEGIN METAFILE", MetafileBuilder().beginPicture().endMetafile().bytes(), -9,
          "the file does not start with BEGIN METAFILE"},
         {"truncated", Bytes(whole.begin(), whole.end() - 8), -7,

@@ -258,8 +258,9 @@ TEST(RenderTest, ShapesAreFilledWithTheBrushAndOutlinedByTheirInteriorStyle)
                                 .lineColour(BLUE)
                                 .lineWidth(30)  // 6 pixels at 200 pixels for 1000 units
                                 .add(CGM_EDGE_VISIBILITY, Params().word(c.edges ? 1 : 0))  // EDGE VISIBILITY
-                                .add(CGM_EDGE_COLOUR, rgb(GREEN))                      // EDGE COLOUR
-                                .add(CGM_EDGE_WIDTH_SPECIFICATION_MODE, Params().word(0))    // EDGE WIDTH SPECIFICATION MODE absolute
+                                .add(CGM_EDGE_COLOUR, rgb(GREEN))                          // EDGE COLOUR
+                                .add(CGM_EDGE_WIDTH_SPECIFICATION_MODE,
+                                     Params().word(0))  // EDGE WIDTH SPECIFICATION MODE absolute
                                 .add(CGM_EDGE_WIDTH, Params().word(30))  // EDGE WIDTH, as the line's
                                 .rectangle(200, 200, 800, 800)
                                 .add(CGM_CIRCLE, Params().point(500, 500).word(80))  // CIRCLE inside it
@@ -703,7 +704,8 @@ TEST(RenderTest, APngHoldsThePictureOfOneThreadOnAnyNumberOfThreads)
     d.interior(3).hatch(4).fillColour(BLUE).lineWidth(3);
     for (int32_t i = 0; i < 40; ++i) {
         d.lineColour({6 * i, 255 - 6 * i, 100}).rectangle(10 + 5 * i, 50 * i, 120 + 4 * i, 50 * i + 70);
-        d.add(CGM_POLYLINE, Params().point(0, 50 * i).point(300, 50 * i + 37).point(150, 50 * i + 90));  // POLYLINE
+        d.add(CGM_POLYLINE,
+              Params().point(0, 50 * i).point(300, 50 * i + 37).point(150, 50 * i + 90));  // POLYLINE
     }
     const Bytes bytes = d.bytes();
     kernel::setRenderThreads(1);

@@ -71,13 +71,14 @@ TEST_F(DriverTest, MissingEndMetafileIsAShortRead)
 
 TEST_F(DriverTest, UnknownElementsOfOddLengthAreSkippedWithTheirFill)
 {
-    const Bytes bytes = MetafileBuilder()
-                            .beginMetafile()
-                            .element(CGM_AUXILIARY_COLOUR, Params().byte(1).byte(2).byte(3))  // AUXILIARY COLOUR: ignored
-                            .element(CgmElementCode{9, 127}, Params().raw(Bytes(33, 0x20)))   // long and odd
-                            .element(CgmElementCode{2, 99})
-                            .endMetafile()
-                            .bytes();
+    const Bytes bytes =
+        MetafileBuilder()
+            .beginMetafile()
+            .element(CGM_AUXILIARY_COLOUR, Params().byte(1).byte(2).byte(3))  // AUXILIARY COLOUR: ignored
+            .element(CgmElementCode{9, 127}, Params().raw(Bytes(33, 0x20)))   // long and odd
+            .element(CgmElementCode{2, 99})
+            .endMetafile()
+            .bytes();
     EXPECT_EQ(parse(bytes), FLT_SUCCESS);
     EXPECT_EQ(kernelDouble().count(KernelOp::Finalize), 1);
 }
@@ -91,7 +92,10 @@ TEST_F(DriverTest, InfoOnlyStopsRightAfterVdcExtent)
 
     cgmReaderRelease(&reader);
     // A VDC EXTENT of another length is ignored by its handler but still ends the parse.
-    bytes = MetafileBuilder().beginMetafile().element(CGM_VDC_EXTENT, Params().words({0, 0, 0, 0, 0, 0, 0, 0})).bytes();
+    bytes = MetafileBuilder()
+                .beginMetafile()
+                .element(CGM_VDC_EXTENT, Params().words({0, 0, 0, 0, 0, 0, 0, 0}))
+                .bytes();
     EXPECT_EQ(parse(bytes, 1), FLT_SUCCESS);
 }
 
@@ -139,10 +143,10 @@ TEST_F(DriverTest, EachStepReportsWhatBecameOfItsElement)
 {
     const Bytes bytes = MetafileBuilder()
                             .beginMetafile()
-                            .element(CGM_POLYLINE, Params().words({0, 0, 10, 10}))  // drawn
-                            .element(CGM_POLYLINE, Params().words({0, 0}))          // one point
-                            .element(CGM_APPLICATION_STRUCTURE_ATTRIBUTE, Params().byte(7))                // no handler
-                            .element(CGM_VDC_TYPE, Params().word(5))                // not a VDC type
+                            .element(CGM_POLYLINE, Params().words({0, 0, 10, 10}))           // drawn
+                            .element(CGM_POLYLINE, Params().words({0, 0}))                   // one point
+                            .element(CGM_APPLICATION_STRUCTURE_ATTRIBUTE, Params().byte(7))  // no handler
+                            .element(CGM_VDC_TYPE, Params().word(5))                         // not a VDC type
                             .endMetafile()
                             .bytes();
     const std::string path = writeTempFile("steps.cgm", bytes);

@@ -54,9 +54,9 @@ Bytes redBandOnTop()
 {
     return MetafileBuilder()
         .standardHead(1000, 1000)
-        .element(CGM_INTERIOR_STYLE, Params().word(1))         // INTERIOR STYLE solid
+        .element(CGM_INTERIOR_STYLE, Params().word(1))      // INTERIOR STYLE solid
         .element(CGM_FILL_COLOUR, Params().rgb(255, 0, 0))  // FILL COLOUR
-        .element(CGM_LINE_COLOUR, Params().rgb(255, 0, 0))   // LINE COLOUR
+        .element(CGM_LINE_COLOUR, Params().rgb(255, 0, 0))  // LINE COLOUR
         .element(CGM_RECTANGLE, Params().point(-10, 900).point(1010, 1010))
         .standardTail()
         .bytes();

@@ -10,6 +10,11 @@
 
 namespace {
 
+CgmElementCode codeOf(const CgmStream& stream)
+{
+    return {stream.elementClass, stream.elementId};
+}
+
 class StreamTest : public ModuleTest {
 protected:
     void TearDown() override
@@ -63,8 +68,7 @@ TEST_P(StreamReadTest, ReadsOneElementAndFindsTheNext)
     }
 
     ASSERT_EQ(cgmReadElement(&stream), FLT_SUCCESS);
-    EXPECT_EQ(stream.elementClass, 0);
-    EXPECT_EQ(stream.elementId, 2);
+    EXPECT_EQ(codeOf(stream), CGM_END_METAFILE);
     EXPECT_EQ(stream.longBuffer, nullptr);
     EXPECT_EQ(kernelDouble().liveBlocks.size(), 1u);  // the short buffer alone
 }
@@ -114,13 +118,12 @@ TEST_F(StreamTest, PartitionsAreJoinedIntoOneList)
     file.insert(file.end(), {0x00, 0x40});
     openOn(file);
     ASSERT_EQ(cgmReadElement(&stream), FLT_SUCCESS);
-    EXPECT_EQ(stream.elementClass, 4);
-    EXPECT_EQ(stream.elementId, 1);
+    EXPECT_EQ(codeOf(stream), CGM_POLYLINE);
     EXPECT_EQ(currentParams(), (Bytes{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(stream.partitions, 3);
     EXPECT_EQ(stream.elementBytes, static_cast<int32_t>(partitioned.size()));
     ASSERT_EQ(cgmReadElement(&stream), FLT_SUCCESS);
-    EXPECT_EQ(stream.elementId, 2) << "END METAFILE right after the last partition";
+    EXPECT_EQ(codeOf(stream), CGM_END_METAFILE) << "END METAFILE right after the last partition";
 
     for (size_t cut = 4; cut < partitioned.size(); ++cut) {
         SCOPED_TRACE("cut at byte " + std::to_string(cut));
@@ -146,7 +149,7 @@ TEST_F(StreamTest, SkippedPartitionsAreNotKept)
     EXPECT_EQ(stream.elementBytes, 10);
     EXPECT_EQ(kernelDouble().allocSizes.size(), allocations) << "nothing is allocated for them";
     ASSERT_EQ(cgmReadElement(&stream), FLT_SUCCESS);
-    EXPECT_EQ(stream.elementId, 2);
+    EXPECT_EQ(codeOf(stream), CGM_END_METAFILE);
 }
 
 // Joined lists are held up to CGM_MAX_JOINED_PARAMETERS; a longer one is refused

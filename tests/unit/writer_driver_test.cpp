@@ -56,21 +56,22 @@ TEST_F(WriterTest, FacesAreListedAndSelectedByTheirTexts)
     ASSERT_EQ(save(), FLT_SUCCESS);
     const Bytes file = readFileBytes(path);
 
-    const Bytes list = element(CGM_FONT_LIST,
-                               Params()
-                                   .string("Arial")
-                                   .string("Times New Roman Bold")
-                                   .string("Courier New Italic")
-                                   .string("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345")
-                                   .bytes);
+    const Bytes list = element(CGM_FONT_LIST, Params()
+                                                  .string("Arial")
+                                                  .string("Times New Roman Bold")
+                                                  .string("Courier New Italic")
+                                                  .string("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345")
+                                                  .bytes);
     ASSERT_GT(file.size(), 10 + list.size());
     EXPECT_EQ(hex(Bytes(file.begin() + 10, file.begin() + 10 + static_cast<long>(list.size()))), hex(list));
     const Bytes text = element(CGM_TEXT, Params().words({0, 0, 1}).string("a").bytes);
     const Bytes expected =
         concat({element(CGM_CHARACTER_HEIGHT, Params().word(800).bytes), element(CGM_TEXT_COLOUR, {0, 0, 0}),
-                element(CGM_TEXT_FONT_INDEX, Params().word(2).bytes), text, text, element(CGM_TEXT_FONT_INDEX, Params().word(1).bytes),
-                text, text, element(CGM_TEXT_FONT_INDEX, Params().word(3).bytes), text,
-                element(CGM_TEXT_FONT_INDEX, Params().word(4).bytes), text, element(CGM_TEXT_FONT_INDEX, Params().word(1).bytes), text});
+                element(CGM_TEXT_FONT_INDEX, Params().word(2).bytes), text, text,
+                element(CGM_TEXT_FONT_INDEX, Params().word(1).bytes), text, text,
+                element(CGM_TEXT_FONT_INDEX, Params().word(3).bytes), text,
+                element(CGM_TEXT_FONT_INDEX, Params().word(4).bytes), text,
+                element(CGM_TEXT_FONT_INDEX, Params().word(1).bytes), text});
     ASSERT_GT(file.size(), expected.size() + 4);
     EXPECT_EQ(hex(Bytes(file.end() - 4 - static_cast<long>(expected.size()), file.end() - 4)), hex(expected));
 }

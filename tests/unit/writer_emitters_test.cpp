@@ -48,8 +48,8 @@ Bytes edgeVisibility(int32_t on)
 // EDGE VISIBILITY on, then the pen as EDGE TYPE, WIDTH and COLOUR.
 Bytes visibleEdge(int32_t type, int32_t width, uint8_t r, uint8_t g, uint8_t b)
 {
-    return concat({edgeVisibility(1), element(CGM_EDGE_TYPE, words({type})), element(CGM_EDGE_WIDTH, words({width})),
-                   element(CGM_EDGE_COLOUR, {r, g, b})});
+    return concat({edgeVisibility(1), element(CGM_EDGE_TYPE, words({type})),
+                   element(CGM_EDGE_WIDTH, words({width})), element(CGM_EDGE_COLOUR, {r, g, b})});
 }
 Bytes rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
