@@ -17,7 +17,8 @@ constexpr size_t SHORT_STRING_MAX = 254;  // a count byte of 255 announces the l
 constexpr int16_t NOT_FINAL = 0, FINAL = 1;
 constexpr double PI = 3.14159265358979323846;
 constexpr double MIN_STRETCH = 0.01, MAX_STRETCH = 100.0;
-constexpr int32_t RIGHT_ANGLE = 900;  // tenths of a degree
+constexpr int32_t RIGHT_ANGLE = 900;            // tenths of a degree
+constexpr double ARC_DIRECTION_LENGTH = 10000;  // of an arc's direction scaled up, in VDC units
 
 // Equal as 32-bit floats, where a comparison with not-a-number counts as equal.
 bool sameFloat(float a, float b)
@@ -43,6 +44,35 @@ VdcPoint arcVector(VdcPoint centre, VdcPoint point)
     return {static_cast<int16_t>(dx), static_cast<int16_t>(dy)};
 }
 
+// The direction from an arc's centre to its start or end: the difference of
+// the two points in VDC, or, where they round to the same point, the
+// difference in vector units scaled to ARC_DIRECTION_LENGTH. A direction of
+// (0, 0) would make readers draw the whole circle.
+VdcPoint arcDirection(const CgmWriter* writer, const VectorPoint* centre, VdcPoint vdcCentre,
+                      const VectorPoint* point)
+{
+    const VdcPoint rounded = arcVector(vdcCentre, toVdcPoint(writer, point));
+    const double dx = static_cast<double>(point->x) - centre->x;
+    const double dy = static_cast<double>(point->y) - centre->y;
+    const double longer = std::max(std::fabs(dx), std::fabs(dy));
+    if (rounded.x != 0 || rounded.y != 0 || !(longer > 0) || !std::isfinite(longer))
+        return rounded;
+    return {static_cast<int16_t>(std::lround(ARC_DIRECTION_LENGTH * dx / longer)),
+            static_cast<int16_t>(std::lround(ARC_DIRECTION_LENGTH * dy / longer))};
+}
+
+// An arc's radius in VDC: one that is not 0 keeps at least one unit, so that
+// the arc is not written as a point, which readers leave out.
+int16_t arcRadius(const CgmWriter* writer, float radius)
+{
+    const int16_t vdc = toVdc(writer, radius, 0.0f);
+    if (vdc == 0 && radius > 0.0f)
+        return 1;
+    if (vdc == 0 && radius < 0.0f)
+        return -1;
+    return vdc;
+}
+
 int32_t writeCircle(CgmWriter* writer, VdcPoint centre, float radius)
 {
     return writeWordsElement(writer, CGM_CIRCLE, {centre.x, centre.y, toVdc(writer, radius, 0.0f)});
@@ -58,7 +88,7 @@ int32_t writeEllipse(CgmWriter* writer, VdcPoint centre, float radiusX, float ra
         {centre.x, centre.y, saturateVdc(centre.x + a), centre.y, centre.x, saturateVdc(centre.y + b)});
 }
 
-int32_t writeArc(CgmWriter* writer, const EllipseItem* item, VdcPoint centre)
+int32_t writeArc(CgmWriter* writer, const EllipseItem* item, const VectorPoint* centrePoint, VdcPoint centre)
 {
     const VectorPoint* start = pointAt(writer, item->start);
     if (start == nullptr)
@@ -66,20 +96,20 @@ int32_t writeArc(CgmWriter* writer, const EllipseItem* item, VdcPoint centre)
     const VectorPoint* end = pointAt(writer, item->end);
     if (end == nullptr)
         return FLT_SUCCESS;
-    const VdcPoint toStart = arcVector(centre, toVdcPoint(writer, start));
-    const VdcPoint toEnd = arcVector(centre, toVdcPoint(writer, end));
+    const VdcPoint toStart = arcDirection(writer, centrePoint, centre, start);
+    const VdcPoint toEnd = arcDirection(writer, centrePoint, centre, end);
     if (!sameFloat(item->radiusX, item->radiusY)) {
         // An arc of an upright ellipse: its diameters on the axes, the first along x,
         // so that it runs counter-clockwise as the item does.
-        const int16_t a = toVdc(writer, item->radiusX, 0.0f);
-        const int16_t b = toVdc(writer, item->radiusY, 0.0f);
+        const int16_t a = arcRadius(writer, item->radiusX);
+        const int16_t b = arcRadius(writer, item->radiusY);
         return writeWordsElement(writer, CGM_ELLIPTICAL_ARC,
                                  {centre.x, centre.y, saturateVdc(centre.x + a), centre.y, centre.x,
                                   saturateVdc(centre.y + b), toStart.x, toStart.y, toEnd.x, toEnd.y});
     }
     return writeWordsElement(
         writer, CGM_CIRCULAR_ARC_CENTRE,
-        {centre.x, centre.y, toStart.x, toStart.y, toEnd.x, toEnd.y, toVdc(writer, item->radiusX, 0.0f)});
+        {centre.x, centre.y, toStart.x, toStart.y, toEnd.x, toEnd.y, arcRadius(writer, item->radiusX)});
 }
 
 // The direction at `tenths` of a degree counter-clockwise from the x axis,
@@ -306,7 +336,7 @@ int32_t writeEllipseItem(CgmWriter* writer, const EllipseItem* item)
         return FLT_SUCCESS;
     const VdcPoint vdcCentre = toVdcPoint(writer, centre);
     if (item->fullFigure == 0)
-        return writeArc(writer, item, vdcCentre);
+        return writeArc(writer, item, centre, vdcCentre);
     if (sameFloat(item->radiusX, item->radiusY))
         return writeCircle(writer, vdcCentre, item->radiusX);
     return writeEllipse(writer, vdcCentre, item->radiusX, item->radiusY);
