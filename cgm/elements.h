@@ -21,11 +21,7 @@ constexpr int32_t cgmElementKey(CgmElementCode code)
     return code.elementClass << 8 | code.elementId;
 }
 
-// The classes of elements.
-constexpr int32_t CGM_DELIMITER_CLASS = 0;
-constexpr int32_t CGM_METAFILE_DESCRIPTOR_CLASS = 1;
-constexpr int32_t CGM_PICTURE_DESCRIPTOR_CLASS = 2;
-constexpr int32_t CGM_CONTROL_CLASS = 3;
+// The classes of graphical primitives and of their attributes.
 constexpr int32_t CGM_PRIMITIVE_CLASS = 4;
 constexpr int32_t CGM_ATTRIBUTE_CLASS = 5;
 
