@@ -97,6 +97,18 @@ void putNumber(uint8_t* at, CgmNumberFormat format, double value)
     }
 }
 
+// An integer held to [low, high] in an integer format; a real format takes it as a number.
+void putHeldInteger(CgmWriteCursor* cursor, CgmNumberFormat format, int64_t value, int64_t low, int64_t high)
+{
+    if (!isInteger(format)) {
+        cgmWriteNumber(cursor, format, static_cast<double>(value));
+        return;
+    }
+    uint8_t* at = cgmWriteCursorTake(cursor, cgmNumberBytes(format));
+    if (at != nullptr)
+        putBigEndian(at, static_cast<uint64_t>(held(value, low, high)), cgmNumberBytes(format));
+}
+
 }  // namespace
 
 void cgmWriteNumber(CgmWriteCursor* cursor, CgmNumberFormat format, double value)
@@ -108,28 +120,13 @@ void cgmWriteNumber(CgmWriteCursor* cursor, CgmNumberFormat format, double value
 
 void cgmWriteSigned(CgmWriteCursor* cursor, CgmNumberFormat format, int32_t value)
 {
-    if (!isInteger(format)) {
-        cgmWriteNumber(cursor, format, value);
-        return;
-    }
-    uint8_t* at = cgmWriteCursorTake(cursor, cgmNumberBytes(format));
-    if (at != nullptr) {
-        const int64_t max = signedMax(format);
-        putBigEndian(at, static_cast<uint64_t>(held(value, -max - 1, max)), cgmNumberBytes(format));
-    }
+    const int64_t max = signedMax(format);
+    putHeldInteger(cursor, format, value, -max - 1, max);
 }
 
 void cgmWriteUnsigned(CgmWriteCursor* cursor, CgmNumberFormat format, uint32_t value)
 {
-    if (!isInteger(format)) {
-        cgmWriteNumber(cursor, format, value);
-        return;
-    }
-    uint8_t* at = cgmWriteCursorTake(cursor, cgmNumberBytes(format));
-    if (at != nullptr) {
-        const int64_t max = 2 * signedMax(format) + 1;
-        putBigEndian(at, static_cast<uint64_t>(held(value, 0, max)), cgmNumberBytes(format));
-    }
+    putHeldInteger(cursor, format, value, 0, 2 * signedMax(format) + 1);
 }
 
 void cgmWriteDirectColour(CgmWriteCursor* cursor, const uint32_t components[3])
