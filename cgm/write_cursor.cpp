@@ -5,11 +5,6 @@
 
 namespace {
 
-constexpr int32_t SHORT_STRING_MAX = 254;  // a count byte of 255 announces the long form
-constexpr uint8_t LONG_STRING = 255;
-constexpr int32_t CONTINUED = 0x8000;  // another length word follows the characters
-constexpr int32_t SEGMENT_LENGTH = 0x7FFF;
-
 void putBigEndian(uint8_t* at, uint64_t value, int32_t count)
 {
     for (int32_t i = count - 1; i >= 0; --i) {
@@ -150,7 +145,7 @@ void cgmWriteColour(CgmWriteCursor* cursor, const CgmColour& colour)
 void cgmWriteString(CgmWriteCursor* cursor, const char* characters, int32_t count)
 {
     count = count > 0 ? count : 0;
-    if (count <= SHORT_STRING_MAX) {
+    if (count <= CGM_SHORT_STRING_MAX) {
         uint8_t* at = cgmWriteCursorTake(cursor, 1 + count);
         if (at != nullptr) {
             at[0] = static_cast<uint8_t>(count);
@@ -160,11 +155,12 @@ void cgmWriteString(CgmWriteCursor* cursor, const char* characters, int32_t coun
     }
     uint8_t* at = cgmWriteCursorTake(cursor, 1);
     if (at != nullptr)
-        at[0] = LONG_STRING;
+        at[0] = CGM_LONG_STRING;
     for (int32_t done = 0; done < count && !cursor->overrun;) {
-        const int32_t part = count - done < SEGMENT_LENGTH ? count - done : SEGMENT_LENGTH;
+        const int32_t longest = static_cast<int32_t>(CGM_STRING_PART_MAX);
+        const int32_t part = count - done < longest ? count - done : longest;
         const bool more = done + part < count;
-        cgmWriteUnsigned(cursor, CGM_INT16, static_cast<uint32_t>(part | (more ? CONTINUED : 0)));
+        cgmWriteUnsigned(cursor, CGM_INT16, static_cast<uint32_t>(part) | (more ? CGM_STRING_CONTINUED : 0));
         uint8_t* segment = cgmWriteCursorTake(cursor, part);
         if (segment != nullptr)
             std::memcpy(segment, characters + done, static_cast<size_t>(part));

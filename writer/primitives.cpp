@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr size_t SHORT_STRING_MAX = 254;  // a count byte of 255 announces the long form
+constexpr size_t SHORT_STRING_MAX = CGM_SHORT_STRING_MAX;
 constexpr int16_t NOT_FINAL = 0, FINAL = 1;
 constexpr double PI = 3.14159265358979323846;
 constexpr double MIN_STRETCH = 0.01, MAX_STRETCH = 100.0;
