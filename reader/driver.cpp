@@ -226,9 +226,9 @@ bool isDefaultable(const CgmStream& element)
 
 int32_t cgmDefaultsElement(const CgmStream& outer, int32_t offset, CgmStream* inner)
 {
-    CgmElementHeader header{};
     if (offset < 0 || offset >= outer.length)
         return -1;
+    CgmElementHeader header{};
     const int32_t headerBytes = cgmDecodeHeader(outer.params + offset, outer.length - offset, &header);
     if (headerBytes == 0 || header.continued)
         return -1;
