@@ -83,28 +83,32 @@ void addAttributeChange(MetafileBuilder& builder, Random& random, Vdc vdc = Vdc:
 {
     switch (random.next() % 6) {
         case 0:
-            builder.element(5, 4, Params().rgb(random.byte(), random.byte(), random.byte()));  // LINE COLOUR
+            builder.element(CGM_LINE_COLOUR,
+                            Params().rgb(random.byte(), random.byte(), random.byte()));  // LINE COLOUR
             break;
         case 1:
             if (vdc == Vdc::REAL)
-                builder.element(5, 3, Params().real32(static_cast<float>(random.between(1, 6))));  // scaled
+                builder.element(CGM_LINE_WIDTH,
+                                Params().real32(static_cast<float>(random.between(1, 6))));  // scaled
             else
-                builder.element(5, 3, Params().word(random.between(1, 6)));  // LINE WIDTH
+                builder.element(CGM_LINE_WIDTH, Params().word(random.between(1, 6)));  // LINE WIDTH
             break;
         case 2:
-            builder.element(5, 2, Params().word(random.between(1, 5)));  // LINE TYPE
+            builder.element(CGM_LINE_TYPE, Params().word(random.between(1, 5)));  // LINE TYPE
             break;
         case 3:
-            builder.element(5, 14, Params().rgb(random.byte(), random.byte(), random.byte()));  // TEXT COLOUR
+            builder.element(CGM_TEXT_COLOUR,
+                            Params().rgb(random.byte(), random.byte(), random.byte()));  // TEXT COLOUR
             break;
         case 4: {
             Params height;
             addVdc(height, vdc, random.between(80, 400));
-            builder.element(5, 15, height);  // CHARACTER HEIGHT
+            builder.element(CGM_CHARACTER_HEIGHT, height);  // CHARACTER HEIGHT
             break;
         }
         default:
-            builder.element(5, 23, Params().rgb(random.byte(), random.byte(), random.byte()));  // FILL COLOUR
+            builder.element(CGM_FILL_COLOUR,
+                            Params().rgb(random.byte(), random.byte(), random.byte()));  // FILL COLOUR
             break;
     }
 }
@@ -113,50 +117,49 @@ void addAttributeChange(MetafileBuilder& builder, Random& random, Vdc vdc = Vdc:
 void addDrawingCell(MetafileBuilder& builder, Random& random, int32_t left, int32_t bottom, int32_t size)
 {
     const int32_t centreX = left + size / 2, centreY = bottom + size / 2;
-    builder.element(5, 22,
+    builder.element(CGM_INTERIOR_STYLE,
                     Params().word(random.between(1, 3) == 2 ? 3 : random.between(1, 4)));  // INTERIOR STYLE
-    builder.element(5, 24, Params().word(random.between(1, 6)));                           // HATCH INDEX
-    builder.element(5, 23, Params().rgb(random.byte(), random.byte(), random.byte()));     // FILL COLOUR
-    builder.element(5, 4,
+    builder.element(CGM_HATCH_INDEX, Params().word(random.between(1, 6)));                 // HATCH INDEX
+    builder.element(CGM_FILL_COLOUR,
+                    Params().rgb(random.byte(), random.byte(), random.byte()));  // FILL COLOUR
+    builder.element(CGM_LINE_COLOUR,
                     Params().rgb(random.byte() / 2, random.byte() / 2, random.byte() / 2));  // LINE COLOUR
-    builder.element(5, 3, Params().word(random.between(2, 20)));                             // LINE WIDTH
+    builder.element(CGM_LINE_WIDTH, Params().word(random.between(2, 20)));                   // LINE WIDTH
     const int32_t inset = size / 10, radius = size * 2 / 5;
     switch (random.next() % 4) {
         case 0:  // RECTANGLE
-            builder.element(4, 11,
-                            Params()
-                                .point(left + inset, bottom + inset)
-                                .point(left + size - inset, bottom + size - inset));
+            builder.element(CGM_RECTANGLE, Params()
+                                               .point(left + inset, bottom + inset)
+                                               .point(left + size - inset, bottom + size - inset));
             break;
         case 1:  // CIRCLE
-            builder.element(4, 12, Params().point(centreX, centreY).word(radius));
+            builder.element(CGM_CIRCLE, Params().point(centreX, centreY).word(radius));
             break;
         case 2:  // ELLIPSE: conjugate diameter end points on the axes
-            builder.element(4, 17,
-                            Params()
-                                .point(centreX, centreY)
-                                .point(centreX + radius, centreY)
-                                .point(centreX, centreY + radius / 2));
+            builder.element(CGM_ELLIPSE, Params()
+                                             .point(centreX, centreY)
+                                             .point(centreX + radius, centreY)
+                                             .point(centreX, centreY + radius / 2));
             break;
         default:  // CIRCULAR ARC CENTRE
-            builder.element(4, 15,
+            builder.element(CGM_CIRCULAR_ARC_CENTRE,
                             Params().point(centreX, centreY).point(radius, 0).point(0, radius).word(radius));
             break;
     }
-    builder.element(5, 15, Params().word(size / 8));  // CHARACTER HEIGHT
+    builder.element(CGM_CHARACTER_HEIGHT, Params().word(size / 8));  // CHARACTER HEIGHT
     builder.text(left + inset, bottom + inset / 2, randomWord(random, random.between(4, 12)));
 }
 
 // A wavy polyline across the drawing, in the long form.
 void addWave(MetafileBuilder& builder, Random& random, int32_t side, int32_t baseline)
 {
-    builder.element(5, 2, Params().word(random.between(1, 5)));  // LINE TYPE
-    builder.element(5, 3, Params().word(random.between(4, 30)));
-    builder.element(5, 4, Params().rgb(random.byte(), random.byte(), random.byte()));
+    builder.element(CGM_LINE_TYPE, Params().word(random.between(1, 5)));  // LINE TYPE
+    builder.element(CGM_LINE_WIDTH, Params().word(random.between(4, 30)));
+    builder.element(CGM_LINE_COLOUR, Params().rgb(random.byte(), random.byte(), random.byte()));
     Params points;
     for (int32_t x = 0; x <= side; x += side / 200)
         points.point(x, baseline + static_cast<int32_t>(400 * std::sin(x * 0.002 + baseline)));
-    builder.element(4, 1, points);
+    builder.element(CGM_POLYLINE, points);
 }
 
 // A closed wavy outline about a centre, `count` vertices.
@@ -177,8 +180,9 @@ void addBlob(Params& params, Random& random, int32_t centreX, int32_t centreY, i
 
 void addFilledArea(MetafileBuilder& builder, Random& random, int32_t side)
 {
-    builder.element(5, 22, Params().word(random.next() % 5 == 0 ? 3 : 1));              // INTERIOR STYLE
-    builder.element(5, 23, Params().rgb(random.byte(), random.byte(), random.byte()));  // FILL COLOUR
+    builder.element(CGM_INTERIOR_STYLE, Params().word(random.next() % 5 == 0 ? 3 : 1));  // INTERIOR STYLE
+    builder.element(CGM_FILL_COLOUR,
+                    Params().rgb(random.byte(), random.byte(), random.byte()));  // FILL COLOUR
     const int32_t radius = random.between(side / 60, side / 12);
     const int32_t x = random.between(radius, side - radius), y = random.between(radius, side - radius);
     Params params;
@@ -189,17 +193,17 @@ void addFilledArea(MetafileBuilder& builder, Random& random, int32_t side)
                 params.point(x + static_cast<int32_t>(radius * std::cos(angle)),
                              y + static_cast<int32_t>(radius * std::sin(angle)));
             }
-            builder.element(4, 7, params);
+            builder.element(CGM_POLYGON, params);
             break;
         }
         case 1:  // POLYGON SET: a blob with a hole
             addBlob(params, random, x, y, radius, random.between(20, 60), true);
             addBlob(params, random, x, y, radius / 3, random.between(10, 30), true);
-            builder.element(4, 8, params);
+            builder.element(CGM_POLYGON_SET, params);
             break;
         default:
             addBlob(params, random, x, y, radius, random.between(20, 90), false);
-            builder.element(4, 7, params);
+            builder.element(CGM_POLYGON, params);
             break;
     }
 }
@@ -271,28 +275,30 @@ Bytes randomPicture(size_t targetBytes, Vdc vdc)
     MetafileBuilder builder;
     if (vdc == Vdc::REAL) {
         builder.beginMetafile("real")
-            .element(1, 3, Params().word(1))            // VDC TYPE real
-            .element(1, 5, Params().words({0, 9, 23}))  // REAL PRECISION floating 32
-            .element(3, 2, Params().words({0, 9, 23}))  // VDC REAL PRECISION floating 32
+            .element(CGM_VDC_TYPE, Params().word(1))                      // VDC TYPE real
+            .element(CGM_REAL_PRECISION, Params().words({0, 9, 23}))      // REAL PRECISION floating 32
+            .element(CGM_VDC_REAL_PRECISION, Params().words({0, 9, 23}))  // VDC REAL PRECISION floating 32
             .beginPicture()
             .colourSelectionMode(1);
         Params extent;
         addPoint(extent, vdc, 0, 0);
         addPoint(extent, vdc, SIDE, SIDE);
-        builder.element(2, 6, extent).beginPictureBody();
+        builder.element(CGM_VDC_EXTENT, extent).beginPictureBody();
     } else {
         builder.standardHead(SIDE, SIDE);
     }
     while (builder.bytes().size() < targetBytes) {
         const uint32_t pick = random.next() % 100;
         if (pick < 44) {
-            builder.element(4, 1, randomPoints(random, random.between(2, 24), SIDE, vdc));  // POLYLINE
+            builder.element(CGM_POLYLINE,
+                            randomPoints(random, random.between(2, 24), SIDE, vdc));  // POLYLINE
         } else if (pick < 68) {
-            builder.element(4, 7, randomPoints(random, random.between(3, 12), SIDE, vdc));  // POLYGON
+            builder.element(CGM_POLYGON, randomPoints(random, random.between(3, 12), SIDE, vdc));  // POLYGON
         } else if (pick < 88) {
             Params text;
             addPoint(text, vdc, random.between(0, SIDE), random.between(0, SIDE));
-            builder.element(4, 4, text.word(1).string(randomWord(random, random.between(8, 40))));  // TEXT
+            builder.element(CGM_TEXT,
+                            text.word(1).string(randomWord(random, random.between(8, 40))));  // TEXT
         } else {
             addAttributeChange(builder, random, vdc);
         }
@@ -341,8 +347,8 @@ Bytes busyDrawing()
         addWave(builder, random, SIDE, row * size + size / 2);
     }
     for (int32_t i = 0; i < 200; ++i) {
-        builder.element(5, 4, Params().rgb(random.byte(), random.byte(), random.byte()));
-        builder.element(4, 7, randomPoints(random, random.between(3, 10), SIDE));  // POLYGON outline
+        builder.element(CGM_LINE_COLOUR, Params().rgb(random.byte(), random.byte(), random.byte()));
+        builder.element(CGM_POLYGON, randomPoints(random, random.between(3, 10), SIDE));  // POLYGON outline
     }
     builder.standardTail();
     return builder.bytes();
@@ -355,25 +361,26 @@ Bytes colourfulPlot()
     Random random(1313);
     MetafileBuilder builder;
     builder.standardHead(SIDE, SIDE);
-    builder.element(5, 22, Params().word(1));  // INTERIOR STYLE solid
+    builder.element(CGM_INTERIOR_STYLE, Params().word(1));  // INTERIOR STYLE solid
     for (int32_t i = 0; i < POLYLINES; ++i) {
-        builder.element(5, 4, Params().rgb(random.byte(), random.byte(), random.byte()));  // LINE COLOUR
-        builder.element(4, 1, randomPoints(random, SEGMENTS + 1, SIDE));                   // POLYLINE
+        builder.element(CGM_LINE_COLOUR,
+                        Params().rgb(random.byte(), random.byte(), random.byte()));  // LINE COLOUR
+        builder.element(CGM_POLYLINE, randomPoints(random, SEGMENTS + 1, SIDE));     // POLYLINE
     }
     for (int32_t i = 0; i < RECTANGLES; ++i) {
         const int32_t x = random.between(0, SIDE - 600), y = random.between(0, SIDE - 600);
-        builder.element(5, 23, Params().rgb(random.byte(), random.byte(), random.byte()));  // FILL COLOUR
-        builder.element(4, 11,
+        builder.element(CGM_FILL_COLOUR,
+                        Params().rgb(random.byte(), random.byte(), random.byte()));  // FILL COLOUR
+        builder.element(CGM_RECTANGLE,
                         Params().point(x, y).point(x + random.between(50, 600), y + random.between(50, 600)));
     }
     for (int32_t i = 0; i < CIRCLES; ++i) {
-        builder.element(5, 23, Params().rgb(random.byte(), random.byte(), random.byte()));
-        builder.element(4, 12,
-                        Params()
-                            .point(random.between(0, SIDE), random.between(0, SIDE))
-                            .word(random.between(30, 400)));  // CIRCLE
+        builder.element(CGM_FILL_COLOUR, Params().rgb(random.byte(), random.byte(), random.byte()));
+        builder.element(CGM_CIRCLE, Params()
+                                        .point(random.between(0, SIDE), random.between(0, SIDE))
+                                        .word(random.between(30, 400)));  // CIRCLE
     }
-    builder.element(5, 15, Params().word(250));  // CHARACTER HEIGHT
+    builder.element(CGM_CHARACTER_HEIGHT, Params().word(250));  // CHARACTER HEIGHT
     for (int32_t i = 0; i < TEXTS; ++i)
         builder.text(random.between(0, SIDE - 3000), random.between(0, SIDE),
                      randomWord(random, random.between(6, 24)));

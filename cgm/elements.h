@@ -15,6 +15,16 @@ constexpr bool operator==(CgmElementCode a, CgmElementCode b)
     return a.elementClass == b.elementClass && a.elementId == b.elementId;
 }
 
+// One number for an element, its class and id together, for a switch over elements.
+constexpr int32_t cgmElementKey(CgmElementCode code)
+{
+    return code.elementClass << 8 | code.elementId;
+}
+
+// The classes of graphical primitives and of their attributes.
+constexpr int32_t CGM_PRIMITIVE_CLASS = 4;
+constexpr int32_t CGM_ATTRIBUTE_CLASS = 5;
+
 // X(class, id, IDENTIFIER, "NAME") for every element, in class and id order.
 // clang-format off
 #define CGM_ELEMENTS(X) \

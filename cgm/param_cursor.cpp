@@ -2,10 +2,6 @@
 
 namespace {
 
-constexpr uint8_t LONG_STRING = 255;    // count byte announcing 16-bit length words
-constexpr uint32_t CONTINUED = 0x8000;  // another length word follows the characters
-constexpr uint32_t SEGMENT_LENGTH = 0x7FFF;
-
 // Copies up to `count` characters at the cursor into the buffer's free room;
 // the cursor moves past what the parameters hold of them.
 void copySegment(CgmCursor* cursor, int32_t count, char* buffer, int32_t capacity, int32_t* copied)
@@ -31,14 +27,14 @@ int32_t cgmReadString(CgmCursor* cursor, char* buffer, int32_t capacity)
     int32_t copied = 0;
     const uint8_t* count = cgmCursorTake(cursor, 1);
     if (count != nullptr) {
-        if (*count != LONG_STRING) {
+        if (*count != CGM_LONG_STRING) {
             copySegment(cursor, *count, buffer, capacity, &copied);
         } else {
-            uint32_t word = CONTINUED;
-            while ((word & CONTINUED) != 0 && !cursor->overrun) {
+            uint32_t word = CGM_STRING_CONTINUED;
+            while ((word & CGM_STRING_CONTINUED) != 0 && !cursor->overrun) {
                 word = cgmReadUnsigned(cursor, CGM_INT16);
                 if (!cursor->overrun)
-                    copySegment(cursor, static_cast<int32_t>(word & SEGMENT_LENGTH), buffer, capacity,
+                    copySegment(cursor, static_cast<int32_t>(word & CGM_STRING_PART_MAX), buffer, capacity,
                                 &copied);
             }
         }

@@ -37,6 +37,14 @@
 #include "cgm/precisions.h"
 #include "cgm/stream.h"
 
+// A string parameter's forms: a count byte of up to 254 characters, or the
+// count byte 255 and then parts, each after a 16-bit length word whose top
+// bit says another part follows.
+constexpr int32_t CGM_SHORT_STRING_MAX = 254;
+constexpr uint8_t CGM_LONG_STRING = 255;
+constexpr uint32_t CGM_STRING_CONTINUED = 0x8000;
+constexpr uint32_t CGM_STRING_PART_MAX = 0x7FFF;
+
 struct CgmCursor {
     const uint8_t* bytes;
     int32_t length;  // parameter bytes of the element

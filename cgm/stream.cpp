@@ -2,27 +2,19 @@
 
 #include <cstring>
 
+#include "cgm/element_header.h"
 #include "host/raster_kernel.h"
 #include "host/results.h"
 
 namespace {
 
-constexpr int32_t LONG_FORM = 31;
-constexpr int32_t PARTITION_FLAG = 0x8000;
-
-bool readWord(int32_t file, int32_t* word)
+bool readWord(int32_t file, uint16_t* word)
 {
     uint8_t bytes[2];
     if (rkRead(file, bytes, 2) != 2)
         return false;
-    *word = bytes[0] << 8 | bytes[1];
+    *word = static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
     return true;
-}
-
-void putWord(uint8_t* bytes, int32_t word)
-{
-    bytes[0] = static_cast<uint8_t>(word >> 8);
-    bytes[1] = static_cast<uint8_t>(word);
 }
 
 bool writeBytes(int32_t file, const void* bytes, int32_t count)
@@ -51,11 +43,13 @@ bool skipFill(CgmStream* stream, int32_t partitionLength)
 // Reads the next partition's length word.
 int32_t readPartitionLength(CgmStream* stream, int32_t* length)
 {
-    int32_t word = 0;
+    uint16_t word = 0;
     if (!readWord(stream->file, &word))
         return FLT_ERR_READ;
-    stream->continued = (word & PARTITION_FLAG) != 0 ? 1 : 0;
-    *length = word & ~PARTITION_FLAG;
+    CgmElementHeader header{};
+    cgmDecodeLengthWord(word, &header);
+    stream->continued = header.continued ? 1 : 0;
+    *length = header.length;
     stream->elementBytes += 2 + *length;
     return FLT_SUCCESS;
 }
@@ -155,13 +149,14 @@ int32_t cgmReadHeader(CgmStream* stream)
     stream->continued = 0;
     stream->elementBytes = 0;
 
-    int32_t header = 0;
-    if (!readWord(stream->file, &header))
+    uint16_t word = 0;
+    if (!readWord(stream->file, &word))
         return FLT_ERR_READ;
-    stream->elementClass = header >> 12;
-    stream->elementId = (header & 0x0FE0) >> 5;
-    stream->length = header & 0x1F;
-    if (stream->length < LONG_FORM) {
+    const CgmElementHeader header = cgmDecodeHeaderWord(word);
+    stream->elementClass = header.code.elementClass;
+    stream->elementId = header.code.elementId;
+    stream->length = header.length;
+    if (!header.longForm) {
         stream->elementBytes = 2 + stream->length;
         return FLT_SUCCESS;
     }
@@ -210,16 +205,9 @@ int32_t cgmWriteElement(CgmStream* stream)
         return FLT_SUCCESS;  // cannot be encoded: the element is dropped
 
     // The header word, and the length word of the long form.
-    uint8_t head[4];
-    int32_t headBytes = 2;
-    const int32_t header = (stream->elementClass & 0x0F) << 12 | (stream->elementId & 0x7F) << 5;
-    if (stream->length < LONG_FORM) {
-        putWord(head, header | stream->length);
-    } else {
-        putWord(head, header | LONG_FORM);
-        putWord(head + 2, stream->length);
-        headBytes = 4;
-    }
+    uint8_t head[CGM_MAX_HEADER_BYTES];
+    const int32_t headBytes =
+        cgmEncodeHeader({stream->elementClass, stream->elementId}, stream->length, false, head);
     bool written = writeBytes(stream->file, head, headBytes);
     if (written && stream->length > 0)
         written = writeBytes(stream->file, stream->params, stream->length);
@@ -229,17 +217,4 @@ int32_t cgmWriteElement(CgmStream* stream)
     }
     // A file that takes fewer bytes than written is incomplete: the save must not report success.
     return written ? FLT_SUCCESS : FLT_ERR_OPEN;
-}
-
-void cgmSwapWords(CgmStream* stream)
-{
-    // A word at a time, which the compiler turns into wide byte shuffles.
-    const int32_t even = stream->length & ~1;
-    uint8_t* bytes = stream->params;
-    for (int32_t offset = 0; offset < even; offset += 2) {
-        uint16_t word;
-        std::memcpy(&word, bytes + offset, 2);
-        word = static_cast<uint16_t>(word << 8 | word >> 8);
-        std::memcpy(bytes + offset, &word, 2);
-    }
 }

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
-constexpr int32_t CGM_SHORT_BUFFER_SIZE = 30;  // longest short-form parameter list
-constexpr int32_t CGM_MAX_PARAMETERS = 32767;  // longest parameter list of one partition
+#include "cgm/element_header.h"
+
+constexpr int32_t CGM_SHORT_BUFFER_SIZE = CGM_SHORT_FORM_LIMIT;  // longest short-form parameter list
+constexpr int32_t CGM_MAX_PARAMETERS = CGM_MAX_PARTITION;        // longest parameter list of one partition
 // Longest parameter list of a partitioned element once its partitions are
 // joined; a longer one is refused (FLT_ERR_FORMAT), or passed over unread.
 constexpr int32_t CGM_MAX_JOINED_PARAMETERS = 16 * 1024 * 1024;
@@ -50,5 +52,3 @@ int32_t cgmSkipParameters(CgmStream* stream);
 // Writes the current element at the file's position. 1, or -14 when the file
 // took fewer bytes than written. An element longer than 32767 bytes is dropped.
 int32_t cgmWriteElement(CgmStream* stream);
-// Exchanges the bytes of every complete 16-bit word of the parameters.
-void cgmSwapWords(CgmStream* stream);

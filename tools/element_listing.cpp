@@ -65,7 +65,9 @@ std::string describeGroup(const FilterModel::Group& group, int64_t count)
                    std::to_string(group.elementClass) + ", id " + std::to_string(group.elementId) +
                    (one ? ") is skipped" : ") are skipped");
         out += one ? " element is " : " elements are ";
-        out += group.elementClass == 4 ? "not drawn" : group.elementClass == 5 ? "not applied" : "skipped";
+        out += group.elementClass == CGM_PRIMITIVE_CLASS   ? "not drawn"
+               : group.elementClass == CGM_ATTRIBUTE_CLASS ? "not applied"
+                                                           : "skipped";
         return out;
     }
     if (const std::string reason = verdictReason(group.fate, group.fault); !reason.empty())

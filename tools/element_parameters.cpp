@@ -12,53 +12,6 @@ namespace cgmtool {
 
 namespace {
 
-constexpr int32_t code(CgmElementCode element)
-{
-    return element.elementClass << 8 | element.elementId;
-}
-
-// Element codes with a decoder of their own; the others with a fixed layout are in LAYOUTS.
-constexpr int32_t BEGIN_METAFILE = code(CGM_BEGIN_METAFILE);
-constexpr int32_t BEGIN_PICTURE = code(CGM_BEGIN_PICTURE);
-constexpr int32_t METAFILE_VERSION = code(CGM_METAFILE_VERSION);
-constexpr int32_t METAFILE_DESCRIPTION = code(CGM_METAFILE_DESCRIPTION);
-constexpr int32_t INTEGER_PRECISION = code(CGM_INTEGER_PRECISION);
-constexpr int32_t REAL_PRECISION = code(CGM_REAL_PRECISION);
-constexpr int32_t INDEX_PRECISION = code(CGM_INDEX_PRECISION);
-constexpr int32_t COLOUR_PRECISION = code(CGM_COLOUR_PRECISION);
-constexpr int32_t COLOUR_INDEX_PRECISION = code(CGM_COLOUR_INDEX_PRECISION);
-constexpr int32_t MAXIMUM_COLOUR_INDEX = code(CGM_MAXIMUM_COLOUR_INDEX);
-constexpr int32_t COLOUR_VALUE_EXTENT = code(CGM_COLOUR_VALUE_EXTENT);
-constexpr int32_t FONT_LIST = code(CGM_FONT_LIST);
-constexpr int32_t NAME_PRECISION = code(CGM_NAME_PRECISION);
-constexpr int32_t SCALING_MODE = code(CGM_SCALING_MODE);
-constexpr int32_t COLOUR_SELECTION_MODE = code(CGM_COLOUR_SELECTION_MODE);
-constexpr int32_t BACKGROUND_COLOUR = code(CGM_BACKGROUND_COLOUR);
-constexpr int32_t VDC_INTEGER_PRECISION = code(CGM_VDC_INTEGER_PRECISION);
-constexpr int32_t VDC_REAL_PRECISION = code(CGM_VDC_REAL_PRECISION);
-constexpr int32_t POLYLINE = code(CGM_POLYLINE);
-constexpr int32_t DISJOINT_POLYLINE = code(CGM_DISJOINT_POLYLINE);
-constexpr int32_t POLYMARKER = code(CGM_POLYMARKER);
-constexpr int32_t TEXT = code(CGM_TEXT);
-constexpr int32_t RESTRICTED_TEXT = code(CGM_RESTRICTED_TEXT);
-constexpr int32_t APPEND_TEXT = code(CGM_APPEND_TEXT);
-constexpr int32_t POLYGON = code(CGM_POLYGON);
-constexpr int32_t POLYGON_SET = code(CGM_POLYGON_SET);
-constexpr int32_t ARC_CENTRE = code(CGM_CIRCULAR_ARC_CENTRE);
-constexpr int32_t ARC_CENTRE_CLOSE = code(CGM_CIRCULAR_ARC_CENTRE_CLOSE);
-constexpr int32_t POLYBEZIER = code(CGM_POLYBEZIER);
-constexpr int32_t LINE_WIDTH = code(CGM_LINE_WIDTH);
-constexpr int32_t LINE_COLOUR = code(CGM_LINE_COLOUR);
-constexpr int32_t TEXT_COLOUR = code(CGM_TEXT_COLOUR);
-constexpr int32_t FILL_COLOUR = code(CGM_FILL_COLOUR);
-constexpr int32_t COLOUR_TABLE = code(CGM_COLOUR_TABLE);
-constexpr int32_t MARKER_SIZE = code(CGM_MARKER_SIZE);
-constexpr int32_t MARKER_COLOUR = code(CGM_MARKER_COLOUR);
-constexpr int32_t EDGE_WIDTH = code(CGM_EDGE_WIDTH);
-constexpr int32_t EDGE_COLOUR = code(CGM_EDGE_COLOUR);
-constexpr int32_t METAFILE_DEFAULTS_REPLACEMENT = code(CGM_METAFILE_DEFAULTS_REPLACEMENT);
-constexpr int32_t APPLICATION_STRUCTURE_ATTRIBUTE = code(CGM_APPLICATION_STRUCTURE_ATTRIBUTE);
-
 constexpr int32_t ENUM_BYTES = 2;
 constexpr int32_t SDR_STRING = 13, SDR_STRING_FIXED = 14;  // data types of a structured data record
 
@@ -202,10 +155,10 @@ constexpr Layout LAYOUTS[] = {
     {CGM_PATTERN_SIZE, {point("heightVector"), point("widthVector")}},
 };
 
-const Layout* layoutOf(int32_t id)
+const Layout* layoutOf(CgmElementCode code)
 {
     const auto found = std::find_if(std::begin(LAYOUTS), std::end(LAYOUTS),
-                                    [id](const Layout& l) { return code(l.element) == id; });
+                                    [code](const Layout& l) { return l.element == code; });
     return found != std::end(LAYOUTS) ? found : nullptr;
 }
 
@@ -380,15 +333,15 @@ void decodeFontList(std::vector<Field>& fields, const RawElement& element)
 
 // TEXT, RESTRICTED TEXT or APPEND TEXT: what comes before the string, then the
 // string's characters as the reader takes them.
-void decodeText(std::vector<Field>& fields, const RawElement& element, int32_t id)
+void decodeText(std::vector<Field>& fields, const RawElement& element, CgmElementCode code)
 {
     CgmCursor cursor = cursorOver(element);
     std::vector<Field> read;
-    if (id == RESTRICTED_TEXT) {
+    if (code == CGM_RESTRICTED_TEXT) {
         read.push_back({"deltaWidth", readParam(&cursor, vdc("deltaWidth"))});
         read.push_back({"deltaHeight", readParam(&cursor, vdc("deltaHeight"))});
     }
-    if (id != APPEND_TEXT)
+    if (code != CGM_APPEND_TEXT)
         read.push_back({"position", readParam(&cursor, point("position"))});
     read.push_back({"flag", readParam(&cursor, enumeration("flag", TEXT_FLAGS))});
     if (cursor.overrun || !cgmCursorFits(cursor, 1))
@@ -438,12 +391,13 @@ void decodeColourTable(std::vector<Field>& fields, const RawElement& element, co
 }
 
 // LINE WIDTH, EDGE WIDTH or MARKER SIZE in the mode the reader reads it in.
-void decodeSize(std::vector<Field>& fields, int32_t id, const CgmReader& reader)
+void decodeSize(std::vector<Field>& fields, CgmElementCode code, const CgmReader& reader)
 {
     CgmSize size{};
-    const bool read = id == LINE_WIDTH   ? readLineWidthParameter(&reader, &size)
-                      : id == EDGE_WIDTH ? readSizeParameter(&reader, reader.sizes.edgeWidthMode, &size)
-                                         : readSizeParameter(&reader, reader.sizes.markerSizeMode, &size);
+    const bool read = code == CGM_LINE_WIDTH ? readLineWidthParameter(&reader, &size)
+                      : code == CGM_EDGE_WIDTH
+                          ? readSizeParameter(&reader, reader.sizes.edgeWidthMode, &size)
+                          : readSizeParameter(&reader, reader.sizes.markerSizeMode, &size);
     if (read)
         fields.push_back({"", SizeValue{size.mode, named(size.mode, &SIZE_MODES).meaning, size.value}});
 }
@@ -546,67 +500,67 @@ void decodeDefaultsReplacement(std::vector<Field>& fields, const RawElement& ele
 std::vector<Field> decodeParameters(const RawElement& element, const CgmReader& reader)
 {
     const ParamBytes params(element);
-    const int32_t id = code({element.elementClass, element.elementId});
+    const CgmElementCode code = {element.elementClass, element.elementId};
     std::vector<Field> fields;
-    switch (id) {
-        case BEGIN_METAFILE:
-        case BEGIN_PICTURE:
+    switch (cgmElementKey(code)) {
+        case cgmElementKey(CGM_BEGIN_METAFILE):
+        case cgmElementKey(CGM_BEGIN_PICTURE):
             if (params.length() > 0)
                 decodeLayout(fields, {{}, {string("name")}, "unusedBytes"}, element);
             break;
-        case METAFILE_DESCRIPTION:
+        case cgmElementKey(CGM_METAFILE_DESCRIPTION):
             decodeLayout(fields, {{}, {string("description")}, "unusedBytes"}, element);
             break;
-        case METAFILE_VERSION:
+        case cgmElementKey(CGM_METAFILE_VERSION):
             if (const auto version = params.whole(true))
                 fields.push_back({"", IntegerValue{*version, nullptr}});
             break;
-        case INTEGER_PRECISION:
-        case INDEX_PRECISION:
-        case COLOUR_PRECISION:
-        case COLOUR_INDEX_PRECISION:
-        case NAME_PRECISION:
-        case VDC_INTEGER_PRECISION:
+        case cgmElementKey(CGM_INTEGER_PRECISION):
+        case cgmElementKey(CGM_INDEX_PRECISION):
+        case cgmElementKey(CGM_COLOUR_PRECISION):
+        case cgmElementKey(CGM_COLOUR_INDEX_PRECISION):
+        case cgmElementKey(CGM_NAME_PRECISION):
+        case cgmElementKey(CGM_VDC_INTEGER_PRECISION):
             if (const auto bits = params.whole(true))
                 fields.push_back({"bits", IntegerValue{*bits, nullptr}});
             break;
-        case REAL_PRECISION:
-        case VDC_REAL_PRECISION:
+        case cgmElementKey(CGM_REAL_PRECISION):
+        case cgmElementKey(CGM_VDC_REAL_PRECISION):
             decodeRealPrecision(fields, params);
             break;
-        case MAXIMUM_COLOUR_INDEX:
+        case cgmElementKey(CGM_MAXIMUM_COLOUR_INDEX):
             if (const auto index = params.whole(false))
                 fields.push_back({"", IntegerValue{*index, nullptr}});
             break;
-        case COLOUR_VALUE_EXTENT:
+        case cgmElementKey(CGM_COLOUR_VALUE_EXTENT):
             decodeColourValueExtent(fields, params);
             break;
-        case FONT_LIST:
+        case cgmElementKey(CGM_FONT_LIST):
             decodeFontList(fields, element);
             break;
-        case SCALING_MODE:
+        case cgmElementKey(CGM_SCALING_MODE):
             decodeScalingMode(fields, reader);
             break;
-        case COLOUR_SELECTION_MODE:
+        case cgmElementKey(CGM_COLOUR_SELECTION_MODE):
             if (params.length() == 2)
                 fields.push_back({"", colourSelectionValue(params.word(0))});
             break;
-        case BACKGROUND_COLOUR:
+        case cgmElementKey(CGM_BACKGROUND_COLOUR):
             decodeBackgroundColour(fields, element, reader);
             break;
-        case COLOUR_TABLE:
+        case cgmElementKey(CGM_COLOUR_TABLE):
             decodeColourTable(fields, element, reader);
             break;
-        case POLYLINE:
-        case DISJOINT_POLYLINE:
-        case POLYGON:
-        case POLYMARKER:
+        case cgmElementKey(CGM_POLYLINE):
+        case cgmElementKey(CGM_DISJOINT_POLYLINE):
+        case cgmElementKey(CGM_POLYGON):
+        case cgmElementKey(CGM_POLYMARKER):
             addPoints(fields, cursorOver(element));
             break;
-        case POLYGON_SET:
+        case cgmElementKey(CGM_POLYGON_SET):
             decodePolygonSet(fields, element);
             break;
-        case POLYBEZIER: {
+        case cgmElementKey(CGM_POLYBEZIER): {
             CgmCursor cursor = cursorOver(element);
             const int32_t continuity = cgmReadIndex(&cursor);
             if (!cursor.overrun) {
@@ -615,35 +569,35 @@ std::vector<Field> decodeParameters(const RawElement& element, const CgmReader& 
             }
             break;
         }
-        case TEXT:
-        case RESTRICTED_TEXT:
-        case APPEND_TEXT:
-            decodeText(fields, element, id);
+        case cgmElementKey(CGM_TEXT):
+        case cgmElementKey(CGM_RESTRICTED_TEXT):
+        case cgmElementKey(CGM_APPEND_TEXT):
+            decodeText(fields, element, code);
             break;
-        case ARC_CENTRE:
-        case ARC_CENTRE_CLOSE:
+        case cgmElementKey(CGM_CIRCULAR_ARC_CENTRE):
+        case cgmElementKey(CGM_CIRCULAR_ARC_CENTRE_CLOSE):
             decodeArcCentre(fields, element);
             break;
-        case LINE_WIDTH:
-        case EDGE_WIDTH:
-        case MARKER_SIZE:
-            decodeSize(fields, id, reader);
+        case cgmElementKey(CGM_LINE_WIDTH):
+        case cgmElementKey(CGM_EDGE_WIDTH):
+        case cgmElementKey(CGM_MARKER_SIZE):
+            decodeSize(fields, code, reader);
             break;
-        case LINE_COLOUR:
-        case TEXT_COLOUR:
-        case FILL_COLOUR:
-        case EDGE_COLOUR:
-        case MARKER_COLOUR:
+        case cgmElementKey(CGM_LINE_COLOUR):
+        case cgmElementKey(CGM_TEXT_COLOUR):
+        case cgmElementKey(CGM_FILL_COLOUR):
+        case cgmElementKey(CGM_EDGE_COLOUR):
+        case cgmElementKey(CGM_MARKER_COLOUR):
             decodeColour(fields, element, reader);
             break;
-        case APPLICATION_STRUCTURE_ATTRIBUTE:
+        case cgmElementKey(CGM_APPLICATION_STRUCTURE_ATTRIBUTE):
             decodeStructureAttribute(fields, element);
             break;
-        case METAFILE_DEFAULTS_REPLACEMENT:
+        case cgmElementKey(CGM_METAFILE_DEFAULTS_REPLACEMENT):
             decodeDefaultsReplacement(fields, element, reader);
             break;
         default:
-            if (const Layout* layout = layoutOf(id))
+            if (const Layout* layout = layoutOf(code))
                 decodeLayout(fields, *layout, element);
             break;
     }

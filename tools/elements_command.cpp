@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cgm/element_header.h"
 #include "cgm/elements.h"
 #include "cgm/stream.h"
 #include "host/raster_kernel.h"
@@ -48,14 +49,12 @@ constexpr const char* ELEMENTS_HELP =
     "              (\"fault\": \"RectangleNotTwoPoints\") beside its message\n"
     "  -h, --help  show this help\n";
 
-constexpr int32_t SHORT_FORM_LIMIT = 30;
-constexpr int32_t LONG_FORM = 31;
 constexpr int32_t HEX_PREVIEW = 16;  // parameter bytes shown in the text listing
 constexpr size_t POINT_PREVIEW = 8;  // points shown in the text listing
 
 bool isEndMetafile(const CgmStream& stream)
 {
-    return stream.elementClass == 0 && stream.elementId == 2;
+    return CgmElementCode{stream.elementClass, stream.elementId} == CGM_END_METAFILE;
 }
 
 // Reads bytes of the file beside the stream, to tell the header forms apart
@@ -82,12 +81,12 @@ public:
         return in_.gcount() == count;
     }
 
-    std::optional<int32_t> wordAt(int64_t offset)
+    std::optional<uint16_t> wordAt(int64_t offset)
     {
         uint8_t bytes[2];
         if (!readAt(offset, bytes, 2))
             return std::nullopt;
-        return bytes[0] << 8 | bytes[1];
+        return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
     }
 
 private:
@@ -125,27 +124,27 @@ std::string describeReadFailure(FileProbe& probe, int32_t index, int64_t offset,
         return "the file ends inside the header of element " + std::to_string(index) + " at offset " +
                std::to_string(offset);
     }
-    const int32_t elementClass = *header >> 12, elementId = (*header >> 5) & 0x7F;
-    const std::string what = elementAt(index, offset, elementClass, elementId);
-    int32_t length = *header & 0x1F;
+    CgmElementHeader decoded = cgmDecodeHeaderWord(*header);
+    const std::string what = elementAt(index, offset, decoded.code.elementClass, decoded.code.elementId);
     int64_t start = offset + 2;
-    if (length == LONG_FORM) {
+    if (decoded.longForm) {
         const auto word = probe.wordAt(offset + 2);
         if (!word)
             return "the file ends inside the long-form length of " + what;
-        if (*word & 0x8000) {
+        cgmDecodeLengthWord(*word, &decoded);
+        if (decoded.continued) {
             if (result == FLT_ERR_READ)
                 return "the file ends inside " + what + ", among its partitions";
             const char* message = cgmFaultInfo(fault).message;
             return what + ": " + (message != nullptr ? message : "its partitions cannot be read");
         }
-        length = *word;
         start += 2;
     }
+    const std::string length = std::to_string(decoded.length);
     if (result == FLT_ERR_NOMEM)
-        return "no memory for the " + std::to_string(length) + " parameter bytes of " + what;
+        return "no memory for the " + length + " parameter bytes of " + what;
     const int64_t present = size ? std::max<int64_t>(0, *size - start) : 0;
-    return "the file ends inside " + what + ": " + std::to_string(length) + " parameter bytes announced, " +
+    return "the file ends inside " + what + ": " + length + " parameter bytes announced, " +
            std::to_string(present) + " present";
 }
 

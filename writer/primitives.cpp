@@ -11,15 +11,14 @@
 #include "writer/emit.h"
 #include "writer/writer.h"
 
-using namespace cgm_element;
-
 namespace {
 
-constexpr size_t SHORT_STRING_MAX = 254;  // a count byte of 255 announces the long form
+constexpr size_t SHORT_STRING_MAX = CGM_SHORT_STRING_MAX;
 constexpr int16_t NOT_FINAL = 0, FINAL = 1;
 constexpr double PI = 3.14159265358979323846;
 constexpr double MIN_STRETCH = 0.01, MAX_STRETCH = 100.0;
-constexpr int32_t RIGHT_ANGLE = 900;  // tenths of a degree
+constexpr int32_t RIGHT_ANGLE = 900;            // tenths of a degree
+constexpr double ARC_DIRECTION_LENGTH = 10000;  // of an arc's direction scaled up, in VDC units
 
 // Equal as 32-bit floats, where a comparison with not-a-number counts as equal.
 bool sameFloat(float a, float b)
@@ -45,9 +44,38 @@ VdcPoint arcVector(VdcPoint centre, VdcPoint point)
     return {static_cast<int16_t>(dx), static_cast<int16_t>(dy)};
 }
 
+// The direction from an arc's centre to its start or end: the difference of
+// the two points in VDC, or, where they round to the same point, the
+// difference in vector units scaled to ARC_DIRECTION_LENGTH. A direction of
+// (0, 0) would make readers draw the whole circle.
+VdcPoint arcDirection(const CgmWriter* writer, const VectorPoint* centre, VdcPoint vdcCentre,
+                      const VectorPoint* point)
+{
+    const VdcPoint rounded = arcVector(vdcCentre, toVdcPoint(writer, point));
+    const double dx = static_cast<double>(point->x) - centre->x;
+    const double dy = static_cast<double>(point->y) - centre->y;
+    const double longer = std::max(std::fabs(dx), std::fabs(dy));
+    if (rounded.x != 0 || rounded.y != 0 || !(longer > 0) || !std::isfinite(longer))
+        return rounded;
+    return {static_cast<int16_t>(std::lround(ARC_DIRECTION_LENGTH * dx / longer)),
+            static_cast<int16_t>(std::lround(ARC_DIRECTION_LENGTH * dy / longer))};
+}
+
+// An arc's radius in VDC: one that is not 0 keeps at least one unit, so that
+// the arc is not written as a point, which readers leave out.
+int16_t arcRadius(const CgmWriter* writer, float radius)
+{
+    const int16_t vdc = toVdc(writer, radius, 0.0f);
+    if (vdc == 0 && radius > 0.0f)
+        return 1;
+    if (vdc == 0 && radius < 0.0f)
+        return -1;
+    return vdc;
+}
+
 int32_t writeCircle(CgmWriter* writer, VdcPoint centre, float radius)
 {
-    return writeWordsElement(writer, PRIMITIVE, CIRCLE, {centre.x, centre.y, toVdc(writer, radius, 0.0f)});
+    return writeWordsElement(writer, CGM_CIRCLE, {centre.x, centre.y, toVdc(writer, radius, 0.0f)});
 }
 
 // Conjugate diameter end points on the two axes through the centre.
@@ -56,11 +84,11 @@ int32_t writeEllipse(CgmWriter* writer, VdcPoint centre, float radiusX, float ra
     const int16_t a = toVdc(writer, radiusX, 0.0f);
     const int16_t b = toVdc(writer, radiusY, 0.0f);
     return writeWordsElement(
-        writer, PRIMITIVE, ELLIPSE,
+        writer, CGM_ELLIPSE,
         {centre.x, centre.y, saturateVdc(centre.x + a), centre.y, centre.x, saturateVdc(centre.y + b)});
 }
 
-int32_t writeArc(CgmWriter* writer, const EllipseItem* item, VdcPoint centre)
+int32_t writeArc(CgmWriter* writer, const EllipseItem* item, const VectorPoint* centrePoint, VdcPoint centre)
 {
     const VectorPoint* start = pointAt(writer, item->start);
     if (start == nullptr)
@@ -68,20 +96,20 @@ int32_t writeArc(CgmWriter* writer, const EllipseItem* item, VdcPoint centre)
     const VectorPoint* end = pointAt(writer, item->end);
     if (end == nullptr)
         return FLT_SUCCESS;
-    const VdcPoint toStart = arcVector(centre, toVdcPoint(writer, start));
-    const VdcPoint toEnd = arcVector(centre, toVdcPoint(writer, end));
+    const VdcPoint toStart = arcDirection(writer, centrePoint, centre, start);
+    const VdcPoint toEnd = arcDirection(writer, centrePoint, centre, end);
     if (!sameFloat(item->radiusX, item->radiusY)) {
         // An arc of an upright ellipse: its diameters on the axes, the first along x,
         // so that it runs counter-clockwise as the item does.
-        const int16_t a = toVdc(writer, item->radiusX, 0.0f);
-        const int16_t b = toVdc(writer, item->radiusY, 0.0f);
-        return writeWordsElement(writer, PRIMITIVE, ELLIPTICAL_ARC,
+        const int16_t a = arcRadius(writer, item->radiusX);
+        const int16_t b = arcRadius(writer, item->radiusY);
+        return writeWordsElement(writer, CGM_ELLIPTICAL_ARC,
                                  {centre.x, centre.y, saturateVdc(centre.x + a), centre.y, centre.x,
                                   saturateVdc(centre.y + b), toStart.x, toStart.y, toEnd.x, toEnd.y});
     }
     return writeWordsElement(
-        writer, PRIMITIVE, ARC_CENTRE,
-        {centre.x, centre.y, toStart.x, toStart.y, toEnd.x, toEnd.y, toVdc(writer, item->radiusX, 0.0f)});
+        writer, CGM_CIRCULAR_ARC_CENTRE,
+        {centre.x, centre.y, toStart.x, toStart.y, toEnd.x, toEnd.y, arcRadius(writer, item->radiusX)});
 }
 
 // The direction at `tenths` of a degree counter-clockwise from the x axis,
@@ -119,7 +147,7 @@ int32_t writeTextOrientation(CgmWriter* writer, const TextItem* item)
     if (std::equal(words, words + 4, writer->lastOrientation))
         return FLT_SUCCESS;
     std::copy(words, words + 4, writer->lastOrientation);
-    return writeWordsElement(writer, ATTRIBUTE, CHARACTER_ORIENTATION, {up.x, up.y, base.x, base.y});
+    return writeWordsElement(writer, CGM_CHARACTER_ORIENTATION, {up.x, up.y, base.x, base.y});
 }
 
 // CHARACTER HEIGHT and TEXT COLOUR where they changed, both for the first
@@ -130,13 +158,13 @@ int32_t writeTextAttributes(CgmWriter* writer, const TextItem* item)
     if (writer->forceText || !sameFloat(item->height, writer->lastCharHeight)) {
         writer->lastCharHeight = item->height;
         const int32_t result =
-            writeWordsElement(writer, ATTRIBUTE, CHARACTER_HEIGHT, {toVdc(writer, item->height, 0.0f)});
+            writeWordsElement(writer, CGM_CHARACTER_HEIGHT, {toVdc(writer, item->height, 0.0f)});
         if (result != FLT_SUCCESS)
             return result;
     }
     if (writer->forceText || item->colour != writer->lastTextColour) {
         writer->lastTextColour = item->colour;
-        const int32_t result = writeColourElement(writer, ATTRIBUTE, TEXT_COLOUR, item->colour);
+        const int32_t result = writeColourElement(writer, CGM_TEXT_COLOUR, item->colour);
         if (result != FLT_SUCCESS)
             return result;
     }
@@ -148,7 +176,7 @@ int32_t writeTextAttributes(CgmWriter* writer, const TextItem* item)
     if (fontIndex == writer->lastFontIndex)
         return FLT_SUCCESS;
     writer->lastFontIndex = fontIndex;
-    return writeWordsElement(writer, ATTRIBUTE, TEXT_FONT_INDEX, {static_cast<int16_t>(fontIndex)});
+    return writeWordsElement(writer, CGM_TEXT_FONT_INDEX, {static_cast<int16_t>(fontIndex)});
 }
 
 // Up to 254 characters go into one TEXT. A longer text keeps every character:
@@ -158,12 +186,12 @@ int32_t writeTextAttributes(CgmWriter* writer, const TextItem* item)
 int32_t writeCharacters(CgmWriter* writer, VdcPoint position, const char* text, size_t length)
 {
     size_t part = std::min(length, SHORT_STRING_MAX);
-    int32_t result = writeStringElement(writer, PRIMITIVE, TEXT,
-                                        {position.x, position.y, finalFlag(part == length)}, text, part);
+    int32_t result =
+        writeStringElement(writer, CGM_TEXT, {position.x, position.y, finalFlag(part == length)}, text, part);
     for (size_t done = part; result == FLT_SUCCESS && done < length; done += part) {
         part = std::min(length - done, SHORT_STRING_MAX);
-        result = writeStringElement(writer, PRIMITIVE, APPEND_TEXT, {finalFlag(done + part == length)},
-                                    text + done, part);
+        result = writeStringElement(writer, CGM_APPEND_TEXT, {finalFlag(done + part == length)}, text + done,
+                                    part);
     }
     return result;
 }
@@ -216,7 +244,7 @@ int32_t writeLineSegment(CgmWriter* writer, const VectorPoint* a, const VectorPo
 {
     const VdcPoint from = toVdcPoint(writer, a);
     const VdcPoint to = toVdcPoint(writer, b);
-    return writeWordsElement(writer, PRIMITIVE, POLYLINE, {from.x, from.y, to.x, to.y});
+    return writeWordsElement(writer, CGM_POLYLINE, {from.x, from.y, to.x, to.y});
 }
 
 int32_t writePolygonItem(CgmWriter* writer, const PolygonItem* item)
@@ -233,16 +261,16 @@ int32_t writePolygonItem(CgmWriter* writer, const PolygonItem* item)
 
     const PolygonForm form = polygonFormOf(writer, item, corners);
     if (form == PolygonForm::OUTLINE)
-        return writeWordsElement(writer, PRIMITIVE, POLYLINE,
+        return writeWordsElement(writer, CGM_POLYLINE,
                                  {corners[0].x, corners[0].y, corners[1].x, corners[1].y, corners[2].x,
                                   corners[2].y, corners[3].x, corners[3].y, corners[0].x, corners[0].y});
     result = writeEdgeAttributes(writer, item->pen);
     if (result != FLT_SUCCESS)
         return result;
     if (form == PolygonForm::RECTANGLE)
-        return writeWordsElement(writer, PRIMITIVE, RECTANGLE,
+        return writeWordsElement(writer, CGM_RECTANGLE,
                                  {corners[0].x, corners[0].y, corners[2].x, corners[2].y});
-    return writeWordsElement(writer, PRIMITIVE, POLYGON,
+    return writeWordsElement(writer, CGM_POLYGON,
                              {corners[0].x, corners[0].y, corners[1].x, corners[1].y, corners[2].x,
                               corners[2].y, corners[3].x, corners[3].y});
 }
@@ -308,7 +336,7 @@ int32_t writeEllipseItem(CgmWriter* writer, const EllipseItem* item)
         return FLT_SUCCESS;
     const VdcPoint vdcCentre = toVdcPoint(writer, centre);
     if (item->fullFigure == 0)
-        return writeArc(writer, item, vdcCentre);
+        return writeArc(writer, item, centre, vdcCentre);
     if (sameFloat(item->radiusX, item->radiusY))
         return writeCircle(writer, vdcCentre, item->radiusX);
     return writeEllipse(writer, vdcCentre, item->radiusX, item->radiusY);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "cgm/precisions.h"
 #include "cgm/stream.h"
 #include "host/vector_records.h"
 
@@ -13,7 +14,8 @@ using FontName = char[FONT_NAME_SIZE];
 struct CgmWriter {
     const VectorHandle* vector;
     CgmStream stream;
-    float scale;  // VDC units per vector unit
+    CgmPrecisions precisions;  // of the parameters written: the defaults, which the file keeps
+    float scale;               // VDC units per vector unit
     int16_t vdcWidth;
     int16_t vdcHeight;
     int32_t lastPenStyle;

@@ -1,5 +1,6 @@
 #include <array>
 
+#include "cgm/element_header.h"
 #include "cgm/elements.h"
 #include "cgm/param_cursor.h"
 #include "host/platform.h"
@@ -215,21 +216,19 @@ bool isDefaultable(const CgmStream& element)
 
 int32_t cgmDefaultsElement(const CgmStream& outer, int32_t offset, CgmStream* inner)
 {
-    constexpr int32_t LONG_FORM = 31, PARTITION_FLAG = 0x8000;
-    CgmCursor cursor = {outer.params, outer.length, offset, nullptr, false};
-    const uint32_t header = cgmReadUnsigned(&cursor, CGM_INT16);
-    int32_t length = static_cast<int32_t>(header & 0x1F);
-    if (length == LONG_FORM) {
-        const uint32_t word = cgmReadUnsigned(&cursor, CGM_INT16);
-        if (word & PARTITION_FLAG)
-            return -1;
-        length = static_cast<int32_t>(word);
-    }
+    if (offset < 0 || offset >= outer.length)
+        return -1;
+    CgmElementHeader header{};
+    const int32_t headerBytes = cgmDecodeHeader(outer.params + offset, outer.length - offset, &header);
+    if (headerBytes == 0 || header.continued)
+        return -1;
+    CgmCursor cursor = {outer.params, outer.length, offset + headerBytes, nullptr, false};
+    const int32_t length = header.length;
     const uint8_t* params = cgmCursorTake(&cursor, length);
     if (cursor.overrun)
         return -1;
-    inner->elementClass = static_cast<int32_t>(header >> 12);
-    inner->elementId = static_cast<int32_t>(header >> 5 & 0x7F);
+    inner->elementClass = header.code.elementClass;
+    inner->elementId = header.code.elementId;
     inner->length = length;
     inner->params = const_cast<uint8_t*>(params);
     return cursor.offset + (length & 1);

@@ -67,7 +67,7 @@ Bytes picture()
 {
     MetafileBuilder builder;
     builder.standardHead(1000, 500).backgroundColour(0x10, 0x20, 0x30);
-    builder.element(4, 12, Params().words({500, 250, 100}));
+    builder.element(CGM_CIRCLE, Params().words({500, 250, 100}));
     builder.text(100, 100, "convert me");
     for (int i = 0; i < 300; ++i)
         builder.polyline({{i, 0}, {i + 10, 400}});
@@ -81,25 +81,26 @@ Bytes pictureAsSaved()
     constexpr int32_t SCALE = 32;
     MetafileBuilder builder;
     builder.beginMetafile()
-        .element(1, 1, Params().word(1))   // METAFILE VERSION
-        .element(1, 19, Params().word(1))  // COLOUR MODEL RGB
+        .element(CGM_METAFILE_VERSION, Params().word(1))  // METAFILE VERSION
+        .element(CGM_COLOUR_MODEL, Params().word(1))      // COLOUR MODEL RGB
         .beginPicture()
         .backgroundColour(0x10, 0x20, 0x30)
         .colourSelectionMode(1)
-        .element(2, 3, Params().word(0))  // LINE WIDTH SPECIFICATION MODE absolute
+        .element(CGM_LINE_WIDTH_SPECIFICATION_MODE,
+                 Params().word(0))  // LINE WIDTH SPECIFICATION MODE absolute
         .vdcExtent(0, 0, 32000, 16000)
         .beginPictureBody();
     builder
-        .element(5, 2, Params().word(1))      // LINE TYPE solid
-        .element(5, 3, Params().word(SCALE))  // LINE WIDTH 1
-        .element(5, 4, Params().rgb(0, 0, 0))
-        .element(5, 22, Params().word(0))  // INTERIOR STYLE hollow
-        .element(5, 24, Params().word(1))  // HATCH INDEX horizontal
-        .element(5, 23, Params().rgb(255, 255, 255))
-        .element(4, 12, Params().words({500 * SCALE, 250 * SCALE, 100 * SCALE}));
+        .element(CGM_LINE_TYPE, Params().word(1))       // LINE TYPE solid
+        .element(CGM_LINE_WIDTH, Params().word(SCALE))  // LINE WIDTH 1
+        .element(CGM_LINE_COLOUR, Params().rgb(0, 0, 0))
+        .element(CGM_INTERIOR_STYLE, Params().word(0))  // INTERIOR STYLE hollow
+        .element(CGM_HATCH_INDEX, Params().word(1))     // HATCH INDEX horizontal
+        .element(CGM_FILL_COLOUR, Params().rgb(255, 255, 255))
+        .element(CGM_CIRCLE, Params().words({500 * SCALE, 250 * SCALE, 100 * SCALE}));
     builder
-        .element(5, 15, Params().word(0))  // CHARACTER HEIGHT
-        .element(5, 14, Params().rgb(0, 0, 0))
+        .element(CGM_CHARACTER_HEIGHT, Params().word(0))  // CHARACTER HEIGHT
+        .element(CGM_TEXT_COLOUR, Params().rgb(0, 0, 0))
         .text(100 * SCALE, 100 * SCALE, "convert me");
     for (int i = 0; i < 300; ++i)
         builder.polyline({{i * SCALE, 0}, {(i + 10) * SCALE, 400 * SCALE}});

@@ -19,17 +19,18 @@ Bytes everyObjectMetafile()
     return MetafileBuilder()
         .standardHead(1000, 800)
         .backgroundColour(0x10, 0x20, 0x30)
-        .element(5, 4, Params().rgb(255, 0, 0))  // LINE COLOUR
-        .element(5, 2, Params().word(2))         // LINE TYPE dash
-        .element(5, 3, Params().word(3))         // LINE WIDTH
+        .element(CGM_LINE_COLOUR, Params().rgb(255, 0, 0))  // LINE COLOUR
+        .element(CGM_LINE_TYPE, Params().word(2))           // LINE TYPE dash
+        .element(CGM_LINE_WIDTH, Params().word(3))          // LINE WIDTH
         .polyline({{0, 0}, {10, 0}})
-        .element(5, 22, Params().word(3))         // INTERIOR STYLE hatch
-        .element(5, 24, Params().word(4))         // HATCH INDEX negative slope
-        .element(5, 23, Params().rgb(0, 255, 0))  // FILL COLOUR
-        .element(4, 11, Params().point(10, 20).point(30, 5))
-        .element(4, 15, Params().words({100, 100, 50, 0, 0, 50, 50}))  // CIRCULAR ARC CENTRE
-        .element(5, 15, Params().word(120))                            // CHARACTER HEIGHT
-        .element(5, 14, Params().rgb(0, 0, 255))                       // TEXT COLOUR
+        .element(CGM_INTERIOR_STYLE, Params().word(3))      // INTERIOR STYLE hatch
+        .element(CGM_HATCH_INDEX, Params().word(4))         // HATCH INDEX negative slope
+        .element(CGM_FILL_COLOUR, Params().rgb(0, 255, 0))  // FILL COLOUR
+        .element(CGM_RECTANGLE, Params().point(10, 20).point(30, 5))
+        .element(CGM_CIRCULAR_ARC_CENTRE,
+                 Params().words({100, 100, 50, 0, 0, 50, 50}))  // CIRCULAR ARC CENTRE
+        .element(CGM_CHARACTER_HEIGHT, Params().word(120))      // CHARACTER HEIGHT
+        .element(CGM_TEXT_COLOUR, Params().rgb(0, 0, 255))      // TEXT COLOUR
         .text(100, 200, "H\"i\x01")
         .standardTail()
         .bytes();
@@ -109,9 +110,9 @@ TEST(DumpTest, NamesTheNullPenOfAnEdgelessFill)
 {
     const Bytes metafile = MetafileBuilder()
                                .standardHead(1000, 800)
-                               .element(5, 22, Params().word(1))  // INTERIOR STYLE solid
-                               .element(5, 30, Params().word(0))  // EDGE VISIBILITY off
-                               .element(4, 11, Params().point(10, 20).point(30, 5))
+                               .element(CGM_INTERIOR_STYLE, Params().word(1))   // INTERIOR STYLE solid
+                               .element(CGM_EDGE_VISIBILITY, Params().word(0))  // EDGE VISIBILITY off
+                               .element(CGM_RECTANGLE, Params().point(10, 20).point(30, 5))
                                .standardTail()
                                .bytes();
     const ToolRun run = runTool("dump " + writeTempFile("dump-null-pen.cgm", metafile));

@@ -134,11 +134,11 @@ TEST(ElementsTest, TracksEveryElementsOffsetThroughFillBytesAndBothHeaderForms)
         offsets.push_back(file.bytes().size());
         return file;
     };
-    next().beginMetafile("odd");                       // 5 bytes and a fill byte
-    next().longElement(0, 0, Params());                // long form, length 0
-    next().longElement(7, 1, Params().string("abc"));  // long form, 4 bytes
+    next().beginMetafile("odd");                              // 5 bytes and a fill byte
+    next().longElement(CGM_NO_OP, Params());                  // long form, length 0
+    next().longElement(CGM_MESSAGE, Params().string("abc"));  // long form, 4 bytes
     next().polyline({{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}});  // 36 bytes
-    next().element(1, 2, Params().string("description"));                                       // 12 bytes
+    next().element(CGM_METAFILE_DESCRIPTION, Params().string("description"));                   // 12 bytes
     next().endMetafile();
     file.raw({0xDE, 0xAD, 0xBE});
 
@@ -166,34 +166,30 @@ TEST(ElementsTest, TracksEveryElementsOffsetThroughFillBytesAndBothHeaderForms)
 TEST(ElementsTest, DecodesTheParametersOfTheElementsTheFilterReads)
 {
     struct Case {
-        int32_t elementClass;
-        int32_t elementId;
+        CgmElementCode code;
         const char* name;
         Params params;
         const char* shown;
     };
     const Case cases[] = {
-        {2, 6, "VDC EXTENT", Params().words({0, -5, 1000, 800}), "from (0, -5), to (1000, 800)"},
-        {4, 1, "POLYLINE", Params().point(0, 0).point(10, 10).word(7),
+        {CGM_VDC_EXTENT, "VDC EXTENT", Params().words({0, -5, 1000, 800}), "from (0, -5), to (1000, 800)"},
+        {CGM_POLYLINE, "POLYLINE", Params().point(0, 0).point(10, 10).word(7),
          "2 points: (0, 0) (10, 10), unused bytes 2"},
-        {5, 4, "LINE COLOUR", Params().rgb(255, 128, 0), "#ff8000"},
-        {5, 2, "LINE TYPE", Params().word(2), "2 (dash)"},
-        {5, 24, "HATCH INDEX", Params().word(4), "4 (negative slope)"},
-        {4, 4, "TEXT", Params().point(5, 6).word(1).string("A\x01\""),
+        {CGM_LINE_COLOUR, "LINE COLOUR", Params().rgb(255, 128, 0), "#ff8000"},
+        {CGM_LINE_TYPE, "LINE TYPE", Params().word(2), "2 (dash)"},
+        {CGM_HATCH_INDEX, "HATCH INDEX", Params().word(4), "4 (negative slope)"},
+        {CGM_TEXT, "TEXT", Params().point(5, 6).word(1).string("A\x01\""),
          "position (5, 6), flag 1 (final), text \"A\\x01\\\"\""},
-        {4, 12, "CIRCLE", Params().point(50, 50).word(20), "centre (50, 50), radius 20"},
-        {4, 26, "POLYBEZIER", Params().word(2).point(1, 2).point(3, 4),
+        {CGM_CIRCLE, "CIRCLE", Params().point(50, 50).word(20), "centre (50, 50), radius 20"},
+        {CGM_POLYBEZIER, "POLYBEZIER", Params().word(2).point(1, 2).point(3, 4),
          "continuity 2 (continuous), 2 points: (1, 2) (3, 4)"},
-        {1, 13, "FONT LIST", Params().string("Helvetica").string("Symbol"),
+        {CGM_FONT_LIST, "FONT LIST", Params().string("Helvetica").string("Symbol"),
          "fonts \"Helvetica\", \"Symbol\""},
-        {4, 10, "GENERALIZED DRAWING PRIMITIVE", Params().words({1, 2, 3}), "00 01 00 02 00 03  [skipped]"},
+        {CGM_GENERALIZED_DRAWING_PRIMITIVE, "GENERALIZED DRAWING PRIMITIVE", Params().words({1, 2, 3}),
+         "00 01 00 02 00 03  [skipped]"},
     };
     for (const Case& c : cases) {
-        const Bytes bytes = MetafileBuilder()
-                                .standardHead()
-                                .element(c.elementClass, c.elementId, c.params)
-                                .standardTail()
-                                .bytes();
+        const Bytes bytes = MetafileBuilder().standardHead().element(c.code, c.params).standardTail().bytes();
         const ToolRun run = runTool("elements " + writeTempFile("decode.cgm", bytes));
         const std::string line = elementLine(run.out, 7);  // just after the head
         EXPECT_TRUE(contains(line, std::string(" ") + c.name + " ")) << line;
@@ -218,8 +214,7 @@ Params reals32(std::initializer_list<float> values)
 }
 
 struct DecodeCase {
-    int32_t elementClass;
-    int32_t elementId;
+    CgmElementCode code;
     Params params;
     const char* shown;                // the whole parameter column, but the verdict
     CgmFault fault = CgmFault::None;  // why the reader ignores the element
@@ -231,12 +226,13 @@ struct DecodeCase {
 void expectDecoded(const std::function<MetafileBuilder()>& head, int32_t index, const DecodeCase& c)
 {
     MetafileBuilder file = head();
-    file.element(c.elementClass, c.elementId, c.params).standardTail();
+    file.element(c.code, c.params).standardTail();
     const std::string path = writeTempFile("decoded.cgm", file.bytes());
     const ToolRun run = runTool("elements " + path);
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string verdict = c.fault == CgmFault::None ? "" : "  [ignored: " + messageOf(c.fault) + "]";
-    EXPECT_EQ(parametersOf(run.out, index), c.shown + verdict) << cgmElementName(c.elementClass, c.elementId);
+    EXPECT_EQ(parametersOf(run.out, index), c.shown + verdict)
+        << cgmElementName(c.code.elementClass, c.code.elementId);
     if (c.fault != CgmFault::None) {
         EXPECT_EQ(elementFault(runTool("elements --json " + path).out, index), nameOf(c.fault));
     }
@@ -248,49 +244,51 @@ TEST(ElementsTest, DecodesAttributesAndPrimitivesInTheDefaultPrecisions)
     const Params roofLayer = Params().string("layername").byte(9).words({14, 1}).string("Roof");
     const DecodeCase cases[] = {
         // The factor is a 32-bit float beside the fixed-point REAL PRECISION.
-        {2, 1, Params().word(1).real32(0.25f), "mode 1 (metric), metric scale factor 0.25"},
-        {3, 5, Params().words({10, 20, 300, 400}), "from (10, 20), to (300, 400)"},
-        {3, 6, Params().word(0), "0 (off)"},
-        {5, 27, Params().word(3), "3 (dot)"},
-        {5, 6, Params().word(5), "5 (cross)"},
-        {5, 30, Params().word(1), "1 (on)"},
-        {5, 10, Params().word(2), "2"},
-        {5, 11, Params().word(2), "2 (stroke)  [skipped]"},
-        {5, 12, Params().words({1, 0x8000}), "1.5"},
-        {5, 13, Params().words({-1, 0x8000}), "-0.5"},
-        {5, 16, Params().words({-1, 1, 1, 1}), "up vector (-1, 1), base vector (1, 1)"},
-        {5, 17, Params().word(3), "3 (down)"},
-        {5, 18, Params().words({2, 3, 0, 0x4000, 1, 0}),
+        {CGM_SCALING_MODE, Params().word(1).real32(0.25f), "mode 1 (metric), metric scale factor 0.25"},
+        {CGM_CLIP_RECTANGLE, Params().words({10, 20, 300, 400}), "from (10, 20), to (300, 400)"},
+        {CGM_CLIP_INDICATOR, Params().word(0), "0 (off)"},
+        {CGM_EDGE_TYPE, Params().word(3), "3 (dot)"},
+        {CGM_MARKER_TYPE, Params().word(5), "5 (cross)"},
+        {CGM_EDGE_VISIBILITY, Params().word(1), "1 (on)"},
+        {CGM_TEXT_FONT_INDEX, Params().word(2), "2"},
+        {CGM_TEXT_PRECISION, Params().word(2), "2 (stroke)  [skipped]"},
+        {CGM_CHARACTER_EXPANSION_FACTOR, Params().words({1, 0x8000}), "1.5"},
+        {CGM_CHARACTER_SPACING, Params().words({-1, 0x8000}), "-0.5"},
+        {CGM_CHARACTER_ORIENTATION, Params().words({-1, 1, 1, 1}), "up vector (-1, 1), base vector (1, 1)"},
+        {CGM_TEXT_PATH, Params().word(3), "3 (down)"},
+        {CGM_TEXT_ALIGNMENT, Params().words({2, 3, 0, 0x4000, 1, 0}),
          "horizontal 2 (centre), vertical 3 (half), continuous horizontal 0.25, continuous vertical 1"},
-        {5, 25, Params().word(3), "3"},
-        {5, 31, Params().point(5, 6), "(5, 6)  [skipped]"},
-        {5, 33, Params().words({0, 10, 20, 0}), "height vector (0, 10), width vector (20, 0)  [skipped]"},
-        {4, 3, Params().point(1, 2).point(3, 4), "2 points: (1, 2) (3, 4)"},
-        {4, 8, Params().point(0, 0).word(1).point(90, 0).word(0).point(90, 90).word(3).point(5, 5).word(7),
+        {CGM_PATTERN_INDEX, Params().word(3), "3"},
+        {CGM_FILL_REFERENCE_POINT, Params().point(5, 6), "(5, 6)  [skipped]"},
+        {CGM_PATTERN_SIZE, Params().words({0, 10, 20, 0}),
+         "height vector (0, 10), width vector (20, 0)  [skipped]"},
+        {CGM_POLYMARKER, Params().point(1, 2).point(3, 4), "2 points: (1, 2) (3, 4)"},
+        {CGM_POLYGON_SET,
+         Params().point(0, 0).word(1).point(90, 0).word(0).point(90, 90).word(3).point(5, 5).word(7),
          "4 points: (0, 0) visible, (90, 0) invisible, (90, 90) close visible, (5, 5) flag 7"},
-        {4, 18, Params().words({50, 50, 80, 50, 50, 70, 1, 0, 0, 1}),
+        {CGM_ELLIPTICAL_ARC, Params().words({50, 50, 80, 50, 50, 70, 1, 0, 0, 1}),
          "centre (50, 50), first diameter end (80, 50), second diameter end (50, 70), start vector (1, 0), "
          "end vector (0, 1)"},
-        {4, 19, Params().words({50, 50, 80, 50, 50, 70, 1, 0, 0, 1, 1}),
+        {CGM_ELLIPTICAL_ARC_CLOSE, Params().words({50, 50, 80, 50, 50, 70, 1, 0, 0, 1, 1}),
          "centre (50, 50), first diameter end (80, 50), second diameter end (50, 70), start vector (1, 0), "
          "end vector (0, 1), close type 1 (chord)"},
-        {4, 20, Params().words({50, 50, 10, 0, 0, 10, 10}),
+        {CGM_CIRCULAR_ARC_CENTRE_REVERSED, Params().words({50, 50, 10, 0, 0, 10, 10}),
          "centre (50, 50), start vector (10, 0), end vector (0, 10), radius 10"},
-        {4, 9, Params().words({0, 0, 20, 10, 20, 0, 2, 1, 8, 1}).rgb(255, 0, 0).rgb(0, 0, 255),
+        {CGM_CELL_ARRAY, Params().words({0, 0, 20, 10, 20, 0, 2, 1, 8, 1}).rgb(255, 0, 0).rgb(0, 0, 255),
          "p (0, 0), q (20, 10), r (20, 0), nx 2, ny 1, local colour precision 8, representation mode 1 "
          "(packed), cell bytes 6"},
-        {9, 1, roofLayer, "type \"layername\", data \"Roof\"  [skipped]"},
+        {CGM_APPLICATION_STRUCTURE_ATTRIBUTE, roofLayer, "type \"layername\", data \"Roof\"  [skipped]"},
         // A text's characters run past its count byte, to a zero byte, as the reader takes them.
-        {4, 4, Params().point(5, 6).word(1).byte(2).raw({'A', 'B', 'C', 0, 'D', 'E'}),
+        {CGM_TEXT, Params().point(5, 6).word(1).byte(2).raw({'A', 'B', 'C', 0, 'D', 'E'}),
          "position (5, 6), flag 1 (final), text \"ABC\""},
         // METAFILE DEFAULTS REPLACEMENT of LINE TYPE 2 and CHARACTER HEIGHT 20; one cut short: bytes.
-        {1, 12, Params().words({0x5042, 2, 0x51E2, 20}),
+        {CGM_METAFILE_DEFAULTS_REPLACEMENT, Params().words({0x5042, 2, 0x51E2, 20}),
          "2 elements: LINE TYPE 2 (dash); CHARACTER HEIGHT 20"},
-        {1, 12, Params().words({0x51E4, 20}), "51 e4 00 14"},
+        {CGM_METAFILE_DEFAULTS_REPLACEMENT, Params().words({0x51E4, 20}), "51 e4 00 14"},
         // Parameters that do not fit the element's layout stay bytes.
-        {3, 5, Params().words({1, 2, 3}), "00 01 00 02 00 03", CgmFault::NotTwoPoints},
-        {5, 18, Params().words({1, 1, 0, 0, 0, 0, 9}), "00 01 00 01 00 00 00 00 00 00 00 00 00 09",
-         CgmFault::NotAlignmentLayout},
+        {CGM_CLIP_RECTANGLE, Params().words({1, 2, 3}), "00 01 00 02 00 03", CgmFault::NotTwoPoints},
+        {CGM_TEXT_ALIGNMENT, Params().words({1, 1, 0, 0, 0, 0, 9}),
+         "00 01 00 01 00 00 00 00 00 00 00 00 00 09", CgmFault::NotAlignmentLayout},
     };
     for (const DecodeCase& c : cases)
         expectDecoded([] { return MetafileBuilder().standardHead(); }, 7, c);
@@ -302,37 +300,39 @@ TEST(ElementsTest, DecodesAttributesAndPrimitivesInTheDeclaredRealPrecisions)
     const auto head = [] {
         MetafileBuilder file;
         file.beginMetafile("real")
-            .element(1, 3, Params().word(1))             // VDC TYPE real
-            .element(1, 5, Params().words({0, 12, 52}))  // REAL PRECISION
-            .element(1, 6, Params().word(32))            // INDEX PRECISION
+            .element(CGM_VDC_TYPE, Params().word(1))                   // VDC TYPE real
+            .element(CGM_REAL_PRECISION, Params().words({0, 12, 52}))  // REAL PRECISION
+            .element(CGM_INDEX_PRECISION, Params().word(32))           // INDEX PRECISION
             .beginPicture()
-            .element(3, 2, Params().words({0, 9, 23}))  // VDC REAL PRECISION
-            .element(2, 6, reals32({0, 0, 100, 100}))
+            .element(CGM_VDC_REAL_PRECISION, Params().words({0, 9, 23}))  // VDC REAL PRECISION
+            .element(CGM_VDC_EXTENT, reals32({0, 0, 100, 100}))
             .beginPictureBody();
         return file;
     };
     const DecodeCase cases[] = {
-        {2, 1, Params().word(1).real64(0.5), "mode 1 (metric), metric scale factor 0.5"},
-        {3, 5, reals32({0.5f, 1.25f, 99.5f, 100}), "from (0.5, 1.25), to (99.5, 100)"},
-        {5, 6, Params().integer(2, 4), "2 (plus)"},
-        {5, 12, Params().real64(0.75), "0.75"},
-        {5, 16, reals32({-0.5f, 1, 1, 0.5f}), "up vector (-0.5, 1), base vector (1, 0.5)"},
-        {5, 18, Params().words({4, 6}).real64(0.5).real64(-0.25),
+        {CGM_SCALING_MODE, Params().word(1).real64(0.5), "mode 1 (metric), metric scale factor 0.5"},
+        {CGM_CLIP_RECTANGLE, reals32({0.5f, 1.25f, 99.5f, 100}), "from (0.5, 1.25), to (99.5, 100)"},
+        {CGM_MARKER_TYPE, Params().integer(2, 4), "2 (plus)"},
+        {CGM_CHARACTER_EXPANSION_FACTOR, Params().real64(0.75), "0.75"},
+        {CGM_CHARACTER_ORIENTATION, reals32({-0.5f, 1, 1, 0.5f}),
+         "up vector (-0.5, 1), base vector (1, 0.5)"},
+        {CGM_TEXT_ALIGNMENT, Params().words({4, 6}).real64(0.5).real64(-0.25),
          "horizontal 4 (continuous), vertical 6 (continuous), continuous horizontal 0.5, "
          "continuous vertical -0.25"},
-        {4, 3, reals32({1.5f, 2.5f, 3, 4}), "2 points: (1.5, 2.5) (3, 4)"},
-        {4, 5, reals32({40, 10, 5, 6.5f}).word(1).string("Hi"),
+        {CGM_POLYMARKER, reals32({1.5f, 2.5f, 3, 4}), "2 points: (1.5, 2.5) (3, 4)"},
+        {CGM_RESTRICTED_TEXT, reals32({40, 10, 5, 6.5f}).word(1).string("Hi"),
          "delta width 40, delta height 10, position (5, 6.5), flag 1 (final), text \"Hi\""},
-        {4, 8, reals32({0, 0}).word(1).raw(reals32({2.5f, 0}).bytes).word(3),
+        {CGM_POLYGON_SET, reals32({0, 0}).word(1).raw(reals32({2.5f, 0}).bytes).word(3),
          "2 points: (0, 0) visible, (2.5, 0) close visible"},
-        {4, 19, reals32({50, 50, 80.5f, 50, 50, 70, 1, 0, 0, 1}).word(0),
+        {CGM_ELLIPTICAL_ARC_CLOSE, reals32({50, 50, 80.5f, 50, 50, 70, 1, 0, 0, 1}).word(0),
          "centre (50, 50), first diameter end (80.5, 50), second diameter end (50, 70), start vector (1, 0), "
          "end vector (0, 1), close type 0 (pie)"},
-        {4, 9, reals32({0, 0, 2.5f, 1, 2.5f, 0}).words({1, 1, 0, 0}).rgb(0, 255, 0),
+        {CGM_CELL_ARRAY, reals32({0, 0, 2.5f, 1, 2.5f, 0}).words({1, 1, 0, 0}).rgb(0, 255, 0),
          "p (0, 0), q (2.5, 1), r (2.5, 0), nx 1, ny 1, local colour precision 0 (default), "
          "representation mode 0 (run length), cell bytes 3"},
         // 16-bit VDC where the file declares 32-bit floats: not four VDC.
-        {5, 16, Params().words({0, 1, 1, 0}), "00 00 00 01 00 01 00 00", CgmFault::NotFourVdc},
+        {CGM_CHARACTER_ORIENTATION, Params().words({0, 1, 1, 0}), "00 00 00 01 00 01 00 00",
+         CgmFault::NotFourVdc},
     };
     for (const DecodeCase& c : cases)
         expectDecoded(head, 9, c);
@@ -340,16 +340,18 @@ TEST(ElementsTest, DecodesAttributesAndPrimitivesInTheDeclaredRealPrecisions)
 
 TEST(ElementsTest, DecodedValuesAreJsonObjectsAndArrays)
 {
-    const Bytes bytes = MetafileBuilder()
-                            .standardHead()
-                            .element(5, 18, Params().words({2, 3, 0, 0x4000, 1, 0}))
-                            .element(4, 8, Params().point(0, 0).word(1).point(9, 0).word(2))
-                            .element(2, 1, Params().word(1).real32(0.25f))
-                            .element(9, 1, Params().string("layername").byte(9).words({14, 1}).string("Roof"))
-                            .element(4, 9, Params().words({0, 0, 2, 2, 2, 0, 1, 1, 0, 1}).rgb(1, 2, 3))
-                            .element(1, 12, Params().words({0x5042, 2}))
-                            .standardTail()
-                            .bytes();
+    const Bytes bytes =
+        MetafileBuilder()
+            .standardHead()
+            .element(CGM_TEXT_ALIGNMENT, Params().words({2, 3, 0, 0x4000, 1, 0}))
+            .element(CGM_POLYGON_SET, Params().point(0, 0).word(1).point(9, 0).word(2))
+            .element(CGM_SCALING_MODE, Params().word(1).real32(0.25f))
+            .element(CGM_APPLICATION_STRUCTURE_ATTRIBUTE,
+                     Params().string("layername").byte(9).words({14, 1}).string("Roof"))
+            .element(CGM_CELL_ARRAY, Params().words({0, 0, 2, 2, 2, 0, 1, 1, 0, 1}).rgb(1, 2, 3))
+            .element(CGM_METAFILE_DEFAULTS_REPLACEMENT, Params().words({0x5042, 2}))
+            .standardTail()
+            .bytes();
     const ToolRun run = runTool("elements --json " + writeTempFile("decoded.cgm", bytes));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(JsonCheck::valid(run.out)) << run.out;
@@ -382,8 +384,7 @@ TEST(ElementsTest, ShowsColoursAndSizesAsTheFileDeclaresThem)
         const char* name;
         Build descriptor;  // metafile descriptor
         Build setup;       // after VDC EXTENT, before the picture body
-        int32_t elementClass;
-        int32_t elementId;
+        CgmElementCode code;
         Params params;
         const char* shown;
         const char* json;
@@ -391,39 +392,47 @@ TEST(ElementsTest, ShowsColoursAndSizesAsTheFileDeclaresThem)
     const Case cases[] = {
         {"LINE COLOUR",
          [&](MetafileBuilder& f) {
-             f.element(1, 7, colour16).element(1, 10, Params().words({0, 0, 0, 65535, 65535, 65535}));
+             f.element(CGM_COLOUR_PRECISION, colour16)
+                 .element(CGM_COLOUR_VALUE_EXTENT, Params().words({0, 0, 0, 65535, 65535, 65535}));
          },
-         [](MetafileBuilder& f) { f.colourSelectionMode(1); }, 5, 4, Params().words({65535, 32768, 0}),
-         "#ff8000 (raw 65535, 32768, 0)", "{\"rgb\": \"#ff8000\", \"raw\": [65535, 32768, 0]}"},
+         [](MetafileBuilder& f) { f.colourSelectionMode(1); }, CGM_LINE_COLOUR,
+         Params().words({65535, 32768, 0}), "#ff8000 (raw 65535, 32768, 0)",
+         "{\"rgb\": \"#ff8000\", \"raw\": [65535, 32768, 0]}"},
         {"FILL COLOUR",
          [&](MetafileBuilder& f) {
-             f.element(1, 7, colour16).element(1, 10, Params().words({0, 0, 0, 1000, 1000, 1000}));
+             f.element(CGM_COLOUR_PRECISION, colour16)
+                 .element(CGM_COLOUR_VALUE_EXTENT, Params().words({0, 0, 0, 1000, 1000, 1000}));
          },
-         [](MetafileBuilder& f) { f.colourSelectionMode(1); }, 5, 23, Params().words({1000, 250, 0}),
-         "#ff4000 (raw 1000, 250, 0)", "{\"rgb\": \"#ff4000\", \"raw\": [1000, 250, 0]}"},
-        {"TEXT COLOUR", [](MetafileBuilder& f) { f.element(1, 8, Params().word(16)); },
+         [](MetafileBuilder& f) { f.colourSelectionMode(1); }, CGM_FILL_COLOUR,
+         Params().words({1000, 250, 0}), "#ff4000 (raw 1000, 250, 0)",
+         "{\"rgb\": \"#ff4000\", \"raw\": [1000, 250, 0]}"},
+        {"TEXT COLOUR", [](MetafileBuilder& f) { f.element(CGM_COLOUR_INDEX_PRECISION, Params().word(16)); },
          [](MetafileBuilder& f) {
-             f.colourSelectionMode(0).element(5, 34, Params().word(5).rgb(0x10, 0x20, 0x30));
+             f.colourSelectionMode(0).element(CGM_COLOUR_TABLE, Params().word(5).rgb(0x10, 0x20, 0x30));
          },
-         5, 14, Params().word(5), "index 5 = #102030", "{\"index\": 5, \"rgb\": \"#102030\"}"},
-        {"COLOUR TABLE", [&](MetafileBuilder& f) { f.element(1, 7, colour16); }, nothing, 5, 34,
-         Params().byte(2).words({65535, 0, 0, 0, 0, 65535}),
+         CGM_TEXT_COLOUR, Params().word(5), "index 5 = #102030", "{\"index\": 5, \"rgb\": \"#102030\"}"},
+        {"COLOUR TABLE", [&](MetafileBuilder& f) { f.element(CGM_COLOUR_PRECISION, colour16); }, nothing,
+         CGM_COLOUR_TABLE, Params().byte(2).words({65535, 0, 0, 0, 0, 65535}),
          "2 colours from index 2: #ff0000 (raw 65535, 0, 0), #0000ff (raw 0, 0, 65535)",
          "{\"first\": 2, \"colours\": [{\"rgb\": \"#ff0000\", \"raw\": [65535, 0, 0]}, "
          "{\"rgb\": \"#0000ff\", \"raw\": [0, 0, 65535]}]}"},
-        {"BACKGROUND COLOUR", [&](MetafileBuilder& f) { f.element(1, 7, colour16); }, nothing, 2, 7,
-         Params().words({0, 65535, 0}), "#00ff00 (raw 0, 65535, 0)",
+        {"BACKGROUND COLOUR", [&](MetafileBuilder& f) { f.element(CGM_COLOUR_PRECISION, colour16); }, nothing,
+         CGM_BACKGROUND_COLOUR, Params().words({0, 65535, 0}), "#00ff00 (raw 0, 65535, 0)",
          "{\"rgb\": \"#00ff00\", \"raw\": [0, 65535, 0]}"},
-        {"LINE WIDTH", nothing, nothing, 5, 3, Params().words({1, 0x8000}), "factor 1.5",
+        {"LINE WIDTH", nothing, nothing, CGM_LINE_WIDTH, Params().words({1, 0x8000}), "factor 1.5",
          "{\"mode\": \"scaled\", \"value\": 1.5}"},
-        {"LINE WIDTH", nothing, nothing, 5, 3, Params().word(3), "3 VDC",
+        {"LINE WIDTH", nothing, nothing, CGM_LINE_WIDTH, Params().word(3), "3 VDC",
          "{\"mode\": \"absolute\", \"value\": 3}"},
         {"EDGE WIDTH", nothing,
-         [](MetafileBuilder& f) { f.element(3, 1, Params().word(32)).element(2, 5, Params().word(0)); }, 5,
-         28, Params().integer(70000, 4), "70000 VDC", "{\"mode\": \"absolute\", \"value\": 70000}"},
-        {"MARKER SIZE", [&](MetafileBuilder& f) { f.element(1, 5, real32); },
-         [](MetafileBuilder& f) { f.element(2, 4, Params().word(3)); }, 5, 7, Params().real32(0.25f),
-         "0.25 mm", "{\"mode\": \"mm\", \"value\": 0.25}"},
+         [](MetafileBuilder& f) {
+             f.element(CGM_VDC_INTEGER_PRECISION, Params().word(32))
+                 .element(CGM_EDGE_WIDTH_SPECIFICATION_MODE, Params().word(0));
+         },
+         CGM_EDGE_WIDTH, Params().integer(70000, 4), "70000 VDC",
+         "{\"mode\": \"absolute\", \"value\": 70000}"},
+        {"MARKER SIZE", [&](MetafileBuilder& f) { f.element(CGM_REAL_PRECISION, real32); },
+         [](MetafileBuilder& f) { f.element(CGM_MARKER_SIZE_SPECIFICATION_MODE, Params().word(3)); },
+         CGM_MARKER_SIZE, Params().real32(0.25f), "0.25 mm", "{\"mode\": \"mm\", \"value\": 0.25}"},
     };
     for (const Case& c : cases) {
         MetafileBuilder file;
@@ -431,7 +440,7 @@ TEST(ElementsTest, ShowsColoursAndSizesAsTheFileDeclaresThem)
         c.descriptor(file);
         file.beginPicture().vdcExtent(0, 0, 100, 100);
         c.setup(file);
-        file.beginPictureBody().element(c.elementClass, c.elementId, c.params).standardTail();
+        file.beginPictureBody().element(c.code, c.params).standardTail();
         const std::string path = writeTempFile("colours.cgm", file.bytes());
 
         const ToolRun run = runTool("elements " + path);
@@ -453,23 +462,24 @@ TEST(ElementsTest, SummarySaysWhatIsDrawnIgnoredAndSkipped)
     const Bytes bytes =
         MetafileBuilder()
             .beginMetafile("summary")
-            .element(1, 13, Params().string("Helvetica"))  // FONT LIST
+            .element(CGM_FONT_LIST, Params().string("Helvetica"))  // FONT LIST
             .beginPicture()
             .vdcExtent(0, 0, 100, 100)
             .beginPictureBody()
-            .element(5, 4, Params().rgb(255, 0, 0))  // LINE COLOUR: colour index 255
+            .element(CGM_LINE_COLOUR, Params().rgb(255, 0, 0))  // LINE COLOUR: colour index 255
             .polyline({{0, 0}, {10, 10}})
             .polyline({{5, 5}, {6, 6}})
-            .element(4, 18, Params().words({0, 0, 1, 0, 0, 1, 1, 0, 0, 1}))  // ELLIPTICAL ARC
-            .element(4, 18, Params().words({0, 0, 1, 0, 0, 1, 1, 0, 0, 1}))
-            .element(4, 18, Params().words({0, 0, 1, 0, 0, 1, 1, 0, 0, 1}))
-            .element(4, 6, Params().word(1).string("more"))          // APPEND TEXT
-            .element(4, 13, Params().words({0, 0, 1, 1, 2, 0}))      // CIRCULAR ARC 3 POINT
-            .element(4, 16, Params().words({9, 9, 1, 0, 0, 1, 5}))   // closed arc, no close type
-            .element(4, 17, Params().words({0, 0, 30, 30, 60, 60}))  // flat: dropped
-            .element(4, 10, Params().words({1, 0}))                  // GDP
-            .element(4, 10, Params().words({1, 0}))
-            .element(4, 7, Params().point(0, 0).point(5, 0).point(5, 5))
+            .element(CGM_ELLIPTICAL_ARC, Params().words({0, 0, 1, 0, 0, 1, 1, 0, 0, 1}))  // ELLIPTICAL ARC
+            .element(CGM_ELLIPTICAL_ARC, Params().words({0, 0, 1, 0, 0, 1, 1, 0, 0, 1}))
+            .element(CGM_ELLIPTICAL_ARC, Params().words({0, 0, 1, 0, 0, 1, 1, 0, 0, 1}))
+            .element(CGM_APPEND_TEXT, Params().word(1).string("more"))              // APPEND TEXT
+            .element(CGM_CIRCULAR_ARC_3_POINT, Params().words({0, 0, 1, 1, 2, 0}))  // CIRCULAR ARC 3 POINT
+            .element(CGM_CIRCULAR_ARC_CENTRE_CLOSE,
+                     Params().words({9, 9, 1, 0, 0, 1, 5}))                      // closed arc, no close type
+            .element(CGM_ELLIPSE, Params().words({0, 0, 30, 30, 60, 60}))        // flat: dropped
+            .element(CGM_GENERALIZED_DRAWING_PRIMITIVE, Params().words({1, 0}))  // GDP
+            .element(CGM_GENERALIZED_DRAWING_PRIMITIVE, Params().words({1, 0}))
+            .element(CGM_POLYGON, Params().point(0, 0).point(5, 0).point(5, 5))
             .standardTail()
             .bytes();
     const std::string path = writeTempFile("summary.cgm", bytes);
@@ -530,10 +540,10 @@ TEST(ElementsTest, EffectsOnThePictureAreExplained)
 
 TEST(ElementsTest, NamesTheElementAndResultWhereTheFilterStops)
 {
-    const auto picture = [](const Params& params, int32_t id) {
+    const auto picture = [](const Params& params, CgmElementCode code) {
         return MetafileBuilder()
             .standardHead()
-            .element(4, id, params)
+            .element(code, params)
             .polyline({{0, 0}, {1, 1}})
             .standardTail()
             .bytes();
@@ -556,15 +566,17 @@ TEST(ElementsTest, NamesTheElementAndResultWhereTheFilterStops)
     };
     const std::string stopsAt = "the filter stops at ";
     const Case cases[] = {
-        {"rectangle of 12 bytes", picture(Params().words({0, 0, 1, 1, 2, 2}), 11), -9,
+        {"rectangle of 12 bytes", picture(Params().words({0, 0, 1, 1, 2, 2}), CGM_RECTANGLE), -9,
          CgmFault::RectangleNotTwoPoints,
          stopsAt + "RECTANGLE (element 7, offset 38): " + messageOf(CgmFault::RectangleNotTwoPoints)},
-        {"rectangle of 10 bytes", picture(Params().words({0, 0, 1, 1, 2}), 11), 1, CgmFault::None, ""},
-        {"circle of 8 bytes", picture(Params().words({0, 0, 5, 5}), 12), -9,
+        {"rectangle of 10 bytes", picture(Params().words({0, 0, 1, 1, 2}), CGM_RECTANGLE), 1, CgmFault::None,
+         ""},
+        {"circle of 8 bytes", picture(Params().words({0, 0, 5, 5}), CGM_CIRCLE), -9,
          CgmFault::CircleNotPointAndRadius, "CIRCLE (element 7, offset 38)"},
-        {"ellipse of 10 bytes", picture(Params().words({0, 0, 5, 0, 0}), 17), -9,
+        {"ellipse of 10 bytes", picture(Params().words({0, 0, 5, 0, 0}), CGM_ELLIPSE), -9,
          CgmFault::EllipseNotThreePoints, "ELLIPSE (element 7"},
-        {"centre arc of 12 bytes", picture(Params().words({0, 0, 5, 0, 0, 5}), 15), 1, CgmFault::None, ""},
+        {"centre arc of 12 bytes", picture(Params().words({0, 0, 5, 0, 0, 5}), CGM_CIRCULAR_ARC_CENTRE), 1,
+         CgmFault::None, ""},
         {"no BEGIN METAFILE", MetafileBuilder().beginPicture().endMetafile().bytes(), -9,
          CgmFault::NotBeginMetafile,
          stopsAt + "BEGIN PICTURE (element 1, offset 0): " + messageOf(CgmFault::NotBeginMetafile)},

@@ -149,21 +149,21 @@ Params rgb(const Rgb& c)
 struct Drawing {
     MetafileBuilder file;
 
-    Drawing& interior(int32_t style) { return add(5, 22, Params().word(style)); }
-    Drawing& fillColour(const Rgb& c) { return add(5, 23, rgb(c)); }
-    Drawing& lineColour(const Rgb& c) { return add(5, 4, rgb(c)); }
-    Drawing& lineType(int32_t type) { return add(5, 2, Params().word(type)); }
-    Drawing& lineWidth(int32_t width) { return add(5, 3, Params().word(width)); }
-    Drawing& hatch(int32_t index) { return add(5, 24, Params().word(index)); }
-    Drawing& characterHeight(int32_t height) { return add(5, 15, Params().word(height)); }
-    Drawing& textColour(const Rgb& c) { return add(5, 14, rgb(c)); }
+    Drawing& interior(int32_t style) { return add(CGM_INTERIOR_STYLE, Params().word(style)); }
+    Drawing& fillColour(const Rgb& c) { return add(CGM_FILL_COLOUR, rgb(c)); }
+    Drawing& lineColour(const Rgb& c) { return add(CGM_LINE_COLOUR, rgb(c)); }
+    Drawing& lineType(int32_t type) { return add(CGM_LINE_TYPE, Params().word(type)); }
+    Drawing& lineWidth(int32_t width) { return add(CGM_LINE_WIDTH, Params().word(width)); }
+    Drawing& hatch(int32_t index) { return add(CGM_HATCH_INDEX, Params().word(index)); }
+    Drawing& characterHeight(int32_t height) { return add(CGM_CHARACTER_HEIGHT, Params().word(height)); }
+    Drawing& textColour(const Rgb& c) { return add(CGM_TEXT_COLOUR, rgb(c)); }
     Drawing& rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     {
-        return add(4, 11, Params().point(x1, y1).point(x2, y2));
+        return add(CGM_RECTANGLE, Params().point(x1, y1).point(x2, y2));
     }
-    Drawing& add(int32_t elementClass, int32_t id, const Params& params)
+    Drawing& add(CgmElementCode code, const Params& params)
     {
-        file.element(elementClass, id, params);
+        file.element(code, params);
         return *this;
     }
     Bytes bytes() { return file.standardTail().bytes(); }
@@ -257,12 +257,13 @@ TEST(RenderTest, ShapesAreFilledWithTheBrushAndOutlinedByTheirInteriorStyle)
                                 .fillColour(RED)
                                 .lineColour(BLUE)
                                 .lineWidth(30)  // 6 pixels at 200 pixels for 1000 units
-                                .add(5, 30, Params().word(c.edges ? 1 : 0))  // EDGE VISIBILITY
-                                .add(5, 29, rgb(GREEN))                      // EDGE COLOUR
-                                .add(2, 5, Params().word(0))    // EDGE WIDTH SPECIFICATION MODE absolute
-                                .add(5, 28, Params().word(30))  // EDGE WIDTH, as the line's
+                                .add(CGM_EDGE_VISIBILITY, Params().word(c.edges ? 1 : 0))  // EDGE VISIBILITY
+                                .add(CGM_EDGE_COLOUR, rgb(GREEN))                          // EDGE COLOUR
+                                .add(CGM_EDGE_WIDTH_SPECIFICATION_MODE,
+                                     Params().word(0))  // EDGE WIDTH SPECIFICATION MODE absolute
+                                .add(CGM_EDGE_WIDTH, Params().word(30))  // EDGE WIDTH, as the line's
                                 .rectangle(200, 200, 800, 800)
-                                .add(4, 12, Params().point(500, 500).word(80))  // CIRCLE inside it
+                                .add(CGM_CIRCLE, Params().point(500, 500).word(80))  // CIRCLE inside it
                                 .bytes();
         const Picture p = renderRows(bytes, 200, 200);
         EXPECT_TRUE(near(p.at(70, 100), c.inside)) << c.name << ": inside the rectangle";
@@ -703,7 +704,8 @@ TEST(RenderTest, APngHoldsThePictureOfOneThreadOnAnyNumberOfThreads)
     d.interior(3).hatch(4).fillColour(BLUE).lineWidth(3);
     for (int32_t i = 0; i < 40; ++i) {
         d.lineColour({6 * i, 255 - 6 * i, 100}).rectangle(10 + 5 * i, 50 * i, 120 + 4 * i, 50 * i + 70);
-        d.add(4, 1, Params().point(0, 50 * i).point(300, 50 * i + 37).point(150, 50 * i + 90));  // POLYLINE
+        d.add(CGM_POLYLINE,
+              Params().point(0, 50 * i).point(300, 50 * i + 37).point(150, 50 * i + 90));  // POLYLINE
     }
     const Bytes bytes = d.bytes();
     kernel::setRenderThreads(1);

@@ -311,12 +311,35 @@ bool runsAsARectangle(const std::vector<double>& c)
     return c[3] == c[1] && c[4] == c[2] && c[7] == c[5] && c[6] == c[0];
 }
 
+// An arc's radius as the save writes it: one that is not 0 keeps a VDC unit.
+double arcRadius(const VdcMapping& vdc, double length)
+{
+    const double written = vdc.length(length);
+    return written == 0 && length != 0 && !std::isnan(length) ? std::copysign(1.0, length) : written;
+}
+
+// An arc's start and end (`c`: centre, start, end in VDC) as the save writes
+// them: one that rounds onto the centre goes along its direction in `source`,
+// 10000 VDC units long on its longer axis.
+void keepArcDirections(const std::vector<double>& source, std::vector<double>& c)
+{
+    for (size_t at = 2; at < 6; at += 2) {
+        const double dx = source[at] - source[0], dy = source[at + 1] - source[1];
+        const double longer = std::max(std::fabs(dx), std::fabs(dy));
+        if (c[at] != c[0] || c[at + 1] != c[1] || !(longer > 0) || !std::isfinite(longer))
+            continue;
+        c[at] = c[0] + static_cast<double>(std::lround(10000 * dx / longer));
+        c[at + 1] = c[1] + static_cast<double>(std::lround(10000 * dy / longer));
+    }
+}
+
 // What the original's objects become in the reloaded vector.
 std::vector<Shape> expectedShapes(const VectorHandle& original)
 {
     const VdcMapping vdc(original);
     std::vector<Shape> expected;
     for (Shape shape : shapesOf(original)) {
+        const std::vector<double> source = shape.coordinates;
         std::vector<double>& c = shape.coordinates;
         for (size_t i = 0; i < c.size(); i += 2) {
             c[i] = vdc.x(c[i]);
@@ -358,13 +381,18 @@ std::vector<Shape> expectedShapes(const VectorHandle& original)
         } else if (shape.type == OBJECT_ELLIPSE) {
             shape = brushAsWritten(shape);
             const bool circle = !(shape.radiusX < shape.radiusY || shape.radiusX > shape.radiusY);
+            const auto radius = [&](double length) {
+                return shape.fullFigure ? vdc.length(length) : arcRadius(vdc, length);
+            };
+            if (!shape.fullFigure)
+                keepArcDirections(source, c);
             if (circle) {
-                shape.radiusX = shape.radiusY = vdc.length(shape.radiusX);
+                shape.radiusX = shape.radiusY = radius(shape.radiusX);
             } else {
                 // on its axes (an arc as an ELLIPTICAL ARC): the reader measures the radii
                 // from the end points
-                shape.radiusX = std::fabs(VdcMapping::held(c[0] + vdc.length(shape.radiusX)) - c[0]);
-                shape.radiusY = std::fabs(VdcMapping::held(c[1] + vdc.length(shape.radiusY)) - c[1]);
+                shape.radiusX = std::fabs(VdcMapping::held(c[0] + radius(shape.radiusX)) - c[0]);
+                shape.radiusY = std::fabs(VdcMapping::held(c[1] + radius(shape.radiusY)) - c[1]);
                 if (shape.radiusX == 0 || shape.radiusY == 0)
                     continue;
             }
@@ -583,6 +611,82 @@ std::string letters(size_t count)
 
 // Whatever a vector holds, the save is a well-formed metafile that the filter
 // reads back, with every non-empty text and the start of every long one.
+// The one object of a vector, which must be an arc.
+const EllipseItem* onlyArc(const VectorHandle& vector)
+{
+    EXPECT_EQ(vector.objects.count, 1);
+    const auto* header = itemOf<ObjectHeader>(vector.objects, 0);
+    if (header == nullptr || header->type != OBJECT_ELLIPSE) {
+        ADD_FAILURE() << "no arc";
+        return nullptr;
+    }
+    const auto* arc = reinterpret_cast<const EllipseItem*>(header);
+    EXPECT_EQ(arc->fullFigure, 0) << "a whole figure, not an arc";
+    return arc;
+}
+
+// The angle from an arc's centre to one of its points.
+double angleTo(const VectorHandle& vector, const EllipseItem& arc, uint32_t point)
+{
+    const auto* centre = itemOf<VectorPoint>(vector.points, static_cast<int32_t>(arc.centre));
+    const auto* at = itemOf<VectorPoint>(vector.points, static_cast<int32_t>(point));
+    if (centre == nullptr || at == nullptr)
+        return NAN;
+    return std::atan2(static_cast<double>(at->y) - centre->y, static_cast<double>(at->x) - centre->x);
+}
+
+// Arcs smaller than a VDC unit of the save, in a picture of +-32767 VDC (the
+// save's scale is about 1/2): a radius that rounds to 0 would make the arc a
+// point, which the reader leaves out; start and end points that round onto
+// the centre would give directions of (0, 0), which make a whole circle.
+TEST(RoundTrip, ArcsBelowAVdcUnitStayArcsThroughASave)
+{
+    const struct {
+        const char* name;
+        CgmElementCode code;
+        Params params;
+    } cases[] = {
+        {"a 10 by 1 elliptical arc", CGM_ELLIPTICAL_ARC,
+         Params().point(0, 0).point(10, 0).point(0, 1).point(10, 0).point(0, 1)},
+        {"an elliptical arc from (1, 0) to (-1, 1)", CGM_ELLIPTICAL_ARC,
+         Params().point(0, 0).point(4000, 0).point(0, 2000).point(1, 0).point(-1, 1)},
+        {"a circular arc from (1, 0) to (0, -1)", CGM_CIRCULAR_ARC_CENTRE,
+         Params().point(0, 0).point(1, 0).point(0, -1).word(1000)},
+        {"a circular arc of radius 1", CGM_CIRCULAR_ARC_CENTRE,
+         Params().point(0, 0).point(1000, 0).point(0, 1000).word(1)},
+    };
+    const std::string path = tempPath("small-arc.cgm");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = MetafileBuilder()
+                               .beginMetafile("arc")
+                               .beginPicture()
+                               .vdcExtent(-32767, -32767, 32767, 32767)
+                               .beginPictureBody()
+                               .element(c.code, c.params)
+                               .standardTail()
+                               .bytes();
+        HostVector loaded;
+        ASSERT_EQ(load(writeTempFile("small-arc-source.cgm", file), &loaded.vector), FLT_SUCCESS);
+        const EllipseItem* source = onlyArc(loaded.vector);
+        if (source == nullptr)
+            continue;
+
+        ASSERT_EQ(save(path, &loaded.vector), FLT_SUCCESS);
+        HostVector reloaded;
+        ASSERT_EQ(load(path, &reloaded.vector), FLT_SUCCESS);
+        const EllipseItem* saved = onlyArc(reloaded.vector);
+        if (saved == nullptr)
+            continue;
+        EXPECT_GT(saved->radiusX, 0);
+        EXPECT_GT(saved->radiusY, 0);
+        EXPECT_NEAR(angleTo(reloaded.vector, *saved, saved->start),
+                    angleTo(loaded.vector, *source, source->start), 0.01);
+        EXPECT_NEAR(angleTo(reloaded.vector, *saved, saved->end),
+                    angleTo(loaded.vector, *source, source->end), 0.01);
+    }
+}
+
 TEST(RoundTrip, ExtremeVectorsSaveAsWellFormedMetafiles)
 {
     const float huge = 3e38f, inf = std::numeric_limits<float>::infinity();

@@ -71,13 +71,14 @@ TEST_F(DriverTest, MissingEndMetafileIsAShortRead)
 
 TEST_F(DriverTest, UnknownElementsOfOddLengthAreSkippedWithTheirFill)
 {
-    const Bytes bytes = MetafileBuilder()
-                            .beginMetafile()
-                            .element(3, 3, Params().byte(1).byte(2).byte(3))  // AUXILIARY COLOUR: ignored
-                            .element(9, 127, Params().raw(Bytes(33, 0x20)))   // long and odd
-                            .element(2, 99)
-                            .endMetafile()
-                            .bytes();
+    const Bytes bytes =
+        MetafileBuilder()
+            .beginMetafile()
+            .element(CGM_AUXILIARY_COLOUR, Params().byte(1).byte(2).byte(3))  // AUXILIARY COLOUR: ignored
+            .element(CgmElementCode{9, 127}, Params().raw(Bytes(33, 0x20)))   // long and odd
+            .element(CgmElementCode{2, 99})
+            .endMetafile()
+            .bytes();
     EXPECT_EQ(parse(bytes), FLT_SUCCESS);
     EXPECT_EQ(kernelDouble().count(KernelOp::Finalize), 1);
 }
@@ -91,7 +92,10 @@ TEST_F(DriverTest, InfoOnlyStopsRightAfterVdcExtent)
 
     cgmReaderRelease(&reader);
     // A VDC EXTENT of another length is ignored by its handler but still ends the parse.
-    bytes = MetafileBuilder().beginMetafile().element(2, 6, Params().words({0, 0, 0, 0, 0, 0, 0, 0})).bytes();
+    bytes = MetafileBuilder()
+                .beginMetafile()
+                .element(CGM_VDC_EXTENT, Params().words({0, 0, 0, 0, 0, 0, 0, 0}))
+                .bytes();
     EXPECT_EQ(parse(bytes, 1), FLT_SUCCESS);
 }
 
@@ -105,9 +109,9 @@ TEST_F(DriverTest, InfoOnlyWithoutVdcExtentRunsToTheEndWithoutFinalizing)
 TEST_F(DriverTest, PartitionedElementsAreReadWholeOrPassedOver)
 {
     Bytes bytes = MetafileBuilder().beginMetafile().bytes();
-    const Bytes polyline = partitionedElement(4, 1, {{true, {0, 0, 0, 0, 0}}, {false, {10, 0, 20}}});
+    const Bytes polyline = partitionedElement(CGM_POLYLINE, {{true, {0, 0, 0, 0, 0}}, {false, {10, 0, 20}}});
     const Bytes unknown =
-        partitionedElement(9, 9, {{true, Bytes(32767, 1)}, {true, Bytes(9, 2)}, {false, {}}});
+        partitionedElement({9, 9}, {{true, Bytes(32767, 1)}, {true, Bytes(9, 2)}, {false, {}}});
     bytes.insert(bytes.end(), polyline.begin(), polyline.end());
     bytes.insert(bytes.end(), unknown.begin(), unknown.end());
     const Bytes end = MetafileBuilder().endMetafile().bytes();
@@ -121,10 +125,10 @@ TEST_F(DriverTest, EachStepReportsWhatBecameOfItsElement)
 {
     const Bytes bytes = MetafileBuilder()
                             .beginMetafile()
-                            .element(4, 1, Params().words({0, 0, 10, 10}))  // drawn
-                            .element(4, 1, Params().words({0, 0}))          // one point
-                            .element(9, 1, Params().byte(7))                // no handler
-                            .element(1, 3, Params().word(5))                // not a VDC type
+                            .element(CGM_POLYLINE, Params().words({0, 0, 10, 10}))           // drawn
+                            .element(CGM_POLYLINE, Params().words({0, 0}))                   // one point
+                            .element(CGM_APPLICATION_STRUCTURE_ATTRIBUTE, Params().byte(7))  // no handler
+                            .element(CGM_VDC_TYPE, Params().word(5))                         // not a VDC type
                             .endMetafile()
                             .bytes();
     const std::string path = writeTempFile("steps.cgm", bytes);
@@ -149,7 +153,7 @@ TEST_F(DriverTest, EachStepReportsWhatBecameOfItsElement)
 
     // A file cut inside an element stops the step that reads it; after END METAFILE nothing is read.
     cgmReaderRelease(&reader);
-    Bytes cut = MetafileBuilder().beginMetafile().element(4, 1, Params().words({1, 2, 3, 4})).bytes();
+    Bytes cut = MetafileBuilder().beginMetafile().element(CGM_POLYLINE, Params().words({1, 2, 3, 4})).bytes();
     cut.resize(cut.size() - 1);
     const std::string cutPath = writeTempFile("cut.cgm", cut);
     ASSERT_EQ(cgmReaderOpen(&reader, rkOpen(cutPath.c_str(), RK_OPEN_READ, RK_PERMIT_READ)), FLT_SUCCESS);

@@ -92,33 +92,36 @@ Bytes everyElement()
         Params().words({5, 16}).rgb(0, 0, 0).rgb(255, 0, 0).byte(0).raw({0x80, 0, 0x40, 0});
     return MetafileBuilder()
         .standardHead(1000, 1000)
-        .element(1, 13, Params().string("Arial"))                           // FONT LIST
-        .element(2, 7, Params().rgb(250, 250, 240))                         // BACKGROUND COLOUR
-        .element(5, 2, Params().word(2))                                    // LINE TYPE dash
-        .element(5, 3, Params().word(3))                                    // LINE WIDTH
-        .element(5, 4, Params().rgb(0, 0, 200))                             // LINE COLOUR
-        .element(4, 1, longPolyline)                                        // POLYLINE, long form
-        .element(4, 2, Params().words({0, 0, 100, 100, 200, 0, 300, 100}))  // DISJOINT POLYLINE
+        .element(CGM_FONT_LIST, Params().string("Arial"))             // FONT LIST
+        .element(CGM_BACKGROUND_COLOUR, Params().rgb(250, 250, 240))  // BACKGROUND COLOUR
+        .element(CGM_LINE_TYPE, Params().word(2))                     // LINE TYPE dash
+        .element(CGM_LINE_WIDTH, Params().word(3))                    // LINE WIDTH
+        .element(CGM_LINE_COLOUR, Params().rgb(0, 0, 200))            // LINE COLOUR
+        .element(CGM_POLYLINE, longPolyline)                          // POLYLINE, long form
+        .element(CGM_DISJOINT_POLYLINE,
+                 Params().words({0, 0, 100, 100, 200, 0, 300, 100}))  // DISJOINT POLYLINE
         .polygon({{100, 100}, {200, 100}, {150, 200}})
-        .element(4, 26, Params().word(1).words({0, 0, 10, 50, 90, 50, 100, 0}))  // POLYBEZIER
-        .element(5, 22, Params().word(1))                                        // INTERIOR STYLE solid
-        .element(5, 23, Params().rgb(0, 180, 0))                                 // FILL COLOUR
-        .element(4, 11, Params().words({300, 300, 500, 400}))                    // RECTANGLE
-        .element(5, 22, Params().word(3))                                        // INTERIOR STYLE hatched
-        .element(5, 24, Params().word(5))                                        // HATCH INDEX
-        .element(4, 12, Params().words({500, 500, 80}))                          // CIRCLE
-        .element(4, 15, Params().words({500, 500, 80, 0, 0, 80, 80}))            // CIRCULAR ARC CENTRE
-        .element(4, 17, Params().words({700, 700, 800, 700, 700, 750}))          // ELLIPSE
-        .element(0, 19, tileArray)                                               // BEGIN TILE ARRAY
-        .element(4, 28, faxTile)                                                 // BITONAL TILE, T.6
-        .element(4, 28, bitmapTile)                                              // BITONAL TILE, bitmap
-        .element(0, 20)                                                          // END TILE ARRAY
-        .element(6, 1, Params().byte(7).byte(8).byte(9))                         // ignored, odd length
-        .element(5, 14, Params().rgb(200, 0, 0))                                 // TEXT COLOUR
-        .element(5, 15, Params().word(40))                                       // CHARACTER HEIGHT
+        .element(CGM_POLYBEZIER, Params().word(1).words({0, 0, 10, 50, 90, 50, 100, 0}))  // POLYBEZIER
+        .element(CGM_INTERIOR_STYLE, Params().word(1))                 // INTERIOR STYLE solid
+        .element(CGM_FILL_COLOUR, Params().rgb(0, 180, 0))             // FILL COLOUR
+        .element(CGM_RECTANGLE, Params().words({300, 300, 500, 400}))  // RECTANGLE
+        .element(CGM_INTERIOR_STYLE, Params().word(3))                 // INTERIOR STYLE hatched
+        .element(CGM_HATCH_INDEX, Params().word(5))                    // HATCH INDEX
+        .element(CGM_CIRCLE, Params().words({500, 500, 80}))           // CIRCLE
+        .element(CGM_CIRCULAR_ARC_CENTRE,
+                 Params().words({500, 500, 80, 0, 0, 80, 80}))                 // CIRCULAR ARC CENTRE
+        .element(CGM_ELLIPSE, Params().words({700, 700, 800, 700, 700, 750}))  // ELLIPSE
+        .element(CGM_BEGIN_TILE_ARRAY, tileArray)                              // BEGIN TILE ARRAY
+        .element(CGM_BITONAL_TILE, faxTile)                                    // BITONAL TILE, T.6
+        .element(CGM_BITONAL_TILE, bitmapTile)                                 // BITONAL TILE, bitmap
+        .element(CGM_END_TILE_ARRAY)                                           // END TILE ARRAY
+        .element(CGM_ESCAPE, Params().byte(7).byte(8).byte(9))                 // ignored, odd length
+        .element(CGM_TEXT_COLOUR, Params().rgb(200, 0, 0))                     // TEXT COLOUR
+        .element(CGM_CHARACTER_HEIGHT, Params().word(40))                      // CHARACTER HEIGHT
         .text(100, 900, "A caption long enough to need the long form")
-        .element(4, 5, Params().words({200, 30, 100, 800, 1}).string("restricted"))  // RESTRICTED TEXT
-        .element(4, 6, Params().word(1).string(" appended"))                         // APPEND TEXT
+        .element(CGM_RESTRICTED_TEXT,
+                 Params().words({200, 30, 100, 800, 1}).string("restricted"))  // RESTRICTED TEXT
+        .element(CGM_APPEND_TEXT, Params().word(1).string(" appended"))        // APPEND TEXT
         .standardTail()
         .bytes();
 }

@@ -54,10 +54,10 @@ Bytes redBandOnTop()
 {
     return MetafileBuilder()
         .standardHead(1000, 1000)
-        .element(5, 22, Params().word(1))         // INTERIOR STYLE solid
-        .element(5, 23, Params().rgb(255, 0, 0))  // FILL COLOUR
-        .element(5, 4, Params().rgb(255, 0, 0))   // LINE COLOUR
-        .element(4, 11, Params().point(-10, 900).point(1010, 1010))
+        .element(CGM_INTERIOR_STYLE, Params().word(1))      // INTERIOR STYLE solid
+        .element(CGM_FILL_COLOUR, Params().rgb(255, 0, 0))  // FILL COLOUR
+        .element(CGM_LINE_COLOUR, Params().rgb(255, 0, 0))  // LINE COLOUR
+        .element(CGM_RECTANGLE, Params().point(-10, 900).point(1010, 1010))
         .standardTail()
         .bytes();
 }

@@ -40,7 +40,7 @@ TEST_F(ArcsTest, UprightArcsAreEllipseItemsTurnedCounterClockwise)
     };
     const Case cases[] = {
         {"elliptical, x then y",
-         ELLIPTICAL_ARC,
+         CGM_ELLIPTICAL_ARC,
          words({100, 100, 140, 100, 100, 125, 10, 0, 0, 10}),
          100,
          100,
@@ -49,7 +49,7 @@ TEST_F(ArcsTest, UprightArcsAreEllipseItemsTurnedCounterClockwise)
          {110, 100},
          {100, 110}},
         {"elliptical, y then x (clockwise)",
-         ELLIPTICAL_ARC,
+         CGM_ELLIPTICAL_ARC,
          words({100, 100, 100, 125, 140, 100, 10, 0, 0, 10}),
          100,
          100,
@@ -58,7 +58,7 @@ TEST_F(ArcsTest, UprightArcsAreEllipseItemsTurnedCounterClockwise)
          {100, 110},
          {110, 100}},
         {"three points, counter-clockwise",
-         ARC_3_POINT,
+         CGM_CIRCULAR_ARC_3_POINT,
          words({10, 0, 0, 10, -10, 0}),
          0,
          0,
@@ -67,7 +67,7 @@ TEST_F(ArcsTest, UprightArcsAreEllipseItemsTurnedCounterClockwise)
          {10, 0},
          {-10, 0}},
         {"three points, clockwise",
-         ARC_3_POINT,
+         CGM_CIRCULAR_ARC_3_POINT,
          words({-10, 0, 0, 10, 10, 0}),
          0,
          0,
@@ -76,7 +76,7 @@ TEST_F(ArcsTest, UprightArcsAreEllipseItemsTurnedCounterClockwise)
          {10, 0},
          {-10, 0}},
         {"centre reversed",
-         ARC_CENTRE_REVERSED,
+         CGM_CIRCULAR_ARC_CENTRE_REVERSED,
          words({50, 50, 5, 0, 0, 5, 20}),
          50,
          50,
@@ -110,7 +110,7 @@ TEST_F(ArcsTest, SlantedEllipticalArcFollowsItsConjugateDiametersFromFirstToward
 {
     // u = (300, 300), v = (-100, 100) about (1000, 1000); the arc from the ray
     // along u to the ray along v takes the quarter between them.
-    ASSERT_EQ(parse({{ELLIPTICAL_ARC, words({1000, 1000, 1300, 1300, 900, 1100, 3, 3, -1, 1})}}),
+    ASSERT_EQ(parse({{CGM_ELLIPTICAL_ARC, words({1000, 1000, 1300, 1300, 900, 1100, 3, 3, -1, 1})}}),
               FLT_SUCCESS);
     EXPECT_TRUE(kernelDouble().ellipses.empty());
     const auto& lines = kernelDouble().lines;
@@ -143,21 +143,22 @@ TEST_F(ArcsTest, ClosedArcsFillTheirPieOrChord)
     // Quarter of a circle of radius 1000; of an ellipse 2000 x 500 (|det| = 10^6) a half.
     const double quarter = PI * 1000 * 1000 / 4;
     const Case cases[] = {
-        {"centre close, pie", ARC_CENTRE_CLOSE, words({0, 0, 1, 0, 0, 1, 1000, PIE}), quarter, 1571},
-        {"centre close, chord", ARC_CENTRE_CLOSE, words({0, 0, 1, 0, 0, 1, 1000, CHORD}), quarter - 500000,
+        {"centre close, pie", CGM_CIRCULAR_ARC_CENTRE_CLOSE, words({0, 0, 1, 0, 0, 1, 1000, PIE}), quarter,
          1571},
-        {"three point close, chord", ARC_3_POINT_CLOSE, words({1000, 0, 0, 1000, -1000, 0, CHORD}),
-         2 * quarter, 3142},
-        {"elliptical close, pie", ELLIPTICAL_ARC_CLOSE, words({0, 0, 2000, 0, 0, 500, 1, 0, -1, 0, PIE}),
+        {"centre close, chord", CGM_CIRCULAR_ARC_CENTRE_CLOSE, words({0, 0, 1, 0, 0, 1, 1000, CHORD}),
+         quarter - 500000, 1571},
+        {"three point close, chord", CGM_CIRCULAR_ARC_3_POINT_CLOSE,
+         words({1000, 0, 0, 1000, -1000, 0, CHORD}), 2 * quarter, 3142},
+        {"elliptical close, pie", CGM_ELLIPTICAL_ARC_CLOSE, words({0, 0, 2000, 0, 0, 500, 1, 0, -1, 0, PIE}),
          PI * 1e6 / 2, 4300},
-        {"slanted elliptical close, chord", ELLIPTICAL_ARC_CLOSE,
+        {"slanted elliptical close, chord", CGM_ELLIPTICAL_ARC_CLOSE,
          words({0, 0, 1000, 1000, -250, 250, 1, 1, -1, -1, CHORD}), PI * 500000 / 2, 3300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(parse({{VDC_EXTENT, words({0, 0, 32000, 32000})},
-                         {EDGE_VISIBILITY, words({0})},
-                         {INTERIOR_STYLE, words({SOLID})},
+        ASSERT_EQ(parse({{CGM_VDC_EXTENT, words({0, 0, 32000, 32000})},
+                         {CGM_EDGE_VISIBILITY, words({0})},
+                         {CGM_INTERIOR_STYLE, words({SOLID})},
                          {c.code, c.params}}),
                   FLT_SUCCESS);
         EXPECT_LE(piecesArea(), c.area + 1);
@@ -171,7 +172,7 @@ TEST_F(ArcsTest, ClosedArcsFillTheirPieOrChord)
 
 TEST_F(ArcsTest, HollowClosedArcDrawsItsBoundaryWithTheLinePen)
 {
-    ASSERT_EQ(parse({{ARC_CENTRE_CLOSE, words({0, 0, 1, 0, 0, 1, 1000, PIE})}}), FLT_SUCCESS);
+    ASSERT_EQ(parse({{CGM_CIRCULAR_ARC_CENTRE_CLOSE, words({0, 0, 1, 0, 0, 1, 1000, PIE})}}), FLT_SUCCESS);
     const auto& lines = kernelDouble().lines;
     ASSERT_GT(lines.size(), 3u);
     EXPECT_TRUE(kernelDouble().polygons.empty());
@@ -182,7 +183,7 @@ TEST_F(ArcsTest, HollowClosedArcDrawsItsBoundaryWithTheLinePen)
 
 TEST_F(ArcsTest, ThreeCollinearPointsDrawTheLineFromFirstToLast)
 {
-    ASSERT_EQ(parse({{ARC_3_POINT, words({0, 0, 5, 5, 10, 10})}}), FLT_SUCCESS);
+    ASSERT_EQ(parse({{CGM_CIRCULAR_ARC_3_POINT, words({0, 0, 5, 5, 10, 10})}}), FLT_SUCCESS);
     ASSERT_EQ(kernelDouble().lines.size(), 1u);
     expectPoint(kernelDouble().lines[0].a, 0, 0);
     expectPoint(kernelDouble().lines[0].b, 10, 10);
@@ -192,16 +193,16 @@ TEST_F(ArcsTest, ThreeCollinearPointsDrawTheLineFromFirstToLast)
 TEST_F(ArcsTest, SlantedEllipsesFollowTheirConjugateDiameters)
 {
     // Slanted diameters of a circle: one upright ellipse item.
-    ASSERT_EQ(parse({{ELLIPSE, words({0, 0, 30, 30, -30, 30})}}), FLT_SUCCESS);
+    ASSERT_EQ(parse({{CGM_ELLIPSE, words({0, 0, 30, 30, -30, 30})}}), FLT_SUCCESS);
     ASSERT_EQ(kernelDouble().ellipses.size(), 1u);
     EXPECT_NEAR(kernelDouble().ellipses[0].radiusX, std::sqrt(1800.0), 1e-4);
     EXPECT_NEAR(kernelDouble().ellipses[0].radiusY, std::sqrt(1800.0), 1e-4);
     nextCase();
 
     // A slanted ellipse: pieces when filled, and a closed run of lines on it, here its edge.
-    ASSERT_EQ(parse({{INTERIOR_STYLE, words({SOLID})},
-                     {EDGE_VISIBILITY, words({1})},
-                     {ELLIPSE, words({0, 0, 0, 2500, 4000, 1000})}}),
+    ASSERT_EQ(parse({{CGM_INTERIOR_STYLE, words({SOLID})},
+                     {CGM_EDGE_VISIBILITY, words({1})},
+                     {CGM_ELLIPSE, words({0, 0, 0, 2500, 4000, 1000})}}),
               FLT_SUCCESS);
     EXPECT_TRUE(kernelDouble().ellipses.empty());
     const auto& lines = kernelDouble().lines;
@@ -218,7 +219,7 @@ TEST_F(ArcsTest, SlantedEllipsesFollowTheirConjugateDiameters)
     nextCase();
 
     // Hollow, the same run of lines with the line pen.
-    ASSERT_EQ(parse({{ELLIPSE, words({0, 0, 0, 2500, 4000, 1000})}}), FLT_SUCCESS);
+    ASSERT_EQ(parse({{CGM_ELLIPSE, words({0, 0, 0, 2500, 4000, 1000})}}), FLT_SUCCESS);
     EXPECT_TRUE(kernelDouble().polygons.empty());
     ASSERT_GT(kernelDouble().lines.size(), 8u);
     EXPECT_EQ(kernelDouble().lines[0].pen, reader.vectorOutput.objects.penIndex);

@@ -62,9 +62,9 @@ TEST_F(AreasTest, AFilledPolygonBecomesPiecesOfItsEvenOddInterior)
     const Contour star = {{500, 0}, {800, 950}, {0, 360}, {1000, 360}, {200, 950}};
     for (int32_t style : {SOLID, HATCH, PATTERN}) {
         SCOPED_TRACE(style);
-        ASSERT_EQ(parse({{EDGE_VISIBILITY, words({0})},
-                         {INTERIOR_STYLE, words({style})},
-                         {POLYGON, points({{500, 0}, {800, 950}, {0, 360}, {1000, 360}, {200, 950}})}}),
+        ASSERT_EQ(parse({{CGM_EDGE_VISIBILITY, words({0})},
+                         {CGM_INTERIOR_STYLE, words({style})},
+                         {CGM_POLYGON, points({{500, 0}, {800, 950}, {0, 360}, {1000, 360}, {200, 950}})}}),
                   FLT_SUCCESS);
         const auto& polygons = kernelDouble().polygons;
         ASSERT_FALSE(polygons.empty());
@@ -85,12 +85,14 @@ TEST_F(AreasTest, AFilledPolygonBecomesPiecesOfItsEvenOddInterior)
 TEST_F(AreasTest, HollowPolygonsKeepTheirOutlineAndEmptyOnesDrawNothing)
 {
     const Params triangle = points({{0, 0}, {100, 0}, {50, 80}});
-    ASSERT_EQ(parse({{INTERIOR_STYLE, words({HOLLOW})}, {POLYGON, triangle}}), FLT_SUCCESS);
+    ASSERT_EQ(parse({{CGM_INTERIOR_STYLE, words({HOLLOW})}, {CGM_POLYGON, triangle}}), FLT_SUCCESS);
     EXPECT_EQ(kernelDouble().lines.size(), 3u);
     EXPECT_TRUE(kernelDouble().polygons.empty());
     nextCase();
 
-    ASSERT_EQ(parse({{EDGE_VISIBILITY, words({0})}, {INTERIOR_STYLE, words({EMPTY})}, {POLYGON, triangle}}),
+    ASSERT_EQ(parse({{CGM_EDGE_VISIBILITY, words({0})},
+                     {CGM_INTERIOR_STYLE, words({EMPTY})},
+                     {CGM_POLYGON, triangle}}),
               FLT_SUCCESS);
     EXPECT_EQ(reader.vector.objects.count, 0);
 }
@@ -106,7 +108,9 @@ TEST_F(AreasTest, PolygonSetFillsAllItsContoursTogether)
                                   {30, 70, INVISIBLE},
                                   {70, 70, VISIBLE},
                                   {70, 30, CLOSE_INVISIBLE}});
-    ASSERT_EQ(parse({{EDGE_VISIBILITY, words({0})}, {INTERIOR_STYLE, words({SOLID})}, {POLYGON_SET, set}}),
+    ASSERT_EQ(parse({{CGM_EDGE_VISIBILITY, words({0})},
+                     {CGM_INTERIOR_STYLE, words({SOLID})},
+                     {CGM_POLYGON_SET, set}}),
               FLT_SUCCESS);
     EXPECT_TRUE(kernelDouble().lines.empty());
     expectCover(kernelDouble().polygons, {-5, -5, 105, 105}, [](GeoPoint p) {
@@ -117,7 +121,7 @@ TEST_F(AreasTest, PolygonSetFillsAllItsContoursTogether)
     nextCase();
 
     // Hollow: the whole boundary with the line pen, whatever the flags.
-    ASSERT_EQ(parse({{POLYGON_SET, set}}), FLT_SUCCESS);
+    ASSERT_EQ(parse({{CGM_POLYGON_SET, set}}), FLT_SUCCESS);
     EXPECT_TRUE(kernelDouble().polygons.empty());
     ASSERT_EQ(kernelDouble().lines.size(), 8u);
     const LineObject& closing = kernelDouble().lines[3];
@@ -129,9 +133,9 @@ TEST_F(AreasTest, PolygonSetFillsAllItsContoursTogether)
 
 TEST_F(AreasTest, PolygonSetWithoutAClosingFlagClosesAtItsLastPoint)
 {
-    ASSERT_EQ(parse({{POLYGON_SET, setPoints({{0, 0, VISIBLE}, {10, 0, VISIBLE}, {10, 10, VISIBLE}})},
-                     {POLYGON_SET, setPoints({{0, 0, VISIBLE}})},
-                     {POLYGON_SET, Params().point(1, 1)}}),
+    ASSERT_EQ(parse({{CGM_POLYGON_SET, setPoints({{0, 0, VISIBLE}, {10, 0, VISIBLE}, {10, 10, VISIBLE}})},
+                     {CGM_POLYGON_SET, setPoints({{0, 0, VISIBLE}})},
+                     {CGM_POLYGON_SET, Params().point(1, 1)}}),
               FLT_SUCCESS);
     ASSERT_EQ(kernelDouble().lines.size(), 3u);
     expectPoint(kernelDouble().lines[2].a, 10, 10);
@@ -140,10 +144,10 @@ TEST_F(AreasTest, PolygonSetWithoutAClosingFlagClosesAtItsLastPoint)
 
 TEST_F(AreasTest, ClippingCutsLinesAndPiecesAndFlattensCrossingEllipses)
 {
-    const Element clip{CLIP_RECTANGLE, points({{100, 100}, {0, 0}})};
+    const Element clip{CGM_CLIP_RECTANGLE, points({{100, 100}, {0, 0}})};
     ASSERT_EQ(parse({clip,
-                     {POLYLINE, points({{-50, 50}, {50, 50}, {50, 300}})},
-                     {POLYLINE, points({{200, 200}, {300, 300}})}}),
+                     {CGM_POLYLINE, points({{-50, 50}, {50, 50}, {50, 300}})},
+                     {CGM_POLYLINE, points({{200, 200}, {300, 300}})}}),
               FLT_SUCCESS);
     ASSERT_EQ(kernelDouble().lines.size(), 2u);
     expectPoint(kernelDouble().lines[0].a, 0, 50);
@@ -153,18 +157,19 @@ TEST_F(AreasTest, ClippingCutsLinesAndPiecesAndFlattensCrossingEllipses)
     nextCase();
 
     // A filled triangle over the corner: only what lies inside the rectangle.
-    ASSERT_EQ(
-        parse({clip, {INTERIOR_STYLE, words({SOLID})}, {POLYGON, points({{50, 50}, {150, 50}, {50, 150}})}}),
-        FLT_SUCCESS);
+    ASSERT_EQ(parse({clip,
+                     {CGM_INTERIOR_STYLE, words({SOLID})},
+                     {CGM_POLYGON, points({{50, 50}, {150, 50}, {50, 150}})}}),
+              FLT_SUCCESS);
     expectCover(kernelDouble().polygons, {40, 40, 160, 160},
                 [](GeoPoint p) { return p.x > 50 && p.y > 50 && p.x + p.y < 200 && p.x < 100 && p.y < 100; });
     nextCase();
 
     // Ellipses: inside one item, outside nothing, crossing flattened lines within the rectangle.
     ASSERT_EQ(parse({clip,
-                     {CIRCLE, words({50, 50, 20})},
-                     {CIRCLE, words({500, 500, 20})},
-                     {CIRCLE, words({100, 50, 30})}}),
+                     {CGM_CIRCLE, words({50, 50, 20})},
+                     {CGM_CIRCLE, words({500, 500, 20})},
+                     {CGM_CIRCLE, words({100, 50, 30})}}),
               FLT_SUCCESS);
     ASSERT_EQ(kernelDouble().ellipses.size(), 1u);
     expectPoint(kernelDouble().ellipses[0].centre, 50, 50);
@@ -181,17 +186,18 @@ TEST_F(AreasTest, ClippingCutsLinesAndPiecesAndFlattensCrossingEllipses)
 
 TEST_F(AreasTest, RectanglesAgainstTheClipRectangle)
 {
-    const Element clip{CLIP_RECTANGLE, points({{0, 0}, {100, 100}})};
+    const Element clip{CGM_CLIP_RECTANGLE, points({{0, 0}, {100, 100}})};
     ASSERT_EQ(parse({clip,
-                     {INTERIOR_STYLE, words({SOLID})},
-                     {EDGE_VISIBILITY, words({1})},
-                     {RECTANGLE, words({10, 10, 20, 20})},
-                     {RECTANGLE, words({200, 200, 300, 300})},
-                     {RECTANGLE, words({50, 50, 150, 80})}}),
+                     {CGM_INTERIOR_STYLE, words({SOLID})},
+                     {CGM_EDGE_VISIBILITY, words({1})},
+                     {CGM_RECTANGLE, words({10, 10, 20, 20})},
+                     {CGM_RECTANGLE, words({200, 200, 300, 300})},
+                     {CGM_RECTANGLE, words({50, 50, 150, 80})}}),
               FLT_SUCCESS);
     const auto& polygons = kernelDouble().polygons;
     ASSERT_EQ(polygons.size(), 2u);
-    EXPECT_EQ(polygons[0].pen, reader.vectorOutput.objects.edgeIndex) << "the one inside is one polygon with its edge";
+    EXPECT_EQ(polygons[0].pen, reader.vectorOutput.objects.edgeIndex)
+        << "the one inside is one polygon with its edge";
     EXPECT_EQ(polygons[1].pen, reader.vectorOutput.objects.nullPenIndex) << "the crossing one's fill";
     expectCover({polygons[1]}, {40, 40, 160, 90},
                 [](GeoPoint p) { return p.x > 50 && p.x < 100 && p.y > 50 && p.y < 80; });
@@ -203,9 +209,9 @@ TEST_F(AreasTest, RectanglesAgainstTheClipRectangle)
 // clip rectangle, and left out elsewhere.
 TEST_F(AreasTest, TextsAreClippedAtTheirPosition)
 {
-    ASSERT_EQ(parse({{CLIP_RECTANGLE, points({{0, 0}, {100, 100}})},
-                     {TEXT, Params().point(10, 10).word(1).string("in")},
-                     {TEXT, Params().point(-10, 10).word(1).string("out")}}),
+    ASSERT_EQ(parse({{CGM_CLIP_RECTANGLE, points({{0, 0}, {100, 100}})},
+                     {CGM_TEXT, Params().point(10, 10).word(1).string("in")},
+                     {CGM_TEXT, Params().point(-10, 10).word(1).string("out")}}),
               FLT_SUCCESS);
     ASSERT_EQ(kernelDouble().texts.size(), 1u);
     EXPECT_EQ(kernelDouble().texts[0].text, "in");
@@ -213,11 +219,11 @@ TEST_F(AreasTest, TextsAreClippedAtTheirPosition)
 
 TEST_F(AreasTest, ClipIndicatorOffAddsEverythingWhole)
 {
-    ASSERT_EQ(parse({{CLIP_RECTANGLE, points({{0, 0}, {10, 10}})},
-                     {CLIP_INDICATOR, words({0})},
-                     {POLYLINE, points({{-50, 5}, {50, 5}})},
-                     {CLIP_INDICATOR, words({1})},
-                     {POLYLINE, points({{-50, 5}, {50, 5}})}}),
+    ASSERT_EQ(parse({{CGM_CLIP_RECTANGLE, points({{0, 0}, {10, 10}})},
+                     {CGM_CLIP_INDICATOR, words({0})},
+                     {CGM_POLYLINE, points({{-50, 5}, {50, 5}})},
+                     {CGM_CLIP_INDICATOR, words({1})},
+                     {CGM_POLYLINE, points({{-50, 5}, {50, 5}})}}),
               FLT_SUCCESS);
     ASSERT_EQ(kernelDouble().lines.size(), 2u);
     expectPoint(kernelDouble().lines[0].a, -50, 5);
@@ -230,15 +236,15 @@ TEST_F(AreasTest, ClipIndicatorOffAddsEverythingWhole)
 TEST_F(AreasTest, AClosedFigureFillsWhatItsPrimitivesBound)
 {
     // Two polylines make a triangle (closed back to its start); a circle inside is a hole.
-    const std::vector<Element> figure = {{BEGIN_FIGURE, Params()},
-                                         {POLYLINE, points({{0, 0}, {1000, 0}})},
-                                         {POLYLINE, points({{1000, 0}, {500, 900}})},
-                                         {CIRCLE, words({500, 300, 100})},
-                                         {END_FIGURE, Params()}};
+    const std::vector<Element> figure = {{CGM_BEGIN_FIGURE, Params()},
+                                         {CGM_POLYLINE, points({{0, 0}, {1000, 0}})},
+                                         {CGM_POLYLINE, points({{1000, 0}, {500, 900}})},
+                                         {CGM_CIRCLE, words({500, 300, 100})},
+                                         {CGM_END_FIGURE, Params()}};
     // An extent of 1000 flattens the circle to within 1/16 of a unit.
-    std::vector<Element> solid = {{VDC_EXTENT, words({0, 0, 1000, 1000})},
-                                  {EDGE_VISIBILITY, words({0})},
-                                  {INTERIOR_STYLE, words({SOLID})}};
+    std::vector<Element> solid = {{CGM_VDC_EXTENT, words({0, 0, 1000, 1000})},
+                                  {CGM_EDGE_VISIBILITY, words({0})},
+                                  {CGM_INTERIOR_STYLE, words({SOLID})}};
     solid.insert(solid.end(), figure.begin(), figure.end());
     ASSERT_EQ(parse(solid), FLT_SUCCESS);
     EXPECT_TRUE(kernelDouble().lines.empty());
@@ -262,19 +268,19 @@ TEST_F(AreasTest, AClosedFigureFillsWhatItsPrimitivesBound)
     nextCase();
 
     // A figure the file never ends is drawn at END METAFILE.
-    ASSERT_EQ(parse({{BEGIN_FIGURE, Params()}, {POLYLINE, points({{0, 0}, {100, 0}, {100, 100}})}}),
+    ASSERT_EQ(parse({{CGM_BEGIN_FIGURE, Params()}, {CGM_POLYLINE, points({{0, 0}, {100, 0}, {100, 100}})}}),
               FLT_SUCCESS);
     EXPECT_EQ(kernelDouble().lines.size(), 3u);
     nextCase();
 
     // NEW REGION starts another region; an END FIGURE without a figure does nothing.
-    ASSERT_EQ(parse({{INTERIOR_STYLE, words({SOLID})},
-                     {END_FIGURE, Params()},
-                     {BEGIN_FIGURE, Params()},
-                     {POLYLINE, points({{0, 0}, {100, 0}, {100, 100}})},
-                     {NEW_REGION, Params()},
-                     {POLYLINE, points({{200, 0}, {300, 0}, {300, 100}})},
-                     {END_FIGURE, Params()}}),
+    ASSERT_EQ(parse({{CGM_INTERIOR_STYLE, words({SOLID})},
+                     {CGM_END_FIGURE, Params()},
+                     {CGM_BEGIN_FIGURE, Params()},
+                     {CGM_POLYLINE, points({{0, 0}, {100, 0}, {100, 100}})},
+                     {CGM_NEW_REGION, Params()},
+                     {CGM_POLYLINE, points({{200, 0}, {300, 0}, {300, 100}})},
+                     {CGM_END_FIGURE, Params()}}),
               FLT_SUCCESS);
     expectCover(kernelDouble().polygons, {-10, -10, 310, 110}, [](GeoPoint p) {
         return p.y > 0 && (p.x < 100 ? p.y < p.x : p.x > 200 && p.x < 300 && p.y < p.x - 200);
@@ -286,15 +292,15 @@ TEST_F(AreasTest, AClosedFigureFillsWhatItsPrimitivesBound)
 TEST_F(AreasTest, APatternFillsInTheMeanColourOfItsCells)
 {
     const Params table = words({1, 2, 1, 0}).rgb(255, 0, 0).rgb(0, 0, 255);  // index 1, 2 x 1 cells
-    const Element square{POLYGON, points({{0, 0}, {10, 0}, {10, 10}, {0, 10}})};
-    ASSERT_EQ(parse({{FILL_COLOUR, rgb(0, 200, 0)},
-                     {PATTERN_TABLE, table},
-                     {INTERIOR_STYLE, words({PATTERN})},
-                     {PATTERN_INDEX, words({1})},
+    const Element square{CGM_POLYGON, points({{0, 0}, {10, 0}, {10, 10}, {0, 10}})};
+    ASSERT_EQ(parse({{CGM_FILL_COLOUR, rgb(0, 200, 0)},
+                     {CGM_PATTERN_TABLE, table},
+                     {CGM_INTERIOR_STYLE, words({PATTERN})},
+                     {CGM_PATTERN_INDEX, words({1})},
                      square,
-                     {PATTERN_INDEX, words({2})},
+                     {CGM_PATTERN_INDEX, words({2})},
                      square,
-                     {INTERIOR_STYLE, words({SOLID})},
+                     {CGM_INTERIOR_STYLE, words({SOLID})},
                      square}),
               FLT_SUCCESS);
     const auto& polygons = kernelDouble().polygons;
@@ -310,7 +316,8 @@ TEST_F(AreasTest, APatternFillsInTheMeanColourOfItsCells)
 TEST_F(AreasTest, FailuresWhileFillingAreHandedOn)
 {
     const std::vector<Element> elements = {
-        {INTERIOR_STYLE, words({SOLID})}, {POLYGON, points({{0, 0}, {100, 0}, {50, 80}, {0, 80}, {60, 20}})}};
+        {CGM_INTERIOR_STYLE, words({SOLID})},
+        {CGM_POLYGON, points({{0, 0}, {100, 0}, {50, 80}, {0, 80}, {60, 20}})}};
     kernelDouble().failAt(KernelOp::AddPolygon, 2, -77);
     EXPECT_EQ(parse(elements), -77);
     EXPECT_EQ(kernelDouble().polygons.size(), 2u);

@@ -1,7 +1,7 @@
 // The descriptor and attribute elements: mapping tables, colour packing, the
 // length each accepts, indexed colours, and when a pen or brush is added again.
-#include "tests/unit/reader_fixture.h"
 #include "reader/output/vector_objects.h"
+#include "tests/unit/reader_fixture.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ TEST_F(AttributeTest, LineTypeMapsToPenStyles)
     for (const auto& [value, stored] : cases) {
         SCOPED_TRACE(value);
         // A dash first, so that a value mapped to solid is seen to change the style.
-        ASSERT_EQ(parse({{LINE_TYPE, words({2})}, {LINE_TYPE, words({value})}}), FLT_SUCCESS);
+        ASSERT_EQ(parse({{CGM_LINE_TYPE, words({2})}, {CGM_LINE_TYPE, words({value})}}), FLT_SUCCESS);
         EXPECT_EQ(reader.look.pen.pen.style, static_cast<uint32_t>(stored));
         nextCase();
     }
@@ -31,7 +31,8 @@ TEST_F(AttributeTest, InteriorStyleMapsToBrushStyles)
     const MappingCase cases[] = {{1, 0}, {3, 2}, {0, 1}, {2, 0}, {4, 1}, {5, 1}, {-1, 1}};
     for (const auto& [value, stored] : cases) {
         SCOPED_TRACE(value);
-        ASSERT_EQ(parse({{INTERIOR_STYLE, words({3})}, {INTERIOR_STYLE, words({value})}}), FLT_SUCCESS);
+        ASSERT_EQ(parse({{CGM_INTERIOR_STYLE, words({3})}, {CGM_INTERIOR_STYLE, words({value})}}),
+                  FLT_SUCCESS);
         EXPECT_EQ(reader.look.brush.brush.style, static_cast<uint32_t>(stored));
         EXPECT_EQ(reader.fill.interiorStyle, value);
         nextCase();
@@ -44,7 +45,7 @@ TEST_F(AttributeTest, HatchIndexMapsToHatchStylesWithTheDiagonalsExchanged)
                                  {6, 5}, {0, 0}, {7, 0}, {9, 0}, {-1, 0}};
     for (const auto& [value, stored] : cases) {
         SCOPED_TRACE(value);
-        ASSERT_EQ(parse({{HATCH_INDEX, words({2})}, {HATCH_INDEX, words({value})}}), FLT_SUCCESS);
+        ASSERT_EQ(parse({{CGM_HATCH_INDEX, words({2})}, {CGM_HATCH_INDEX, words({value})}}), FLT_SUCCESS);
         EXPECT_EQ(reader.look.brush.brush.hatch, stored);
         nextCase();
     }
@@ -52,10 +53,10 @@ TEST_F(AttributeTest, HatchIndexMapsToHatchStylesWithTheDiagonalsExchanged)
 
 TEST_F(AttributeTest, ColourBytesArePackedInFileOrderByAllFourElements)
 {
-    ASSERT_EQ(parse({{BACKGROUND_COLOUR, rgb(0x12, 0x34, 0x56)},
-                     {LINE_COLOUR, rgb(0xFF, 0x00, 0x00)},
-                     {TEXT_COLOUR, rgb(0x11, 0x22, 0x33)},
-                     {FILL_COLOUR, rgb(0x00, 0x00, 0xFF)}}),
+    ASSERT_EQ(parse({{CGM_BACKGROUND_COLOUR, rgb(0x12, 0x34, 0x56)},
+                     {CGM_LINE_COLOUR, rgb(0xFF, 0x00, 0x00)},
+                     {CGM_TEXT_COLOUR, rgb(0x11, 0x22, 0x33)},
+                     {CGM_FILL_COLOUR, rgb(0x00, 0x00, 0xFF)}}),
               FLT_SUCCESS);
     EXPECT_EQ(reader.vector.background, 0x563412u);
     EXPECT_EQ(reader.look.pen.pen.colour, 0x0000FFu);
@@ -68,10 +69,10 @@ TEST_F(AttributeTest, ColourBytesArePackedInFileOrderByAllFourElements)
 // is the background.
 TEST_F(AttributeTest, IndexedColoursComeFromTheDefaultPalette)
 {
-    const std::vector<Element> colours = {{BACKGROUND_COLOUR, rgb(1, 2, 3)},
-                                          {LINE_COLOUR, bytes({2})},
-                                          {TEXT_COLOUR, bytes({3})},
-                                          {FILL_COLOUR, bytes({0})}};
+    const std::vector<Element> colours = {{CGM_BACKGROUND_COLOUR, rgb(1, 2, 3)},
+                                          {CGM_LINE_COLOUR, bytes({2})},
+                                          {CGM_TEXT_COLOUR, bytes({3})},
+                                          {CGM_FILL_COLOUR, bytes({0})}};
     ASSERT_EQ(parse(colours, false), FLT_SUCCESS);
     EXPECT_EQ(reader.declared.directColour, 0);
     EXPECT_EQ(reader.vector.background, 0x030201u) << "BACKGROUND COLOUR is always direct";
@@ -84,15 +85,15 @@ TEST_F(AttributeTest, IndexedColoursComeFromTheDefaultPalette)
 TEST_F(AttributeTest, AnyNonZeroColourSelectionModeIsDirect)
 {
     for (int32_t mode : {1, 2, -1}) {
-        ASSERT_EQ(parse({{COLOUR_SELECTION_MODE, words({mode})}}, false), FLT_SUCCESS);
+        ASSERT_EQ(parse({{CGM_COLOUR_SELECTION_MODE, words({mode})}}, false), FLT_SUCCESS);
         EXPECT_EQ(reader.declared.directColour, 1) << mode;
         nextCase();
     }
     // Back to indexed: the second LINE COLOUR is read as colour index 2, red.
-    ASSERT_EQ(parse({{COLOUR_SELECTION_MODE, words({2})},
-                     {LINE_COLOUR, rgb(1, 0, 0)},
-                     {COLOUR_SELECTION_MODE, words({0})},
-                     {LINE_COLOUR, rgb(2, 0, 0)}},
+    ASSERT_EQ(parse({{CGM_COLOUR_SELECTION_MODE, words({2})},
+                     {CGM_LINE_COLOUR, rgb(1, 0, 0)},
+                     {CGM_COLOUR_SELECTION_MODE, words({0})},
+                     {CGM_LINE_COLOUR, rgb(2, 0, 0)}},
                     false),
               FLT_SUCCESS);
     EXPECT_EQ(reader.declared.directColour, 0);
@@ -101,13 +102,13 @@ TEST_F(AttributeTest, AnyNonZeroColourSelectionModeIsDirect)
 
 TEST_F(AttributeTest, VdcExtentStoresBothCornersUnsorted)
 {
-    ASSERT_EQ(parse({{VDC_EXTENT, words({0, 0, 1000, 800})}}), FLT_SUCCESS);
+    ASSERT_EQ(parse({{CGM_VDC_EXTENT, words({0, 0, 1000, 800})}}), FLT_SUCCESS);
     EXPECT_EQ(reader.vector.extentMin.x, 0.0f);
     EXPECT_EQ(reader.vector.extentMin.y, 0.0f);
     EXPECT_EQ(reader.vector.extentMax.x, 1000.0f);
     EXPECT_EQ(reader.vector.extentMax.y, 800.0f);
 
-    ASSERT_EQ(parse({{VDC_EXTENT, words({1000, 800, -32768, 32767})}}), FLT_SUCCESS);
+    ASSERT_EQ(parse({{CGM_VDC_EXTENT, words({1000, 800, -32768, 32767})}}), FLT_SUCCESS);
     EXPECT_EQ(reader.vector.extentMin.x, 1000.0f);
     EXPECT_EQ(reader.vector.extentMin.y, 800.0f);
     EXPECT_EQ(reader.vector.extentMin.z, 0.0f);
@@ -118,10 +119,10 @@ TEST_F(AttributeTest, VdcExtentStoresBothCornersUnsorted)
 
 TEST_F(AttributeTest, CharacterHeightAndLineWidthKeepTheLastValue)
 {
-    ASSERT_EQ(parse({{CHARACTER_HEIGHT, words({240})},
-                     {CHARACTER_HEIGHT, words({-7})},
-                     {LINE_WIDTH, words({0})},
-                     {LINE_WIDTH, words({-3})}}),
+    ASSERT_EQ(parse({{CGM_CHARACTER_HEIGHT, words({240})},
+                     {CGM_CHARACTER_HEIGHT, words({-7})},
+                     {CGM_LINE_WIDTH, words({0})},
+                     {CGM_LINE_WIDTH, words({-3})}}),
               FLT_SUCCESS);
     EXPECT_EQ(reader.text.charHeight, -7.0f);
     EXPECT_EQ(reader.look.pen.pen.width, -3);
@@ -132,23 +133,23 @@ TEST_F(AttributeTest, CharacterHeightAndLineWidthKeepTheLastValue)
 TEST_F(AttributeTest, ElementsOfAnotherLengthAreIgnored)
 {
     const Element elements[] = {
-        {COLOUR_SELECTION_MODE, words({0, 0})},
-        {VDC_EXTENT, words({1, 2, 3, 4, 5, 6, 7, 8})},
-        {VDC_EXTENT, words({1, 2, 3})},
-        {BACKGROUND_COLOUR, words({0, 0, 0})},
-        {BACKGROUND_COLOUR, bytes({0, 0})},
-        {LINE_TYPE, words({2, 2})},
-        {LINE_TYPE, bytes({2})},
-        {LINE_WIDTH, bytes({9, 9, 9})},
-        {CHARACTER_HEIGHT, words({240, 0})},
-        {INTERIOR_STYLE, words({1, 1})},
-        {HATCH_INDEX, words({3, 3})},
-        {HATCH_INDEX, Params()},
+        {CGM_COLOUR_SELECTION_MODE, words({0, 0})},
+        {CGM_VDC_EXTENT, words({1, 2, 3, 4, 5, 6, 7, 8})},
+        {CGM_VDC_EXTENT, words({1, 2, 3})},
+        {CGM_BACKGROUND_COLOUR, words({0, 0, 0})},
+        {CGM_BACKGROUND_COLOUR, bytes({0, 0})},
+        {CGM_LINE_TYPE, words({2, 2})},
+        {CGM_LINE_TYPE, bytes({2})},
+        {CGM_LINE_WIDTH, bytes({9, 9, 9})},
+        {CGM_CHARACTER_HEIGHT, words({240, 0})},
+        {CGM_INTERIOR_STYLE, words({1, 1})},
+        {CGM_HATCH_INDEX, words({3, 3})},
+        {CGM_HATCH_INDEX, Params()},
     };
     for (const Element& element : elements) {
         SCOPED_TRACE(testing::Message() << element.code.elementClass << "/" << element.code.elementId
                                         << " of " << element.params.bytes.size());
-        ASSERT_EQ(parse({{VDC_EXTENT, words({10, 20, 30, 40})}, element}), FLT_SUCCESS);
+        ASSERT_EQ(parse({{CGM_VDC_EXTENT, words({10, 20, 30, 40})}, element}), FLT_SUCCESS);
         EXPECT_EQ(reader.declared.directColour, 1);
         EXPECT_EQ(reader.vector.extentMin.x, 10.0f);
         EXPECT_EQ(reader.vector.extentMax.y, 40.0f);
@@ -170,16 +171,16 @@ TEST_F(AttributeTest, LineTextAndFillColoursNeedThreeBytes)
         Code code;
         PackedRgb CgmColourState::*colour;  // where the element's colour lands, or null for the pen or brush
         PackedRgb initial;
-    } cases[] = {{LINE_COLOUR, nullptr, 0u},
-                 {TEXT_COLOUR, &CgmColourState::textColour, 0u},
-                 {FILL_COLOUR, nullptr, 0xFFFFFFu}};
+    } cases[] = {{CGM_LINE_COLOUR, nullptr, 0u},
+                 {CGM_TEXT_COLOUR, &CgmColourState::textColour, 0u},
+                 {CGM_FILL_COLOUR, nullptr, 0xFFFFFFu}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.code.elementClass << "/" << c.code.elementId);
         const auto colour = [&] {
             if (c.colour != nullptr)
                 return reader.colours.*c.colour;
-            return c.code.elementId == LINE_COLOUR.elementId ? reader.look.pen.pen.colour
-                                                             : reader.look.brush.brush.colour;
+            return c.code.elementId == CGM_LINE_COLOUR.elementId ? reader.look.pen.pen.colour
+                                                                 : reader.look.brush.brush.colour;
         };
         ASSERT_EQ(parse({{c.code, bytes({0x10, 0x20, 0x30, 0x40, 0x50, 0x60})}}), FLT_SUCCESS);
         EXPECT_EQ(colour(), 0x302010u);
@@ -195,9 +196,12 @@ TEST_F(AttributeTest, LineTextAndFillColoursNeedThreeBytes)
 
 TEST_F(AttributeTest, HatchAndInteriorStyleAreIndependent)
 {
-    ASSERT_EQ(parse({{HATCH_INDEX, words({6})}, {INTERIOR_STYLE, words({1})}, {INTERIOR_STYLE, words({0})}}),
+    ASSERT_EQ(parse({{CGM_HATCH_INDEX, words({6})},
+                     {CGM_INTERIOR_STYLE, words({1})},
+                     {CGM_INTERIOR_STYLE, words({0})}}),
               FLT_SUCCESS);
-    EXPECT_EQ(reader.look.brush.brush.hatch, 5) << "set while the brush was hollow, kept through style changes";
+    EXPECT_EQ(reader.look.brush.brush.hatch, 5)
+        << "set while the brush was hollow, kept through style changes";
     EXPECT_EQ(reader.look.brush.brush.style, 1u);
 }
 
@@ -213,26 +217,26 @@ struct ReuseCase {
 TEST_F(AttributeTest, OnlyARealChangeAddsThePenOrBrushAgain)
 {
     const ReuseCase cases[] = {
-        {"line type solid again", {LINE_TYPE, words({1})}, 1, 1},
-        {"line type 9, solid", {LINE_TYPE, words({9})}, 1, 1},
-        {"line width 1 again", {LINE_WIDTH, words({1})}, 1, 1},
-        {"line colour black again", {LINE_COLOUR, rgb(0, 0, 0)}, 1, 1},
-        {"interior hollow again", {INTERIOR_STYLE, words({0})}, 1, 1},
-        {"interior empty, hollow", {INTERIOR_STYLE, words({4})}, 1, 1},
-        {"fill colour white again", {FILL_COLOUR, rgb(255, 255, 255)}, 1, 1},
-        {"hatch horizontal again", {HATCH_INDEX, words({1})}, 1, 1},
-        {"text colour", {TEXT_COLOUR, rgb(1, 2, 3)}, 1, 1},
-        {"character height", {CHARACTER_HEIGHT, words({50})}, 1, 1},
-        {"line type dash", {LINE_TYPE, words({2})}, 2, 1},
-        {"line width 0", {LINE_WIDTH, words({0})}, 2, 1},
-        {"line colour red", {LINE_COLOUR, rgb(255, 0, 0)}, 2, 1},
-        {"interior solid", {INTERIOR_STYLE, words({1})}, 1, 2},
-        {"fill colour black", {FILL_COLOUR, rgb(0, 0, 0)}, 1, 2},
-        {"hatch vertical", {HATCH_INDEX, words({2})}, 1, 2},
+        {"line type solid again", {CGM_LINE_TYPE, words({1})}, 1, 1},
+        {"line type 9, solid", {CGM_LINE_TYPE, words({9})}, 1, 1},
+        {"line width 1 again", {CGM_LINE_WIDTH, words({1})}, 1, 1},
+        {"line colour black again", {CGM_LINE_COLOUR, rgb(0, 0, 0)}, 1, 1},
+        {"interior hollow again", {CGM_INTERIOR_STYLE, words({0})}, 1, 1},
+        {"interior empty, hollow", {CGM_INTERIOR_STYLE, words({4})}, 1, 1},
+        {"fill colour white again", {CGM_FILL_COLOUR, rgb(255, 255, 255)}, 1, 1},
+        {"hatch horizontal again", {CGM_HATCH_INDEX, words({1})}, 1, 1},
+        {"text colour", {CGM_TEXT_COLOUR, rgb(1, 2, 3)}, 1, 1},
+        {"character height", {CGM_CHARACTER_HEIGHT, words({50})}, 1, 1},
+        {"line type dash", {CGM_LINE_TYPE, words({2})}, 2, 1},
+        {"line width 0", {CGM_LINE_WIDTH, words({0})}, 2, 1},
+        {"line colour red", {CGM_LINE_COLOUR, rgb(255, 0, 0)}, 2, 1},
+        {"interior solid", {CGM_INTERIOR_STYLE, words({1})}, 1, 2},
+        {"fill colour black", {CGM_FILL_COLOUR, rgb(0, 0, 0)}, 1, 2},
+        {"hatch vertical", {CGM_HATCH_INDEX, words({2})}, 1, 2},
     };
     for (const ReuseCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const Element rectangle{RECTANGLE, words({0, 0, 10, 10})};
+        const Element rectangle{CGM_RECTANGLE, words({0, 0, 10, 10})};
         ASSERT_EQ(parse({rectangle, c.attribute, rectangle}), FLT_SUCCESS);
         ASSERT_EQ(kernelDouble().polygons.size(), 2u);
         EXPECT_EQ(kernelDouble().pens.size(), c.pens);
@@ -247,13 +251,13 @@ TEST_F(AttributeTest, OnlyARealChangeAddsThePenOrBrushAgain)
 
 TEST_F(AttributeTest, DescriptorsCarryTheAttributesCurrentAtTheirPrimitive)
 {
-    ASSERT_EQ(parse({{LINE_TYPE, words({4})},
-                     {LINE_WIDTH, words({25})},
-                     {LINE_COLOUR, rgb(0x10, 0x20, 0x30)},
-                     {INTERIOR_STYLE, words({3})},
-                     {HATCH_INDEX, words({5})},
-                     {FILL_COLOUR, rgb(0x40, 0x50, 0x60)},
-                     {CIRCLE, words({0, 0, 5})}}),
+    ASSERT_EQ(parse({{CGM_LINE_TYPE, words({4})},
+                     {CGM_LINE_WIDTH, words({25})},
+                     {CGM_LINE_COLOUR, rgb(0x10, 0x20, 0x30)},
+                     {CGM_INTERIOR_STYLE, words({3})},
+                     {CGM_HATCH_INDEX, words({5})},
+                     {CGM_FILL_COLOUR, rgb(0x40, 0x50, 0x60)},
+                     {CGM_CIRCLE, words({0, 0, 5})}}),
               FLT_SUCCESS);
     ASSERT_EQ(kernelDouble().pens.size(), 1u);
     const PenDescriptor& pen = kernelDouble().pens[0];

@@ -7,8 +7,6 @@ namespace {
 
 using CellArrayTest = ReaderTest;
 
-constexpr Code CELL_ARRAY{4, 9};
-
 // P, Q, R, nx, ny, the local precision and the mode, then the colour list.
 Params cellArray(std::initializer_list<int32_t> head, const Bytes& list)
 {
@@ -38,7 +36,7 @@ TEST_F(CellArrayTest, IndexedCellsRunByRunFromPTowardR)
     Bytes list;
     for (uint8_t index = 0; index < 9; ++index)
         list.insert(list.end(), {0, 1, 0, index});
-    ASSERT_EQ(parse({{CELL_ARRAY, cellArray({100, 800, 400, 500, 400, 800, 3, 3, 16, 0}, list)}}, false),
+    ASSERT_EQ(parse({{CGM_CELL_ARRAY, cellArray({100, 800, 400, 500, 400, 800, 3, 3, 16, 0}, list)}}, false),
               FLT_SUCCESS);
     const KernelDouble& kd = kernelDouble();
     ASSERT_EQ(kd.polygons.size(), 9u);
@@ -60,7 +58,7 @@ TEST_F(CellArrayTest, DirectCellsOfOneColourAreOnePieceAndShareABrush)
     // Packed, 8-bit components: red red blue blue / red red red red.
     const Bytes list = {255, 0, 0, 255, 0, 0, 0,   0, 255, 0,   0, 255,
                         255, 0, 0, 255, 0, 0, 255, 0, 0,   255, 0, 0};
-    ASSERT_EQ(parse({{CELL_ARRAY, cellArray({0, 0, 40, 20, 40, 0, 4, 2, 8, 1}, list)}}), FLT_SUCCESS);
+    ASSERT_EQ(parse({{CGM_CELL_ARRAY, cellArray({0, 0, 40, 20, 40, 0, 4, 2, 8, 1}, list)}}), FLT_SUCCESS);
     const KernelDouble& kd = kernelDouble();
     ASSERT_EQ(kd.polygons.size(), 3u);
     expectPiece(kd.polygons[0], {{0, 0}, {30, 0}, {30, 20}, {0, 20}});
@@ -74,7 +72,7 @@ TEST_F(CellArrayTest, DirectCellsOfOneColourAreOnePieceAndShareABrush)
 TEST_F(CellArrayTest, ALocalPrecisionSpansTheRangeOfItsBits)
 {
     // Packed 4-bit components: (15, 0, 0) and (0, 8, 15).
-    ASSERT_EQ(parse({{CELL_ARRAY, cellArray({0, 0, 2, 1, 2, 0, 2, 1, 4, 1}, {0xF0, 0x00, 0x8F})}}),
+    ASSERT_EQ(parse({{CGM_CELL_ARRAY, cellArray({0, 0, 2, 1, 2, 0, 2, 1, 4, 1}, {0xF0, 0x00, 0x8F})}}),
               FLT_SUCCESS);
     const KernelDouble& kd = kernelDouble();
     ASSERT_EQ(kd.polygons.size(), 2u);
@@ -86,8 +84,8 @@ TEST_F(CellArrayTest, PiecesAreCutToTheClipRectangle)
 {
     // Two cells of 100 x 100 side by side, the clip rectangle over the left one.
     ASSERT_EQ(
-        parse({{CLIP_RECTANGLE, points({{0, 0}, {100, 100}})},
-               {CELL_ARRAY, cellArray({0, 100, 200, 0, 200, 100, 2, 1, 8, 1}, {255, 0, 0, 0, 0, 255})}}),
+        parse({{CGM_CLIP_RECTANGLE, points({{0, 0}, {100, 100}})},
+               {CGM_CELL_ARRAY, cellArray({0, 100, 200, 0, 200, 100, 2, 1, 8, 1}, {255, 0, 0, 0, 0, 255})}}),
         FLT_SUCCESS);
     const KernelDouble& kd = kernelDouble();
     ASSERT_GE(kd.polygons.size(), 1u);
@@ -113,7 +111,7 @@ TEST_F(CellArrayTest, ArraysThatCannotBeDrawnAreIgnored)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(parse({{CELL_ARRAY, c.params, true}}), FLT_SUCCESS);
+        ASSERT_EQ(parse({{CGM_CELL_ARRAY, c.params, true}}), FLT_SUCCESS);
         EXPECT_EQ(kernelDouble().count(KernelOp::AddPolygon), 0);
         EXPECT_EQ(kernelDouble().count(KernelOp::AddPen), 0);
         nextCase();
@@ -124,10 +122,10 @@ TEST_F(CellArrayTest, AFailedAddEndsTheParseWithItsResult)
 {
     const Params params = cellArray({0, 0, 2, 1, 2, 0, 2, 1, 8, 1}, {1, 2, 3, 4, 5, 6});
     kernelDouble().failAt(KernelOp::AddPolygon, 2, FLT_ERR_NOMEM);
-    EXPECT_EQ(parse({{CELL_ARRAY, params}}), FLT_ERR_NOMEM);
+    EXPECT_EQ(parse({{CGM_CELL_ARRAY, params}}), FLT_ERR_NOMEM);
     nextCase();
     kernelDouble().failAt(KernelOp::AddBrush, 2);
-    EXPECT_EQ(parse({{CELL_ARRAY, params}}), FLT_ERR_NOMEM);
+    EXPECT_EQ(parse({{CGM_CELL_ARRAY, params}}), FLT_ERR_NOMEM);
     EXPECT_EQ(kernelDouble().polygons.size(), 1u);
 }
 

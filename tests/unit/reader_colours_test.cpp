@@ -7,25 +7,6 @@ namespace {
 
 using ColourTest = ReaderTest;
 
-constexpr Code MAXIMUM_COLOUR_INDEX = CGM_MAXIMUM_COLOUR_INDEX;
-constexpr Code COLOUR_PRECISION = CGM_COLOUR_PRECISION;
-constexpr Code COLOUR_INDEX_PRECISION = CGM_COLOUR_INDEX_PRECISION;
-constexpr Code COLOUR_VALUE_EXTENT = CGM_COLOUR_VALUE_EXTENT;
-constexpr Code VDC_TYPE = CGM_VDC_TYPE;
-constexpr Code BEGIN_PICTURE_BODY = CGM_BEGIN_PICTURE_BODY;
-constexpr Code SCALING_MODE = CGM_SCALING_MODE;
-constexpr Code LINE_WIDTH_MODE = CGM_LINE_WIDTH_SPECIFICATION_MODE;
-constexpr Code MARKER_SIZE_MODE = CGM_MARKER_SIZE_SPECIFICATION_MODE;
-constexpr Code EDGE_WIDTH_MODE = CGM_EDGE_WIDTH_SPECIFICATION_MODE;
-constexpr Code MARKER_TYPE = CGM_MARKER_TYPE;
-constexpr Code MARKER_SIZE = CGM_MARKER_SIZE;
-constexpr Code MARKER_COLOUR = CGM_MARKER_COLOUR;
-constexpr Code EDGE_TYPE = CGM_EDGE_TYPE;
-constexpr Code EDGE_WIDTH = CGM_EDGE_WIDTH;
-constexpr Code EDGE_COLOUR = CGM_EDGE_COLOUR;
-constexpr Code EDGE_VISIBILITY = CGM_EDGE_VISIBILITY;
-constexpr Code COLOUR_TABLE = CGM_COLOUR_TABLE;
-
 constexpr PackedRgb RED = 0x0000FF, GREEN = 0x00FF00, BLUE = 0xFF0000, WHITE = 0xFFFFFF;
 
 Params realValue(float value)
@@ -44,12 +25,12 @@ Bytes indexedMetafile(const std::vector<Element>& elements)
 TEST_F(ColourTest, IndicesResolveThroughTheTableAndTheDefaultPalette)
 {
     ASSERT_EQ(
-        parse(indexedMetafile({{COLOUR_TABLE, bytes({2}).raw(rgb(1, 2, 3).bytes).raw(rgb(4, 5, 6).bytes)},
-                               {LINE_COLOUR, bytes({2})},
-                               {FILL_COLOUR, bytes({3})},
-                               {TEXT_COLOUR, bytes({4})},
-                               {EDGE_COLOUR, bytes({9})},
-                               {MARKER_COLOUR, bytes({7})}})),
+        parse(indexedMetafile({{CGM_COLOUR_TABLE, bytes({2}).raw(rgb(1, 2, 3).bytes).raw(rgb(4, 5, 6).bytes)},
+                               {CGM_LINE_COLOUR, bytes({2})},
+                               {CGM_FILL_COLOUR, bytes({3})},
+                               {CGM_TEXT_COLOUR, bytes({4})},
+                               {CGM_EDGE_COLOUR, bytes({9})},
+                               {CGM_MARKER_COLOUR, bytes({7})}})),
         FLT_SUCCESS);
     EXPECT_EQ(reader.look.pen.pen.colour, 0x030201u);
     EXPECT_EQ(reader.look.brush.brush.colour, 0x060504u);
@@ -58,17 +39,18 @@ TEST_F(ColourTest, IndicesResolveThroughTheTableAndTheDefaultPalette)
     EXPECT_EQ(reader.colours.markerColour, 0xFF00FFu) << "7: magenta";
 
     // Wider indices and colours, past the table's 256 entries.
-    ASSERT_EQ(parse(indexedMetafile({{COLOUR_PRECISION, words({16})},
-                                     {COLOUR_INDEX_PRECISION, words({16})},
-                                     {MAXIMUM_COLOUR_INDEX, words({300})},
-                                     {COLOUR_VALUE_EXTENT, words({0, 0, 0, 1000, 1000, 1000})},
-                                     {COLOUR_TABLE, words({255, 1000, 0, 500, 1000, 1000, 1000})},
-                                     {LINE_COLOUR, words({255})},
-                                     {FILL_COLOUR, words({256})},
-                                     {TEXT_COLOUR, words({258})}})),
+    ASSERT_EQ(parse(indexedMetafile({{CGM_COLOUR_PRECISION, words({16})},
+                                     {CGM_COLOUR_INDEX_PRECISION, words({16})},
+                                     {CGM_MAXIMUM_COLOUR_INDEX, words({300})},
+                                     {CGM_COLOUR_VALUE_EXTENT, words({0, 0, 0, 1000, 1000, 1000})},
+                                     {CGM_COLOUR_TABLE, words({255, 1000, 0, 500, 1000, 1000, 1000})},
+                                     {CGM_LINE_COLOUR, words({255})},
+                                     {CGM_FILL_COLOUR, words({256})},
+                                     {CGM_TEXT_COLOUR, words({258})}})),
               FLT_SUCCESS);
     EXPECT_EQ(reader.look.pen.pen.colour, 0x8000FFu);
-    EXPECT_EQ(reader.look.brush.brush.colour, BLUE) << "256 is past the table: the palette, (256 - 1) % 7 + 1 = 4";
+    EXPECT_EQ(reader.look.brush.brush.colour, BLUE)
+        << "256 is past the table: the palette, (256 - 1) % 7 + 1 = 4";
     EXPECT_EQ(reader.colours.textColour, 0xFFFF00u) << "258: the palette's 6, cyan";
 }
 
@@ -77,7 +59,7 @@ TEST_F(ColourTest, IndicesResolveThroughTheTableAndTheDefaultPalette)
 TEST_F(ColourTest, UnsetColoursTakeIndexOneOfTheTable)
 {
     ASSERT_EQ(parse(indexedMetafile(
-                  {{COLOUR_TABLE, bytes({0}).raw(rgb(255, 255, 255).bytes).raw(rgb(1, 2, 3).bytes)}})),
+                  {{CGM_COLOUR_TABLE, bytes({0}).raw(rgb(255, 255, 255).bytes).raw(rgb(1, 2, 3).bytes)}})),
               FLT_SUCCESS);
     EXPECT_EQ(reader.look.pen.pen.colour, 0x030201u);
     EXPECT_EQ(reader.look.brush.brush.colour, 0x030201u);
@@ -85,20 +67,20 @@ TEST_F(ColourTest, UnsetColoursTakeIndexOneOfTheTable)
     EXPECT_EQ(reader.colours.edgeColour, 0x030201u);
     EXPECT_EQ(reader.colours.markerColour, 0x030201u);
 
-    ASSERT_EQ(parse(indexedMetafile({{LINE_COLOUR, bytes({2})}})), FLT_SUCCESS);
+    ASSERT_EQ(parse(indexedMetafile({{CGM_LINE_COLOUR, bytes({2})}})), FLT_SUCCESS);
     EXPECT_EQ(reader.look.brush.brush.colour, WHITE);
 }
 
 TEST_F(ColourTest, TableEntriesBeyondTheMaximumColourIndexAreDropped)
 {
     ASSERT_EQ(parse(indexedMetafile(
-                  {{MAXIMUM_COLOUR_INDEX, bytes({3})},
-                   {COLOUR_TABLE,
+                  {{CGM_MAXIMUM_COLOUR_INDEX, bytes({3})},
+                   {CGM_COLOUR_TABLE,
                     bytes({2}).raw(rgb(1, 1, 1).bytes).raw(rgb(2, 2, 2).bytes).raw(rgb(3, 3, 3).bytes)},
-                   {LINE_COLOUR, bytes({3})},
-                   {FILL_COLOUR, bytes({4})},
-                   {COLOUR_TABLE, bytes({0, 0, 0})},  // no whole colour: ignored
-                   {TEXT_COLOUR, bytes({0})}})),
+                   {CGM_LINE_COLOUR, bytes({3})},
+                   {CGM_FILL_COLOUR, bytes({4})},
+                   {CGM_COLOUR_TABLE, bytes({0, 0, 0})},  // no whole colour: ignored
+                   {CGM_TEXT_COLOUR, bytes({0})}})),
               FLT_SUCCESS);
     EXPECT_EQ(reader.look.pen.pen.colour, 0x020202u);
     EXPECT_EQ(reader.look.brush.brush.colour, BLUE) << "index 4 keeps its palette colour";
@@ -109,17 +91,17 @@ TEST_F(ColourTest, TableEntriesBeyondTheMaximumColourIndexAreDropped)
 // time of drawing chooses, and a later COLOUR TABLE recolours what follows.
 TEST_F(ColourTest, SelectionModeChoosesBetweenTheDirectColourAndTheIndex)
 {
-    const Element line{POLYLINE, points({{0, 0}, {10, 10}})};
-    ASSERT_EQ(parse(indexedMetafile({{COLOUR_SELECTION_MODE, words({1})},
-                                     {LINE_COLOUR, rgb(255, 0, 0)},
-                                     {COLOUR_SELECTION_MODE, words({0})},
-                                     {COLOUR_TABLE, bytes({7, 0, 255, 0})},
-                                     {LINE_COLOUR, bytes({7})},
-                                     {COLOUR_SELECTION_MODE, words({1})},
+    const Element line{CGM_POLYLINE, points({{0, 0}, {10, 10}})};
+    ASSERT_EQ(parse(indexedMetafile({{CGM_COLOUR_SELECTION_MODE, words({1})},
+                                     {CGM_LINE_COLOUR, rgb(255, 0, 0)},
+                                     {CGM_COLOUR_SELECTION_MODE, words({0})},
+                                     {CGM_COLOUR_TABLE, bytes({7, 0, 255, 0})},
+                                     {CGM_LINE_COLOUR, bytes({7})},
+                                     {CGM_COLOUR_SELECTION_MODE, words({1})},
                                      line,
-                                     {COLOUR_SELECTION_MODE, words({0})},
+                                     {CGM_COLOUR_SELECTION_MODE, words({0})},
                                      line,
-                                     {COLOUR_TABLE, bytes({7, 0, 0, 255})},
+                                     {CGM_COLOUR_TABLE, bytes({7, 0, 0, 255})},
                                      line,
                                      line})),
               FLT_SUCCESS);
@@ -134,29 +116,29 @@ TEST_F(ColourTest, SelectionModeChoosesBetweenTheDirectColourAndTheIndex)
 TEST_F(ColourTest, ColourIndexZeroIsTheBackground)
 {
     // Before the picture body, setting index 0 sets the background; after it, only the index.
-    ASSERT_EQ(parse(indexedMetafile({{BACKGROUND_COLOUR, rgb(0, 0, 0)},
-                                     {COLOUR_TABLE, bytes({0, 255, 255, 0})},
-                                     {BEGIN_PICTURE_BODY, Params()},
-                                     {COLOUR_TABLE, bytes({0, 0, 0, 255})},
-                                     {LINE_COLOUR, bytes({0})}})),
+    ASSERT_EQ(parse(indexedMetafile({{CGM_BACKGROUND_COLOUR, rgb(0, 0, 0)},
+                                     {CGM_COLOUR_TABLE, bytes({0, 255, 255, 0})},
+                                     {CGM_BEGIN_PICTURE_BODY, Params()},
+                                     {CGM_COLOUR_TABLE, bytes({0, 0, 0, 255})},
+                                     {CGM_LINE_COLOUR, bytes({0})}})),
               FLT_SUCCESS);
     EXPECT_EQ(reader.vector.background, 0x00FFFFu);
     EXPECT_EQ(reader.look.pen.pen.colour, BLUE);
 
-    ASSERT_EQ(parse(indexedMetafile({{BACKGROUND_COLOUR, rgb(9, 8, 7)}, {FILL_COLOUR, bytes({0})}})),
+    ASSERT_EQ(parse(indexedMetafile({{CGM_BACKGROUND_COLOUR, rgb(9, 8, 7)}, {CGM_FILL_COLOUR, bytes({0})}})),
               FLT_SUCCESS);
     EXPECT_EQ(reader.look.brush.brush.colour, 0x070809u);
 }
 
 TEST_F(ColourTest, ColourElementsWithoutAWholeColourChangeNothing)
 {
-    ASSERT_EQ(parse(indexedMetafile({{COLOUR_INDEX_PRECISION, words({16})},
-                                     {LINE_COLOUR, bytes({2}), true},
-                                     {EDGE_COLOUR, Params(), true},
-                                     {COLOUR_SELECTION_MODE, words({1})},
-                                     {COLOUR_PRECISION, words({16})},
-                                     {FILL_COLOUR, words({255, 255}), true},
-                                     {MARKER_COLOUR, bytes({1, 2, 3}), true}})),
+    ASSERT_EQ(parse(indexedMetafile({{CGM_COLOUR_INDEX_PRECISION, words({16})},
+                                     {CGM_LINE_COLOUR, bytes({2}), true},
+                                     {CGM_EDGE_COLOUR, Params(), true},
+                                     {CGM_COLOUR_SELECTION_MODE, words({1})},
+                                     {CGM_COLOUR_PRECISION, words({16})},
+                                     {CGM_FILL_COLOUR, words({255, 255}), true},
+                                     {CGM_MARKER_COLOUR, bytes({1, 2, 3}), true}})),
               FLT_SUCCESS);
     EXPECT_EQ(reader.look.pen.pen.colour, 0u);
     EXPECT_EQ(reader.look.brush.brush.colour, WHITE);
@@ -174,15 +156,18 @@ TEST_F(SizeTest, LineWidthsByTheirSpecificationModes)
         Params width;
         int32_t penWidth;
     } cases[] = {
-        {"absolute", {{LINE_WIDTH_MODE, words({0})}}, words({12}), 12},
+        {"absolute", {{CGM_LINE_WIDTH_SPECIFICATION_MODE, words({0})}}, words({12}), 12},
         {"scaled: a factor of 1/500 of the extent", {}, realValue(2.5f), 5},
-        {"fractional: a share of the extent's width", {{LINE_WIDTH_MODE, words({2})}}, realValue(0.03f), 30},
+        {"fractional: a share of the extent's width",
+         {{CGM_LINE_WIDTH_SPECIFICATION_MODE, words({2})}},
+         realValue(0.03f),
+         30},
         {"metric through SCALING MODE",
-         {{SCALING_MODE, words({1}).real32(0.25f)}, {LINE_WIDTH_MODE, words({3})}},
+         {{CGM_SCALING_MODE, words({1}).real32(0.25f)}, {CGM_LINE_WIDTH_SPECIFICATION_MODE, words({3})}},
          realValue(2.0f),
          8},
         {"metric, abstract scaling: the longer side 200 mm",
-         {{LINE_WIDTH_MODE, words({3})}},
+         {{CGM_LINE_WIDTH_SPECIFICATION_MODE, words({3})}},
          realValue(2.0f),
          10},
         {"two bytes in scaled mode: a 16-bit width", {}, words({-3}), -3},
@@ -190,8 +175,8 @@ TEST_F(SizeTest, LineWidthsByTheirSpecificationModes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Element> elements = c.declarations;
-        elements.push_back({VDC_EXTENT, words({0, 0, 1000, 500})});
-        elements.push_back({LINE_WIDTH, c.width});
+        elements.push_back({CGM_VDC_EXTENT, words({0, 0, 1000, 500})});
+        elements.push_back({CGM_LINE_WIDTH, c.width});
         ASSERT_EQ(parse(indexedMetafile(elements)), FLT_SUCCESS);
         EXPECT_EQ(reader.look.pen.pen.width, c.penWidth);
         EXPECT_EQ(reader.look.pen.pen.widthY, 1);
@@ -218,7 +203,7 @@ TEST_F(SizeTest, MetricScaleFactorIsFloatingPointInEveryRealPrecision)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(
-            parse(metafileOf({{CGM_REAL_PRECISION, c.realPrecision}, {SCALING_MODE, c.scaling}}, false)),
+            parse(metafileOf({{CGM_REAL_PRECISION, c.realPrecision}, {CGM_SCALING_MODE, c.scaling}}, false)),
             FLT_SUCCESS);
         EXPECT_DOUBLE_EQ(reader.sizes.metricScale, c.millimetresPerVdc);
         nextCase();
@@ -228,30 +213,30 @@ TEST_F(SizeTest, MetricScaleFactorIsFloatingPointInEveryRealPrecision)
 TEST_F(SizeTest, ScaledWidthsFollowTheExtentAndRealVdcStartsAtTheNominalWidth)
 {
     // A width given before the extent is resolved again when the extent comes.
-    ASSERT_EQ(
-        parse(indexedMetafile({{LINE_WIDTH, realValue(2.0f)}, {VDC_EXTENT, words({0, 0, 5000, 5000})}})),
-        FLT_SUCCESS);
+    ASSERT_EQ(parse(indexedMetafile(
+                  {{CGM_LINE_WIDTH, realValue(2.0f)}, {CGM_VDC_EXTENT, words({0, 0, 5000, 5000})}})),
+              FLT_SUCCESS);
     EXPECT_EQ(reader.look.pen.pen.width, 20);
 
     // Integer VDC keeps the one-unit pen until a width is given; real VDC starts nominal.
-    ASSERT_EQ(parse(indexedMetafile({{VDC_EXTENT, words({0, 0, 30000, 1000})}})), FLT_SUCCESS);
+    ASSERT_EQ(parse(indexedMetafile({{CGM_VDC_EXTENT, words({0, 0, 30000, 1000})}})), FLT_SUCCESS);
     EXPECT_EQ(reader.look.pen.pen.width, 1);
-    ASSERT_EQ(
-        parse(indexedMetafile({{VDC_TYPE, words({1})}, {VDC_EXTENT, words({0, 0, 3000, 0, 1000, 0, 0, 0})}})),
-        FLT_SUCCESS);
+    ASSERT_EQ(parse(indexedMetafile(
+                  {{CGM_VDC_TYPE, words({1})}, {CGM_VDC_EXTENT, words({0, 0, 3000, 0, 1000, 0, 0, 0})}})),
+              FLT_SUCCESS);
     EXPECT_EQ(reader.look.pen.pen.width, 6);
 }
 
 TEST_F(SizeTest, EdgeAndMarkerAttributesAreKeptForTheirPrimitives)
 {
-    ASSERT_EQ(parse(indexedMetafile({{VDC_EXTENT, words({0, 0, 1000, 1000})},
-                                     {EDGE_WIDTH, realValue(3.0f)},
-                                     {MARKER_SIZE_MODE, words({0})},
-                                     {MARKER_SIZE, words({25})},
-                                     {EDGE_WIDTH_MODE, words({5})},  // not a mode: ignored
-                                     {EDGE_TYPE, words({2})},
-                                     {EDGE_VISIBILITY, words({1})},
-                                     {MARKER_TYPE, words({4})}})),
+    ASSERT_EQ(parse(indexedMetafile({{CGM_VDC_EXTENT, words({0, 0, 1000, 1000})},
+                                     {CGM_EDGE_WIDTH, realValue(3.0f)},
+                                     {CGM_MARKER_SIZE_SPECIFICATION_MODE, words({0})},
+                                     {CGM_MARKER_SIZE, words({25})},
+                                     {CGM_EDGE_WIDTH_SPECIFICATION_MODE, words({5})},  // not a mode: ignored
+                                     {CGM_EDGE_TYPE, words({2})},
+                                     {CGM_EDGE_VISIBILITY, words({1})},
+                                     {CGM_MARKER_TYPE, words({4})}})),
               FLT_SUCCESS);
     EXPECT_DOUBLE_EQ(resolveSize(&reader, reader.sizes.edgeWidth, nominalLineWidth(&reader)), 6.0);
     EXPECT_DOUBLE_EQ(resolveSize(&reader, reader.sizes.markerSize, nominalMarkerSize(&reader)), 25.0);
@@ -261,9 +246,11 @@ TEST_F(SizeTest, EdgeAndMarkerAttributesAreKeptForTheirPrimitives)
     EXPECT_EQ(reader.fill.markerType, 4);
     EXPECT_EQ(kernelDouble().sequence.size(), 0u) << "attributes alone add nothing";
 
-    ASSERT_EQ(parse(indexedMetafile({{VDC_EXTENT, words({0, 0, 1000, 1000})}})), FLT_SUCCESS);
-    EXPECT_DOUBLE_EQ(resolveSize(&reader, reader.sizes.edgeWidth, nominalLineWidth(&reader)), 2.0) << "nominal";
-    EXPECT_DOUBLE_EQ(resolveSize(&reader, reader.sizes.markerSize, nominalMarkerSize(&reader)), 10.0) << "nominal";
+    ASSERT_EQ(parse(indexedMetafile({{CGM_VDC_EXTENT, words({0, 0, 1000, 1000})}})), FLT_SUCCESS);
+    EXPECT_DOUBLE_EQ(resolveSize(&reader, reader.sizes.edgeWidth, nominalLineWidth(&reader)), 2.0)
+        << "nominal";
+    EXPECT_DOUBLE_EQ(resolveSize(&reader, reader.sizes.markerSize, nominalMarkerSize(&reader)), 10.0)
+        << "nominal";
     EXPECT_EQ(reader.fill.edgeVisible, 0);
     EXPECT_EQ(reader.fill.markerType, 3);
 }

@@ -45,7 +45,7 @@ Bytes overlongPartitionedPolyline()
     std::vector<std::pair<bool, Bytes>> parts(static_cast<size_t>(partitions), {true, Bytes(PARTITION, 0)});
     parts.back().first = false;
     Bytes bytes = MetafileBuilder().beginMetafile("long").bytes();
-    const Bytes element = partitionedElement(4, 1, parts);
+    const Bytes element = partitionedElement(CGM_POLYLINE, parts);
     bytes.insert(bytes.end(), element.begin(), element.end());
     return bytes;
 }
@@ -62,7 +62,7 @@ std::map<CgmFault, FaultCase> faultCases()
     Bytes cut = MetafileBuilder().beginMetafile("cut").polyline({{1, 2}, {3, 4}}).bytes();
     cut.pop_back();
     MetafileBuilder longBegin;
-    longBegin.longElement(0, 1, Params().string("long")).endMetafile();
+    longBegin.longElement(CGM_BEGIN_METAFILE, Params().string("long")).endMetafile();
     using F = CgmFault;
     return {
         // Reading the stream.
@@ -78,21 +78,21 @@ std::map<CgmFault, FaultCase> faultCases()
         {F::NotTwoRgbColours, {metafileOf({{COLOUR_VALUE_EXTENT, bytes({0, 0, 0})}})}},
         {F::MaximumNotAboveMinimum, {metafileOf({{COLOUR_VALUE_EXTENT, bytes({0, 0, 0, 9, 9, 0})}})}},
         // Attributes and controls.
-        {F::NotOneVdc, {metafileOf({{CHARACTER_HEIGHT, bytes({1})}})}},
-        {F::NotOneDirectColour, {metafileOf({{BACKGROUND_COLOUR, bytes({1})}})}},
-        {F::NotOneEnumeration, {metafileOf({{INTERIOR_STYLE, bytes({1})}})}},
-        {F::NotOneIndex, {metafileOf({{LINE_TYPE, bytes({1})}})}},
-        {F::NotTwoPoints, {metafileOf({{VDC_EXTENT, words({1, 2, 3})}})}},
-        {F::NotWholeColour, {metafileOf({{LINE_COLOUR, bytes({1})}})}},
+        {F::NotOneVdc, {metafileOf({{CGM_CHARACTER_HEIGHT, bytes({1})}})}},
+        {F::NotOneDirectColour, {metafileOf({{CGM_BACKGROUND_COLOUR, bytes({1})}})}},
+        {F::NotOneEnumeration, {metafileOf({{CGM_INTERIOR_STYLE, bytes({1})}})}},
+        {F::NotOneIndex, {metafileOf({{CGM_LINE_TYPE, bytes({1})}})}},
+        {F::NotTwoPoints, {metafileOf({{CGM_VDC_EXTENT, words({1, 2, 3})}})}},
+        {F::NotWholeColour, {metafileOf({{CGM_LINE_COLOUR, bytes({1})}})}},
         {F::NoColourAfterIndex, {metafileOf({{COLOUR_TABLE, bytes({0})}})}},
         {F::NotModeAndFactor, {metafileOf({{SCALING_MODE, words({1})}})}},
         {F::NotSpecificationMode, {metafileOf({{LINE_WIDTH_MODE, words({7})}})}},
-        {F::NotOneLineWidth, {metafileOf({{LINE_WIDTH, bytes({1})}})}},
-        {F::NotOneEdgeWidth, {metafileOf({{EDGE_WIDTH, bytes({1})}})}},
+        {F::NotOneLineWidth, {metafileOf({{CGM_LINE_WIDTH, bytes({1})}})}},
+        {F::NotOneEdgeWidth, {metafileOf({{CGM_EDGE_WIDTH, bytes({1})}})}},
         {F::NotOneMarkerSize, {metafileOf({{MARKER_SIZE, bytes({1})}})}},
-        {F::PatternNotKept, {metafileOf({{PATTERN_TABLE, words({300, 1, 1, 0}).rgb(1, 2, 3)}})}},
-        {F::PatternPrecision, {metafileOf({{PATTERN_TABLE, words({1, 1, 1, 7}).rgb(1, 2, 3)}})}},
-        {F::NoPatternCells, {metafileOf({{PATTERN_TABLE, words({1, 1, 1, 0})}})}},
+        {F::PatternNotKept, {metafileOf({{CGM_PATTERN_TABLE, words({300, 1, 1, 0}).rgb(1, 2, 3)}})}},
+        {F::PatternPrecision, {metafileOf({{CGM_PATTERN_TABLE, words({1, 1, 1, 7}).rgb(1, 2, 3)}})}},
+        {F::NoPatternCells, {metafileOf({{CGM_PATTERN_TABLE, words({1, 1, 1, 0})}})}},
         // Text attributes and text.
         {F::NotOnePositiveReal, {metafileOf({{EXPANSION, words({0, 0})}})}},
         {F::NotOneReal, {metafileOf({{SPACING, bytes({1})}})}},
@@ -100,66 +100,72 @@ std::map<CgmFault, FaultCase> faultCases()
         {F::UnknownTextPath, {metafileOf({{TEXT_PATH, words({9})}})}},
         {F::NotAlignmentLayout, {metafileOf({{TEXT_ALIGNMENT, words({1, 1})}})}},
         {F::UnknownAlignment, {metafileOf({{TEXT_ALIGNMENT, words({9, 0, 0, 0, 0, 0})}})}},
-        {F::NoString, {metafileOf({{TEXT, words({5, 6, 1})}})}},
-        {F::NothingToAppendTo, {metafileOf({{APPEND_TEXT, Params().word(1).string("more")}})}},
+        {F::NoString, {metafileOf({{CGM_TEXT, words({5, 6, 1})}})}},
+        {F::NothingToAppendTo, {metafileOf({{CGM_APPEND_TEXT, Params().word(1).string("more")}})}},
         // Lines, markers and shapes.
-        {F::FewerThanTwoPoints, {metafileOf({{POLYLINE, points({{0, 0}})}})}},
-        {F::FewerThanFourPoints, {metafileOf({{POLYBEZIER, words({1, 0, 0, 1, 1, 2, 2})}})}},
+        {F::FewerThanTwoPoints, {metafileOf({{CGM_POLYLINE, points({{0, 0}})}})}},
+        {F::FewerThanFourPoints, {metafileOf({{CGM_POLYBEZIER, words({1, 0, 0, 1, 1, 2, 2})}})}},
         {F::NoMarkerPoint, {metafileOf({{POLYMARKER, {}}})}},
-        {F::RectangleNotTwoPoints, {metafileOf({{RECTANGLE, words({0, 0, 1, 1, 2, 2})}})}},
-        {F::CircleNotPointAndRadius, {metafileOf({{CIRCLE, words({0, 0, 5, 5})}})}},
-        {F::EllipseNotThreePoints, {metafileOf({{ELLIPSE, words({0, 0, 5, 0, 0})}})}},
-        {F::ArcCentreLayout, {metafileOf({{ARC_CENTRE, words({0, 0, 5, 0, 0, 5})}})}},
-        {F::ArcLayout, {metafileOf({{ARC_3_POINT, words({0, 0, 1, 1})}})}},
+        {F::RectangleNotTwoPoints, {metafileOf({{CGM_RECTANGLE, words({0, 0, 1, 1, 2, 2})}})}},
+        {F::CircleNotPointAndRadius, {metafileOf({{CGM_CIRCLE, words({0, 0, 5, 5})}})}},
+        {F::EllipseNotThreePoints, {metafileOf({{CGM_ELLIPSE, words({0, 0, 5, 0, 0})}})}},
+        {F::ArcCentreLayout, {metafileOf({{CGM_CIRCULAR_ARC_CENTRE, words({0, 0, 5, 0, 0, 5})}})}},
+        {F::ArcLayout, {metafileOf({{CGM_CIRCULAR_ARC_3_POINT, words({0, 0, 1, 1})}})}},
         {F::NothingVisible,
-         {metafileOf({{INTERIOR_STYLE, words({4})},
-                      {EDGE_VISIBILITY, words({0})},
-                      {RECTANGLE, words({0, 0, 10, 10})}})}},
-        {F::FlatEllipse, {metafileOf({{ELLIPSE, words({0, 0, 30, 30, 60, 60})}})}},
+         {metafileOf({{CGM_INTERIOR_STYLE, words({4})},
+                      {CGM_EDGE_VISIBILITY, words({0})},
+                      {CGM_RECTANGLE, words({0, 0, 10, 10})}})}},
+        {F::FlatEllipse, {metafileOf({{CGM_ELLIPSE, words({0, 0, 30, 30, 60, 60})}})}},
         // Cell arrays and tiles.
         {F::CellArrayShort, {metafileOf({{CELL_ARRAY, words({0, 0})}})}},
         {F::NoCells, {metafileOf({{CELL_ARRAY, words({0, 0, 2, 2, 2, 0, 0, 1, 8, 1})}})}},
         {F::CellMode, {metafileOf({{CELL_ARRAY, words({0, 0, 2, 2, 2, 0, 1, 1, 8, 5}).rgb(1, 2, 3)}})}},
         {F::CellArrayPrecision,
          {metafileOf({{CELL_ARRAY, words({0, 0, 2, 2, 2, 0, 1, 1, 7, 1}).rgb(1, 2, 3)}})}},
-        {F::TileOutsideArray, {indexed({{BITONAL_TILE, tile}})}},
+        {F::TileOutsideArray, {indexed({{CGM_BITONAL_TILE, tile}})}},
         {F::TooManyTiles,
-         {indexed({{BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 1, 1, 2, 2, 0, 512, 0, 512, 0, 0, 2, 2})},
-                   {BITONAL_TILE, tile},
-                   {BITONAL_TILE, tile}})}},
-        {F::TileArrayShort, {indexed({{BEGIN_TILE_ARRAY, words({0, 0})}})}},
+         {indexed({{CGM_BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 1, 1, 2, 2, 0, 512, 0, 512, 0, 0, 2, 2})},
+                   {CGM_BITONAL_TILE, tile},
+                   {CGM_BITONAL_TILE, tile}})}},
+        {F::TileArrayShort, {indexed({{CGM_BEGIN_TILE_ARRAY, words({0, 0})}})}},
         {F::TileDirections,
-         {indexed({{BEGIN_TILE_ARRAY, words({100, 800, 0, 2, 2, 1, 2, 2, 0, 512, 0, 512, 0, 0, 4, 2})}})}},
+         {indexed(
+             {{CGM_BEGIN_TILE_ARRAY, words({100, 800, 0, 2, 2, 1, 2, 2, 0, 512, 0, 512, 0, 0, 4, 2})}})}},
         {F::NoTiles,
-         {indexed({{BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 0, 1, 2, 2, 0, 512, 0, 512, 0, 0, 4, 2})}})}},
+         {indexed(
+             {{CGM_BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 0, 1, 2, 2, 0, 512, 0, 512, 0, 0, 4, 2})}})}},
         {F::CellSizeTooSmall,
-         {indexed({{BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 1, 1, 2, 2, 0, 0, 0, 0, 0, 0, 2, 2})}})}},
+         {indexed({{CGM_BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 1, 1, 2, 2, 0, 0, 0, 0, 0, 0, 2, 2})}})}},
         {F::BitonalTileShort,
-         {indexed(
-             {{BEGIN_TILE_ARRAY, twoTileArray()}, {BITONAL_TILE, words({5, 16}).byte(1).byte(2).byte(9)}})}},
+         {indexed({{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
+                   {CGM_BITONAL_TILE, words({5, 16}).byte(1).byte(2).byte(9)}})}},
         {F::BitonalCompression,
-         {indexed({{BEGIN_TILE_ARRAY, twoTileArray()}, {BITONAL_TILE, bitonalTile(6, {1, 2})}})}},
-        {F::TileShort, {indexed({{BEGIN_TILE_ARRAY, twoTileArray()}, {TILE, words({5})}})}},
+         {indexed({{CGM_BEGIN_TILE_ARRAY, twoTileArray()}, {CGM_BITONAL_TILE, bitonalTile(6, {1, 2})}})}},
+        {F::TileShort, {indexed({{CGM_BEGIN_TILE_ARRAY, twoTileArray()}, {CGM_TILE, words({5})}})}},
         {F::TileCompression,
-         {indexed({{BEGIN_TILE_ARRAY, twoTileArray()}, {TILE, words({2, 0, 1}).byte(0).bits("1 1")}})}},
-        {F::TilePrecision,
-         {indexed({{BEGIN_TILE_ARRAY, twoTileArray()}, {TILE, words({5, 16, 7}).byte(0)}})}},
-        {F::TilePadding,
-         {indexed({{BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 1, 1, 3, 1, 0, 512, 0, 512, 0, 0, 3, 1})},
-                   {TILE, words({5, 8, 8}).byte(0).raw({1, 2, 3})}})}},
-        {F::FaxTileTooLarge,
-         {indexed({{BEGIN_TILE_ARRAY, words({0, 0, 0, 1, 1, 1, 16384, 8193, 1, 0, 1, 0, 0, 0, 16384, 8193})},
-                   {BITONAL_TILE, bitonalTile(2, Bytes(1100, 0xFF))}})}},
-        {F::FaxUnknownCode,
-         {indexed({{BEGIN_TILE_ARRAY, twoTileArray()},
-                   {BITONAL_TILE, bitonalTile(2, fromBits("00000000 11111111"))}})}},
-        {F::FaxOutsideRow,
-         {indexed({{BEGIN_TILE_ARRAY, twoTileArray()}, {BITONAL_TILE, bitonalTile(2, fromBits("011"))}})}},
-        {F::FaxEndsEarly,
-         {indexed({{BEGIN_TILE_ARRAY, twoTileArray()}, {BITONAL_TILE, bitonalTile(3, fromBits("0111"))}})}},
-        {F::FaxExtension,
          {indexed(
-             {{BEGIN_TILE_ARRAY, twoTileArray()}, {BITONAL_TILE, bitonalTile(2, fromBits("0000001111"))}})}},
+             {{CGM_BEGIN_TILE_ARRAY, twoTileArray()}, {CGM_TILE, words({2, 0, 1}).byte(0).bits("1 1")}})}},
+        {F::TilePrecision,
+         {indexed({{CGM_BEGIN_TILE_ARRAY, twoTileArray()}, {CGM_TILE, words({5, 16, 7}).byte(0)}})}},
+        {F::TilePadding,
+         {indexed({{CGM_BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 1, 1, 3, 1, 0, 512, 0, 512, 0, 0, 3, 1})},
+                   {CGM_TILE, words({5, 8, 8}).byte(0).raw({1, 2, 3})}})}},
+        {F::FaxTileTooLarge,
+         {indexed(
+             {{CGM_BEGIN_TILE_ARRAY, words({0, 0, 0, 1, 1, 1, 16384, 8193, 1, 0, 1, 0, 0, 0, 16384, 8193})},
+              {CGM_BITONAL_TILE, bitonalTile(2, Bytes(1100, 0xFF))}})}},
+        {F::FaxUnknownCode,
+         {indexed({{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
+                   {CGM_BITONAL_TILE, bitonalTile(2, fromBits("00000000 11111111"))}})}},
+        {F::FaxOutsideRow,
+         {indexed(
+             {{CGM_BEGIN_TILE_ARRAY, twoTileArray()}, {CGM_BITONAL_TILE, bitonalTile(2, fromBits("011"))}})}},
+        {F::FaxEndsEarly,
+         {indexed({{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
+                   {CGM_BITONAL_TILE, bitonalTile(3, fromBits("0111"))}})}},
+        {F::FaxExtension,
+         {indexed({{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
+                   {CGM_BITONAL_TILE, bitonalTile(2, fromBits("0000001111"))}})}},
     };
 }
 

@@ -35,31 +35,31 @@ TEST_F(FileLoadTest, CommittedExamplesAreWhatTheirBuilderMakes)
 TEST_F(FileLoadTest, ExamplesTogetherUseEveryElementTheReaderHandles)
 {
     const Code handled[] = {CGM_FONT_LIST,
-                            COLOUR_SELECTION_MODE,
-                            VDC_EXTENT,
-                            BACKGROUND_COLOUR,
-                            POLYLINE,
-                            DISJOINT_POLYLINE,
-                            TEXT,
-                            RESTRICTED_TEXT,
-                            APPEND_TEXT,
-                            POLYGON,
-                            RECTANGLE,
-                            CIRCLE,
-                            ARC_3_POINT,
-                            ARC_3_POINT_CLOSE,
-                            ARC_CENTRE,
-                            ARC_CENTRE_CLOSE,
-                            ELLIPSE,
-                            POLYBEZIER,
-                            LINE_TYPE,
-                            LINE_WIDTH,
-                            LINE_COLOUR,
-                            TEXT_COLOUR,
-                            CHARACTER_HEIGHT,
-                            INTERIOR_STYLE,
-                            FILL_COLOUR,
-                            HATCH_INDEX};
+                            CGM_COLOUR_SELECTION_MODE,
+                            CGM_VDC_EXTENT,
+                            CGM_BACKGROUND_COLOUR,
+                            CGM_POLYLINE,
+                            CGM_DISJOINT_POLYLINE,
+                            CGM_TEXT,
+                            CGM_RESTRICTED_TEXT,
+                            CGM_APPEND_TEXT,
+                            CGM_POLYGON,
+                            CGM_RECTANGLE,
+                            CGM_CIRCLE,
+                            CGM_CIRCULAR_ARC_3_POINT,
+                            CGM_CIRCULAR_ARC_3_POINT_CLOSE,
+                            CGM_CIRCULAR_ARC_CENTRE,
+                            CGM_CIRCULAR_ARC_CENTRE_CLOSE,
+                            CGM_ELLIPSE,
+                            CGM_POLYBEZIER,
+                            CGM_LINE_TYPE,
+                            CGM_LINE_WIDTH,
+                            CGM_LINE_COLOUR,
+                            CGM_TEXT_COLOUR,
+                            CGM_CHARACTER_HEIGHT,
+                            CGM_INTERIOR_STYLE,
+                            CGM_FILL_COLOUR,
+                            CGM_HATCH_INDEX};
     std::set<std::pair<int32_t, int32_t>> used;
     for (const ExampleMetafile& example : exampleMetafiles()) {
         const std::string path = writeTempFile(example.name + ".cgm", example.bytes);
@@ -69,7 +69,7 @@ TEST_F(FileLoadTest, ExamplesTogetherUseEveryElementTheReaderHandles)
         do {
             ASSERT_EQ(cgmReadElement(&stream), FLT_SUCCESS) << example.name;
             used.insert({stream.elementClass, stream.elementId});
-        } while (!(stream.elementClass == 0 && stream.elementId == 2));
+        } while (CgmElementCode{stream.elementClass, stream.elementId} != CGM_END_METAFILE);
         cgmStreamClose(&stream);
     }
     for (Code code : handled)

@@ -18,51 +18,6 @@
 
 using Code = CgmElementCode;
 
-constexpr Code COLOUR_SELECTION_MODE = CGM_COLOUR_SELECTION_MODE;
-constexpr Code VDC_EXTENT = CGM_VDC_EXTENT;
-constexpr Code BACKGROUND_COLOUR = CGM_BACKGROUND_COLOUR;
-constexpr Code POLYLINE = CGM_POLYLINE;
-constexpr Code DISJOINT_POLYLINE = CGM_DISJOINT_POLYLINE;
-constexpr Code TEXT = CGM_TEXT;
-constexpr Code RESTRICTED_TEXT = CGM_RESTRICTED_TEXT;
-constexpr Code APPEND_TEXT = CGM_APPEND_TEXT;
-constexpr Code POLYGON = CGM_POLYGON;
-constexpr Code RECTANGLE = CGM_RECTANGLE;
-constexpr Code CIRCLE = CGM_CIRCLE;
-constexpr Code ARC_3_POINT = CGM_CIRCULAR_ARC_3_POINT;
-constexpr Code ARC_3_POINT_CLOSE = CGM_CIRCULAR_ARC_3_POINT_CLOSE;
-constexpr Code ARC_CENTRE = CGM_CIRCULAR_ARC_CENTRE;
-constexpr Code ARC_CENTRE_CLOSE = CGM_CIRCULAR_ARC_CENTRE_CLOSE;
-constexpr Code ELLIPSE = CGM_ELLIPSE;
-constexpr Code POLYBEZIER = CGM_POLYBEZIER;
-constexpr Code POLYGON_SET = CGM_POLYGON_SET;
-constexpr Code ELLIPTICAL_ARC = CGM_ELLIPTICAL_ARC;
-constexpr Code ELLIPTICAL_ARC_CLOSE = CGM_ELLIPTICAL_ARC_CLOSE;
-constexpr Code ARC_CENTRE_REVERSED = CGM_CIRCULAR_ARC_CENTRE_REVERSED;
-constexpr Code CLIP_RECTANGLE = CGM_CLIP_RECTANGLE;
-constexpr Code CLIP_INDICATOR = CGM_CLIP_INDICATOR;
-constexpr Code NEW_REGION = CGM_NEW_REGION;
-constexpr Code BEGIN_FIGURE = CGM_BEGIN_FIGURE;
-constexpr Code END_FIGURE = CGM_END_FIGURE;
-constexpr Code LINE_TYPE = CGM_LINE_TYPE;
-constexpr Code LINE_WIDTH = CGM_LINE_WIDTH;
-constexpr Code LINE_COLOUR = CGM_LINE_COLOUR;
-constexpr Code TEXT_COLOUR = CGM_TEXT_COLOUR;
-constexpr Code CHARACTER_HEIGHT = CGM_CHARACTER_HEIGHT;
-constexpr Code INTERIOR_STYLE = CGM_INTERIOR_STYLE;
-constexpr Code FILL_COLOUR = CGM_FILL_COLOUR;
-constexpr Code HATCH_INDEX = CGM_HATCH_INDEX;
-constexpr Code EDGE_TYPE = CGM_EDGE_TYPE;
-constexpr Code EDGE_WIDTH = CGM_EDGE_WIDTH;
-constexpr Code EDGE_COLOUR = CGM_EDGE_COLOUR;
-constexpr Code EDGE_VISIBILITY = CGM_EDGE_VISIBILITY;
-constexpr Code PATTERN_INDEX = CGM_PATTERN_INDEX;
-constexpr Code PATTERN_TABLE = CGM_PATTERN_TABLE;
-constexpr Code BEGIN_TILE_ARRAY = CGM_BEGIN_TILE_ARRAY;
-constexpr Code END_TILE_ARRAY = CGM_END_TILE_ARRAY;
-constexpr Code BITONAL_TILE = CGM_BITONAL_TILE;
-constexpr Code TILE = CGM_TILE;
-
 struct Element {
     Code code;
     Params params;
@@ -117,9 +72,9 @@ inline Bytes metafileOf(const std::vector<Element>& elements, bool directColour 
         builder.colourSelectionMode(1);
     for (const Element& element : elements) {
         if (element.longForm)
-            builder.longElement(element.code.elementClass, element.code.elementId, element.params);
+            builder.longElement(element.code, element.params);
         else
-            builder.element(element.code.elementClass, element.code.elementId, element.params);
+            builder.element(element.code, element.params);
     }
     return builder.endMetafile().bytes();
 }

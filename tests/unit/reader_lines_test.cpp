@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "tests/unit/reader_fixture.h"
 #include "reader/output/vector_objects.h"
+#include "tests/unit/reader_fixture.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ void expectLine(const LineObject& line, const Segment& segment, int32_t pen)
 
 TEST_F(LinesTest, FirstPolylineAddsThePenThenOneLinePerSegment)
 {
-    ASSERT_EQ(parse({{POLYLINE, points({{0, 0}, {10, 0}, {10, 10}})}}), FLT_SUCCESS);
+    ASSERT_EQ(parse({{CGM_POLYLINE, points({{0, 0}, {10, 0}, {10, 10}})}}), FLT_SUCCESS);
     EXPECT_EQ(kernelDouble().sequence, (std::vector<std::string>{"pen", "line", "line"}));
     ASSERT_NE(reader.vectorOutput.objects.penIndex, -1);
     expectLine(kernelDouble().lines[0], {{0, 0}, {10, 0}}, reader.vectorOutput.objects.penIndex);
@@ -44,19 +44,19 @@ TEST_F(LinesTest, EachElementJoinsItsPointsInItsOwnWay)
     const auto p = [](int32_t k) { return std::pair<int32_t, int32_t>{k, 100 + k}; };
     const Params fivePoints = points({p(0), p(1), p(2), p(3), p(4)});
     const PointListCase cases[] = {
-        {"polyline of 0 bytes", POLYLINE, Params(), {}},
-        {"polyline of 3 bytes", POLYLINE, bytes({0, 1, 0}), {}},
-        {"polyline of 1 point", POLYLINE, points({p(0)}), {}},
-        {"polyline of 7 bytes", POLYLINE, points({p(0)}).raw({0, 1, 0}), {}},
-        {"polyline of 10 bytes", POLYLINE, points({p(0), p(1)}).raw({0, 9}), {{p(0), p(1)}}},
-        {"polyline of 5", POLYLINE, fivePoints, {{p(0), p(1)}, {p(1), p(2)}, {p(2), p(3)}, {p(3), p(4)}}},
-        {"disjoint of 5", DISJOINT_POLYLINE, fivePoints, {{p(0), p(1)}, {p(2), p(3)}}},
-        {"disjoint of 2", DISJOINT_POLYLINE, points({p(0), p(1)}), {{p(0), p(1)}}},
-        {"disjoint of 1", DISJOINT_POLYLINE, points({p(0)}), {}},
-        {"polygon of 3", POLYGON, points({p(0), p(1), p(2)}), {{p(0), p(1)}, {p(1), p(2)}, {p(2), p(0)}}},
-        {"polygon of 2", POLYGON, points({p(0), p(1)}), {{p(0), p(1)}, {p(1), p(0)}}},
-        {"polygon of 1", POLYGON, points({p(0)}), {}},
-        {"polygon of 0", POLYGON, Params(), {}},
+        {"polyline of 0 bytes", CGM_POLYLINE, Params(), {}},
+        {"polyline of 3 bytes", CGM_POLYLINE, bytes({0, 1, 0}), {}},
+        {"polyline of 1 point", CGM_POLYLINE, points({p(0)}), {}},
+        {"polyline of 7 bytes", CGM_POLYLINE, points({p(0)}).raw({0, 1, 0}), {}},
+        {"polyline of 10 bytes", CGM_POLYLINE, points({p(0), p(1)}).raw({0, 9}), {{p(0), p(1)}}},
+        {"polyline of 5", CGM_POLYLINE, fivePoints, {{p(0), p(1)}, {p(1), p(2)}, {p(2), p(3)}, {p(3), p(4)}}},
+        {"disjoint of 5", CGM_DISJOINT_POLYLINE, fivePoints, {{p(0), p(1)}, {p(2), p(3)}}},
+        {"disjoint of 2", CGM_DISJOINT_POLYLINE, points({p(0), p(1)}), {{p(0), p(1)}}},
+        {"disjoint of 1", CGM_DISJOINT_POLYLINE, points({p(0)}), {}},
+        {"polygon of 3", CGM_POLYGON, points({p(0), p(1), p(2)}), {{p(0), p(1)}, {p(1), p(2)}, {p(2), p(0)}}},
+        {"polygon of 2", CGM_POLYGON, points({p(0), p(1)}), {{p(0), p(1)}, {p(1), p(0)}}},
+        {"polygon of 1", CGM_POLYGON, points({p(0)}), {}},
+        {"polygon of 0", CGM_POLYGON, Params(), {}},
     };
     for (const PointListCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,7 +66,7 @@ TEST_F(LinesTest, EachElementJoinsItsPointsInItsOwnWay)
         for (size_t i = 0; i < c.lines.size(); ++i)
             expectLine(kernelDouble().lines[i], c.lines[i], reader.vectorOutput.objects.penIndex);
         EXPECT_EQ(kernelDouble().count(KernelOp::CopyPoint),
-                  c.code.elementId == POLYGON.elementId && !c.lines.empty() ? 1 : 0);
+                  c.code.elementId == CGM_POLYGON.elementId && !c.lines.empty() ? 1 : 0);
         nextCase();
     }
 }
@@ -115,7 +115,7 @@ TEST_F(LinesTest, PolybezierDrawsItsCurvesFlattened)
         Params params = words({c.continuity});
         for (auto [x, y] : c.points)
             params.point(x, y);
-        ASSERT_EQ(parse({{POLYBEZIER, params, true}}), FLT_SUCCESS);
+        ASSERT_EQ(parse({{CGM_POLYBEZIER, params, true}}), FLT_SUCCESS);
         EXPECT_EQ(kernelDouble().pens.size(), 1u);
         const auto& lines = kernelDouble().lines;
         size_t next = 0;
@@ -154,7 +154,7 @@ TEST_F(LinesTest, PolybezierDrawsItsCurvesFlattened)
         nextCase();
     }
     for (const Params& shortList : {words({1}), bytes({1}), Params()}) {
-        ASSERT_EQ(parse({{POLYBEZIER, shortList, true}}), FLT_SUCCESS);
+        ASSERT_EQ(parse({{CGM_POLYBEZIER, shortList, true}}), FLT_SUCCESS);
         EXPECT_TRUE(kernelDouble().lines.empty());
         EXPECT_EQ(kernelDouble().pens.size(), 1u) << "the pen step runs even without lines";
         nextCase();
@@ -163,16 +163,19 @@ TEST_F(LinesTest, PolybezierDrawsItsCurvesFlattened)
 
 TEST_F(LinesTest, ExtremeCoordinatesConvertExactly)
 {
-    ASSERT_EQ(parse({{POLYLINE, points({{-32768, 32767}, {32767, -32768}})}}), FLT_SUCCESS);
+    ASSERT_EQ(parse({{CGM_POLYLINE, points({{-32768, 32767}, {32767, -32768}})}}), FLT_SUCCESS);
     ASSERT_EQ(kernelDouble().lines.size(), 1u);
-    expectLine(kernelDouble().lines[0], {{-32768, 32767}, {32767, -32768}}, reader.vectorOutput.objects.penIndex);
+    expectLine(kernelDouble().lines[0], {{-32768, 32767}, {32767, -32768}},
+               reader.vectorOutput.objects.penIndex);
 }
 
 TEST_F(LinesTest, ThePenIsAddedAgainOnlyAfterItChanged)
 {
-    const Element line{POLYLINE, points({{0, 0}, {1, 1}})};
-    ASSERT_EQ(parse({line, line, {LINE_COLOUR, rgb(0, 0, 0)}, line, {LINE_COLOUR, rgb(0, 0, 9)}, line, line}),
-              FLT_SUCCESS);
+    const Element line{CGM_POLYLINE, points({{0, 0}, {1, 1}})};
+    ASSERT_EQ(
+        parse(
+            {line, line, {CGM_LINE_COLOUR, rgb(0, 0, 0)}, line, {CGM_LINE_COLOUR, rgb(0, 0, 9)}, line, line}),
+        FLT_SUCCESS);
     ASSERT_EQ(kernelDouble().pens.size(), 2u);
     EXPECT_EQ(kernelDouble().pens[1].pen.colour, 0x090000u);
     const auto& lines = kernelDouble().lines;
@@ -186,10 +189,11 @@ TEST_F(LinesTest, ThePenIsAddedAgainOnlyAfterItChanged)
 TEST_F(LinesTest, NoPenMeansNoLinesAndNoMemory)
 {
     kernelDouble().failAt(KernelOp::AddPen, 1);
-    EXPECT_EQ(parse({{POLYLINE, points({{0, 0}, {1, 1}})}}), FLT_ERR_NOMEM);
+    EXPECT_EQ(parse({{CGM_POLYLINE, points({{0, 0}, {1, 1}})}}), FLT_ERR_NOMEM);
     EXPECT_TRUE(kernelDouble().lines.empty());
     EXPECT_EQ(reader.vectorOutput.objects.penIndex, -1);
-    EXPECT_TRUE(penOutdated(&reader.vectorOutput.objects, reader.look)) << "the next primitive would try again";
+    EXPECT_TRUE(penOutdated(&reader.vectorOutput.objects, reader.look))
+        << "the next primitive would try again";
 }
 
 // vkAddLine failing at its k-th call: the parse ends with exactly its result,
@@ -202,17 +206,17 @@ TEST_F(LinesTest, ALineFailureEndsTheParseWithItsResult)
         int failingCall;
         int32_t result;
     } cases[] = {
-        {POLYLINE, points({{0, 0}, {1, 0}, {1, 1}}), 2, -1},
-        {POLYLINE, points({{0, 0}, {1, 0}, {1, 1}}), 2, 0},
-        {POLYLINE, points({{0, 0}, {1, 0}, {1, 1}}), 1, 7},
-        {DISJOINT_POLYLINE, points({{0, 0}, {1, 0}, {1, 1}, {2, 2}}), 2, -9},
-        {POLYGON, points({{0, 0}, {1, 0}, {1, 1}}), 3, -123},  // the closing line
-        {POLYBEZIER, words({1}).raw(points({{0, 0}, {3000, 0}, {3000, 3000}, {6000, 6000}}).bytes), 3, 0},
+        {CGM_POLYLINE, points({{0, 0}, {1, 0}, {1, 1}}), 2, -1},
+        {CGM_POLYLINE, points({{0, 0}, {1, 0}, {1, 1}}), 2, 0},
+        {CGM_POLYLINE, points({{0, 0}, {1, 0}, {1, 1}}), 1, 7},
+        {CGM_DISJOINT_POLYLINE, points({{0, 0}, {1, 0}, {1, 1}, {2, 2}}), 2, -9},
+        {CGM_POLYGON, points({{0, 0}, {1, 0}, {1, 1}}), 3, -123},  // the closing line
+        {CGM_POLYBEZIER, words({1}).raw(points({{0, 0}, {3000, 0}, {3000, 3000}, {6000, 6000}}).bytes), 3, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.code.elementId << " failing at " << c.failingCall);
         kernelDouble().failAt(KernelOp::AddLine, c.failingCall, c.result);
-        const Element more{POLYLINE, points({{5, 5}, {6, 6}})};
+        const Element more{CGM_POLYLINE, points({{5, 5}, {6, 6}})};
         EXPECT_EQ(parse({{c.code, c.params}, more}), c.result);
         EXPECT_EQ(kernelDouble().count(KernelOp::AddLine), c.failingCall) << "nothing after the failure";
         EXPECT_EQ(reader.vector.objects.count, c.failingCall - 1);

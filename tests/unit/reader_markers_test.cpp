@@ -10,16 +10,13 @@ namespace {
 
 using MarkersTest = ReaderTest;
 
-constexpr Code MARKER_SIZE_MODE{2, 4}, POLYMARKER{4, 3}, MARKER_TYPE{5, 6}, MARKER_SIZE{5, 7},
-    MARKER_COLOUR{5, 8};
-
 // Absolute marker sizes, then the marker type, size and colour given.
 std::vector<Element> markerHead(int32_t type, int32_t size, Params colour = rgb(0, 0, 0))
 {
-    return {{MARKER_SIZE_MODE, words({0})},
-            {MARKER_TYPE, words({type})},
-            {MARKER_SIZE, words({size})},
-            {MARKER_COLOUR, colour}};
+    return {{CGM_MARKER_SIZE_SPECIFICATION_MODE, words({0})},
+            {CGM_MARKER_TYPE, words({type})},
+            {CGM_MARKER_SIZE, words({size})},
+            {CGM_MARKER_COLOUR, colour}};
 }
 
 std::vector<Element> with(std::vector<Element> elements, std::initializer_list<Element> more)
@@ -37,7 +34,7 @@ void expectLine(const LineObject& line, float ax, float ay, float bx, float by)
 TEST_F(MarkersTest, APlusAtEachPointInTheMarkerColour)
 {
     ASSERT_EQ(
-        parse(with(markerHead(2, 10, rgb(255, 0, 0)), {{POLYMARKER, points({{100, 200}, {300, 400}})}})),
+        parse(with(markerHead(2, 10, rgb(255, 0, 0)), {{CGM_POLYMARKER, points({{100, 200}, {300, 400}})}})),
         FLT_SUCCESS);
     const KernelDouble& kd = kernelDouble();
     EXPECT_EQ(kd.sequence,
@@ -56,10 +53,10 @@ TEST_F(MarkersTest, APlusAtEachPointInTheMarkerColour)
 
 TEST_F(MarkersTest, ACircleIsHollowAndADotFilled)
 {
-    ASSERT_EQ(parse(with(markerHead(4, 20, rgb(0, 0, 255)), {{VDC_EXTENT, words({0, 0, 1000, 1000})},
-                                                             {POLYMARKER, points({{50, 60}})},
-                                                             {MARKER_TYPE, words({1})},
-                                                             {POLYMARKER, points({{70, 80}})}})),
+    ASSERT_EQ(parse(with(markerHead(4, 20, rgb(0, 0, 255)), {{CGM_VDC_EXTENT, words({0, 0, 1000, 1000})},
+                                                             {CGM_POLYMARKER, points({{50, 60}})},
+                                                             {CGM_MARKER_TYPE, words({1})},
+                                                             {CGM_POLYMARKER, points({{70, 80}})}})),
               FLT_SUCCESS);
     const KernelDouble& kd = kernelDouble();
     ASSERT_EQ(kd.ellipses.size(), 2u);
@@ -83,12 +80,12 @@ TEST_F(MarkersTest, ACircleIsHollowAndADotFilled)
 
 TEST_F(MarkersTest, ThePenAndBrushesAreAddedAgainOnlyForANewColour)
 {
-    ASSERT_EQ(parse(with(markerHead(5, 10, rgb(0, 255, 0)), {{POLYMARKER, points({{0, 0}})},
-                                                             {POLYMARKER, points({{10, 10}})},
-                                                             {MARKER_COLOUR, rgb(0, 255, 0)},
-                                                             {POLYMARKER, points({{20, 20}})},
-                                                             {MARKER_COLOUR, rgb(9, 9, 9)},
-                                                             {POLYMARKER, points({{30, 30}})}})),
+    ASSERT_EQ(parse(with(markerHead(5, 10, rgb(0, 255, 0)), {{CGM_POLYMARKER, points({{0, 0}})},
+                                                             {CGM_POLYMARKER, points({{10, 10}})},
+                                                             {CGM_MARKER_COLOUR, rgb(0, 255, 0)},
+                                                             {CGM_POLYMARKER, points({{20, 20}})},
+                                                             {CGM_MARKER_COLOUR, rgb(9, 9, 9)},
+                                                             {CGM_POLYMARKER, points({{30, 30}})}})),
               FLT_SUCCESS);
     const KernelDouble& kd = kernelDouble();
     ASSERT_EQ(kd.pens.size(), 2u);
@@ -103,10 +100,10 @@ TEST_F(MarkersTest, AMarkerInsideTheClipIsCutToItAndOneOutsideLeftOut)
 {
     // A plus on the clip rectangle's right edge, another just beyond it (its
     // arm would reach inside), and a circle across the edge.
-    ASSERT_EQ(parse(with(markerHead(2, 20), {{CLIP_RECTANGLE, points({{0, 0}, {100, 100}})},
-                                             {POLYMARKER, points({{100, 50}, {105, 50}})},
-                                             {MARKER_TYPE, words({4})},
-                                             {POLYMARKER, points({{95, 20}})}})),
+    ASSERT_EQ(parse(with(markerHead(2, 20), {{CGM_CLIP_RECTANGLE, points({{0, 0}, {100, 100}})},
+                                             {CGM_POLYMARKER, points({{100, 50}, {105, 50}})},
+                                             {CGM_MARKER_TYPE, words({4})},
+                                             {CGM_POLYMARKER, points({{95, 20}})}})),
               FLT_SUCCESS);
     const KernelDouble& kd = kernelDouble();
     EXPECT_EQ(kd.ellipses.size(), 0u);
@@ -137,7 +134,7 @@ TEST_F(MarkersTest, OnlyWholePointsAreDrawn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(parse(with(markerHead(2, 4), {{POLYMARKER, c.params, true}})), FLT_SUCCESS);
+        ASSERT_EQ(parse(with(markerHead(2, 4), {{CGM_POLYMARKER, c.params, true}})), FLT_SUCCESS);
         EXPECT_EQ(kernelDouble().lines.size(), c.lines);
         nextCase();
     }
@@ -146,10 +143,10 @@ TEST_F(MarkersTest, OnlyWholePointsAreDrawn)
 TEST_F(MarkersTest, AFailedAddEndsTheParseWithItsResult)
 {
     kernelDouble().failAt(KernelOp::AddLine, 3, FLT_ERR_NOMEM);
-    EXPECT_EQ(parse(with(markerHead(3, 10), {{POLYMARKER, points({{0, 0}})}})), FLT_ERR_NOMEM);
+    EXPECT_EQ(parse(with(markerHead(3, 10), {{CGM_POLYMARKER, points({{0, 0}})}})), FLT_ERR_NOMEM);
     nextCase();
     kernelDouble().failAt(KernelOp::AddPen, 1);
-    EXPECT_EQ(parse(with(markerHead(4, 10), {{POLYMARKER, points({{0, 0}})}})), FLT_ERR_NOMEM);
+    EXPECT_EQ(parse(with(markerHead(4, 10), {{CGM_POLYMARKER, points({{0, 0}})}})), FLT_ERR_NOMEM);
     EXPECT_EQ(kernelDouble().ellipses.size(), 0u);
 }
 

@@ -7,18 +7,6 @@ namespace {
 
 using PrecisionTest = ReaderTest;
 
-constexpr Code VDC_TYPE = CGM_VDC_TYPE;
-constexpr Code INTEGER_PRECISION = CGM_INTEGER_PRECISION;
-constexpr Code REAL_PRECISION = CGM_REAL_PRECISION;
-constexpr Code INDEX_PRECISION = CGM_INDEX_PRECISION;
-constexpr Code COLOUR_PRECISION = CGM_COLOUR_PRECISION;
-constexpr Code COLOUR_INDEX_PRECISION = CGM_COLOUR_INDEX_PRECISION;
-constexpr Code MAXIMUM_COLOUR_INDEX = CGM_MAXIMUM_COLOUR_INDEX;
-constexpr Code COLOUR_VALUE_EXTENT = CGM_COLOUR_VALUE_EXTENT;
-constexpr Code DEFAULTS_REPLACEMENT = CGM_METAFILE_DEFAULTS_REPLACEMENT;
-constexpr Code VDC_INTEGER_PRECISION = CGM_VDC_INTEGER_PRECISION;
-constexpr Code VDC_REAL_PRECISION = CGM_VDC_REAL_PRECISION;
-
 Params realPrecision(int32_t form, int32_t whole, int32_t fraction)
 {
     return words({form, whole, fraction});
@@ -32,8 +20,8 @@ Params floats(std::initializer_list<float> values)
     return params;
 }
 
-const std::vector<Element> FLOAT_VDC = {{VDC_TYPE, words({1})},
-                                        {VDC_REAL_PRECISION, realPrecision(0, 9, 23)}};
+const std::vector<Element> FLOAT_VDC = {{CGM_VDC_TYPE, words({1})},
+                                        {CGM_VDC_REAL_PRECISION, realPrecision(0, 9, 23)}};
 
 std::vector<Element> operator+(std::vector<Element> head, const std::vector<Element>& tail)
 {
@@ -45,13 +33,13 @@ TEST_F(PrecisionTest, FloatingPointVdcPlacesEveryPrimitive)
 {
     ASSERT_EQ(parse(FLOAT_VDC +
                     std::vector<Element>{
-                        {VDC_EXTENT, floats({0.0f, 0.0f, 2.5f, 1.25f})},
-                        {RECTANGLE, floats({0.5f, 0.25f, 1.5f, 1.0f})},
-                        {CIRCLE, floats({1.0f, 1.0f, 0.125f})},
-                        {ELLIPSE, floats({1.0f, 1.0f, 1.5f, 1.0f, 1.0f, 0.75f})},
-                        {POLYLINE, floats({0.0f, 0.0f, 0.5f, -0.5f, 1.0f, 0.0f})},
-                        {CHARACTER_HEIGHT, floats({0.1f})},
-                        {TEXT, floats({0.25f, 0.75f}).word(1).string("ab")},
+                        {CGM_VDC_EXTENT, floats({0.0f, 0.0f, 2.5f, 1.25f})},
+                        {CGM_RECTANGLE, floats({0.5f, 0.25f, 1.5f, 1.0f})},
+                        {CGM_CIRCLE, floats({1.0f, 1.0f, 0.125f})},
+                        {CGM_ELLIPSE, floats({1.0f, 1.0f, 1.5f, 1.0f, 1.0f, 0.75f})},
+                        {CGM_POLYLINE, floats({0.0f, 0.0f, 0.5f, -0.5f, 1.0f, 0.0f})},
+                        {CGM_CHARACTER_HEIGHT, floats({0.1f})},
+                        {CGM_TEXT, floats({0.25f, 0.75f}).word(1).string("ab")},
                     }),
               FLT_SUCCESS);
     EXPECT_EQ(reader.vector.extentMax.x, 2.5f);
@@ -81,21 +69,21 @@ TEST_F(PrecisionTest, VdcOfEachDeclaredForm)
         float x1, y1, x2, y2;
     } cases[] = {
         {"real, fixed 32 by default",
-         {{VDC_TYPE, words({1})}},
+         {{CGM_VDC_TYPE, words({1})}},
          words({-2, 0x8000, 3, 0, 4, 0, 0, 0x4000}),
          -1.5f,
          3.0f,
          4.0f,
          0.25f},
         {"real, floating 64",
-         {{VDC_TYPE, words({1})}, {VDC_REAL_PRECISION, realPrecision(0, 12, 52)}},
+         {{CGM_VDC_TYPE, words({1})}, {CGM_VDC_REAL_PRECISION, realPrecision(0, 12, 52)}},
          Params().real64(-1.5).real64(3.0).real64(70000.0).real64(0.25),
          -1.5f,
          3.0f,
          70000.0f,
          0.25f},
         {"real, fixed 64",
-         {{VDC_TYPE, words({1})}, {VDC_REAL_PRECISION, realPrecision(1, 32, 32)}},
+         {{CGM_VDC_TYPE, words({1})}, {CGM_VDC_REAL_PRECISION, realPrecision(1, 32, 32)}},
          Params()
              .integer(-2, 4)
              .integer(0x80000000, 4)
@@ -110,14 +98,14 @@ TEST_F(PrecisionTest, VdcOfEachDeclaredForm)
          70000.0f,
          0.25f},
         {"integer, 32 bits",
-         {{VDC_INTEGER_PRECISION, words({32})}},
+         {{CGM_VDC_INTEGER_PRECISION, words({32})}},
          Params().integer(-2, 4).integer(3, 4).integer(70000, 4).integer(0, 4),
          -2.0f,
          3.0f,
          70000.0f,
          0.0f},
         {"integer, 24 bits",
-         {{VDC_INTEGER_PRECISION, words({24})}},
+         {{CGM_VDC_INTEGER_PRECISION, words({24})}},
          Params().integer(-2, 3).integer(3, 3).integer(70000, 3).integer(0, 3),
          -2.0f,
          3.0f,
@@ -126,7 +114,8 @@ TEST_F(PrecisionTest, VdcOfEachDeclaredForm)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(parse(c.declarations + std::vector<Element>{{VDC_EXTENT, c.extent}, {POLYLINE, c.extent}}),
+        ASSERT_EQ(parse(c.declarations +
+                        std::vector<Element>{{CGM_VDC_EXTENT, c.extent}, {CGM_POLYLINE, c.extent}}),
                   FLT_SUCCESS);
         EXPECT_EQ(reader.vector.extentMin.x, c.x1);
         EXPECT_EQ(reader.vector.extentMin.y, c.y1);
@@ -147,47 +136,48 @@ TEST_F(PrecisionTest, DirectColoursAreScaledThroughTheirExtent)
         PackedRgb expected;
     } cases[] = {
         {"16-bit components, 0..255 until an extent is declared",
-         {{COLOUR_PRECISION, words({16})}},
+         {{CGM_COLOUR_PRECISION, words({16})}},
          words({255, 0x80, 0x100}),
          0xFF80FFu},
         {"16-bit components, extent 0..65535",
-         {{COLOUR_PRECISION, words({16})}, {COLOUR_VALUE_EXTENT, words({0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF})}},
+         {{CGM_COLOUR_PRECISION, words({16})},
+          {CGM_COLOUR_VALUE_EXTENT, words({0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF})}},
          words({0xFFFF, 0x8000, 0}),
          0x0080FFu},
         {"declared extent 0..100",
-         {{COLOUR_VALUE_EXTENT, rgb(0, 0, 0).rgb(100, 100, 100)}},
+         {{CGM_COLOUR_VALUE_EXTENT, rgb(0, 0, 0).rgb(100, 100, 100)}},
          rgb(100, 50, 0),
          0x0080FFu},
         {"values beyond the extent are clamped",
-         {{COLOUR_VALUE_EXTENT, rgb(10, 10, 10).rgb(20, 20, 20)}},
+         {{CGM_COLOUR_VALUE_EXTENT, rgb(10, 10, 10).rgb(20, 20, 20)}},
          rgb(5, 30, 15),
          0x80FF00u},
         {"16-bit components, extent declared first",
-         {{COLOUR_VALUE_EXTENT, rgb(0, 0, 0).rgb(255, 255, 255)}, {COLOUR_PRECISION, words({16})}},
+         {{CGM_COLOUR_VALUE_EXTENT, rgb(0, 0, 0).rgb(255, 255, 255)}, {CGM_COLOUR_PRECISION, words({16})}},
          words({255, 0, 0}),
          0x0000FFu},
         {"32-bit components",
-         {{COLOUR_PRECISION, words({32})},
-          {COLOUR_VALUE_EXTENT, Params()
-                                    .integer(0, 4)
-                                    .integer(0, 4)
-                                    .integer(0, 4)
-                                    .integer(0xFFFFFFFF, 4)
-                                    .integer(0xFFFFFFFF, 4)
-                                    .integer(0xFFFFFFFF, 4)}},
+         {{CGM_COLOUR_PRECISION, words({32})},
+          {CGM_COLOUR_VALUE_EXTENT, Params()
+                                        .integer(0, 4)
+                                        .integer(0, 4)
+                                        .integer(0, 4)
+                                        .integer(0xFFFFFFFF, 4)
+                                        .integer(0xFFFFFFFF, 4)
+                                        .integer(0xFFFFFFFF, 4)}},
          Params().integer(0xFFFFFFFF, 4).integer(0, 4).integer(0xFFFFFFFF, 4),
          0xFF00FFu},
         {"an extent with maximum below minimum is ignored",
-         {{COLOUR_VALUE_EXTENT, rgb(0, 0, 0).rgb(100, 0, 100)}},
+         {{CGM_COLOUR_VALUE_EXTENT, rgb(0, 0, 0).rgb(100, 0, 100)}},
          rgb(100, 50, 0),
          0x003264u},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(parse(c.declarations + std::vector<Element>{{LINE_COLOUR, c.colour},
-                                                              {FILL_COLOUR, c.colour},
-                                                              {TEXT_COLOUR, c.colour},
-                                                              {BACKGROUND_COLOUR, c.colour}}),
+        ASSERT_EQ(parse(c.declarations + std::vector<Element>{{CGM_LINE_COLOUR, c.colour},
+                                                              {CGM_FILL_COLOUR, c.colour},
+                                                              {CGM_TEXT_COLOUR, c.colour},
+                                                              {CGM_BACKGROUND_COLOUR, c.colour}}),
                   FLT_SUCCESS);
         EXPECT_EQ(reader.look.pen.pen.colour, c.expected);
         EXPECT_EQ(reader.look.brush.brush.colour, c.expected);
@@ -199,10 +189,10 @@ TEST_F(PrecisionTest, DirectColoursAreScaledThroughTheirExtent)
 
 TEST_F(PrecisionTest, IndicesFollowIndexPrecision)
 {
-    ASSERT_EQ(parse({{INDEX_PRECISION, words({8})},
-                     {LINE_TYPE, bytes({2})},
-                     {HATCH_INDEX, bytes({4})},
-                     {POLYBEZIER, bytes({1}).raw(points({{0, 0}, {10, 0}, {10, 10}, {0, 10}}).bytes)}}),
+    ASSERT_EQ(parse({{CGM_INDEX_PRECISION, words({8})},
+                     {CGM_LINE_TYPE, bytes({2})},
+                     {CGM_HATCH_INDEX, bytes({4})},
+                     {CGM_POLYBEZIER, bytes({1}).raw(points({{0, 0}, {10, 0}, {10, 10}, {0, 10}}).bytes)}}),
               FLT_SUCCESS);
     EXPECT_EQ(reader.look.pen.pen.style, PEN_DASH);
     EXPECT_EQ(reader.look.brush.brush.hatch, HATCH_FALLING);
@@ -214,12 +204,12 @@ TEST_F(PrecisionTest, IndicesFollowIndexPrecision)
 TEST_F(PrecisionTest, DefaultsReplacementAppliesTheElementsItHolds)
 {
     MetafileBuilder inner;
-    inner.element(1, 3, words({1}))
-        .element(3, 2, realPrecision(0, 9, 23))
-        .element(5, 2, words({3}))
-        .element(4, 1, floats({0.0f, 0.0f, 1.0f, 1.0f}));  // a primitive has no place here: not drawn
-    ASSERT_EQ(parse({{DEFAULTS_REPLACEMENT, Params().raw(inner.bytes())},
-                     {POLYLINE, floats({0.5f, 0.5f, 2.0f, 0.25f})}}),
+    inner.element(CGM_VDC_TYPE, words({1}))
+        .element(CGM_VDC_REAL_PRECISION, realPrecision(0, 9, 23))
+        .element(CGM_LINE_TYPE, words({3}))
+        .element(CGM_POLYLINE, floats({0.0f, 0.0f, 1.0f, 1.0f}));  // a primitive has no place here: not drawn
+    ASSERT_EQ(parse({{CGM_METAFILE_DEFAULTS_REPLACEMENT, Params().raw(inner.bytes())},
+                     {CGM_POLYLINE, floats({0.5f, 0.5f, 2.0f, 0.25f})}}),
               FLT_SUCCESS);
     EXPECT_EQ(reader.declared.precisions.vdc, CGM_FLOAT32);
     EXPECT_EQ(reader.look.pen.pen.style, PEN_DOT);
@@ -228,9 +218,9 @@ TEST_F(PrecisionTest, DefaultsReplacementAppliesTheElementsItHolds)
 
     // An element cut short inside it ends the replacement there; what came before stays.
     Params cut = Params()
-                     .raw(MetafileBuilder().element(1, 3, words({1})).bytes())
+                     .raw(MetafileBuilder().element(CGM_VDC_TYPE, words({1})).bytes())
                      .words({0x5044, 0x0003});  // LINE TYPE announcing 4 bytes, holding 2
-    ASSERT_EQ(parse({{DEFAULTS_REPLACEMENT, cut}}), FLT_SUCCESS);
+    ASSERT_EQ(parse({{CGM_METAFILE_DEFAULTS_REPLACEMENT, cut}}), FLT_SUCCESS);
     EXPECT_EQ(reader.declared.precisions.vdcType, CGM_VDC_REAL);
     EXPECT_EQ(reader.look.pen.pen.style, PEN_SOLID);
 }
@@ -239,25 +229,26 @@ TEST_F(PrecisionTest, DefaultsReplacementAppliesTheElementsItHolds)
 TEST_F(PrecisionTest, UndecodableDeclarationsEndTheParse)
 {
     const Element bad[] = {
-        {VDC_TYPE, words({2})},
-        {VDC_TYPE, words({1, 1})},
-        {INTEGER_PRECISION, words({12})},
-        {INTEGER_PRECISION, Params()},
-        {INDEX_PRECISION, words({64})},
-        {COLOUR_PRECISION, words({0})},
-        {COLOUR_INDEX_PRECISION, words({-8})},
-        {REAL_PRECISION, realPrecision(0, 16, 16)},
-        {REAL_PRECISION, words({0, 9})},
-        {VDC_REAL_PRECISION, realPrecision(1, 9, 23)},
-        {VDC_INTEGER_PRECISION, words({8})},
-        {VDC_INTEGER_PRECISION, Params().integer(16, 5)},
+        {CGM_VDC_TYPE, words({2})},
+        {CGM_VDC_TYPE, words({1, 1})},
+        {CGM_INTEGER_PRECISION, words({12})},
+        {CGM_INTEGER_PRECISION, Params()},
+        {CGM_INDEX_PRECISION, words({64})},
+        {CGM_COLOUR_PRECISION, words({0})},
+        {CGM_COLOUR_INDEX_PRECISION, words({-8})},
+        {CGM_REAL_PRECISION, realPrecision(0, 16, 16)},
+        {CGM_REAL_PRECISION, words({0, 9})},
+        {CGM_VDC_REAL_PRECISION, realPrecision(1, 9, 23)},
+        {CGM_VDC_INTEGER_PRECISION, words({8})},
+        {CGM_VDC_INTEGER_PRECISION, Params().integer(16, 5)},
     };
     for (const Element& element : bad) {
         SCOPED_TRACE(testing::Message() << element.code.elementClass << "/" << element.code.elementId
                                         << " of " << element.params.bytes.size());
-        EXPECT_EQ(
-            parse({{POLYLINE, points({{0, 0}, {1, 1}})}, element, {POLYLINE, points({{0, 0}, {1, 1}})}}),
-            FLT_ERR_FORMAT);
+        EXPECT_EQ(parse({{CGM_POLYLINE, points({{0, 0}, {1, 1}})},
+                         element,
+                         {CGM_POLYLINE, points({{0, 0}, {1, 1}})}}),
+                  FLT_ERR_FORMAT);
         EXPECT_EQ(kernelDouble().lines.size(), 1u);
         nextCase();
     }
@@ -266,11 +257,11 @@ TEST_F(PrecisionTest, UndecodableDeclarationsEndTheParse)
 TEST_F(PrecisionTest, DeclarationsInEveryIntegerPrecision)
 {
     // INTEGER PRECISION 32: the following precision elements carry 32-bit integers.
-    ASSERT_EQ(parse({{INTEGER_PRECISION, words({32})},
-                     {VDC_INTEGER_PRECISION, Params().integer(32, 4)},
-                     {REAL_PRECISION, Params().word(0).integer(12, 4).integer(52, 4)},
-                     {COLOUR_INDEX_PRECISION, Params().integer(16, 4)},
-                     {MAXIMUM_COLOUR_INDEX, Params().integer(1000, 2)}}),
+    ASSERT_EQ(parse({{CGM_INTEGER_PRECISION, words({32})},
+                     {CGM_VDC_INTEGER_PRECISION, Params().integer(32, 4)},
+                     {CGM_REAL_PRECISION, Params().word(0).integer(12, 4).integer(52, 4)},
+                     {CGM_COLOUR_INDEX_PRECISION, Params().integer(16, 4)},
+                     {CGM_MAXIMUM_COLOUR_INDEX, Params().integer(1000, 2)}}),
               FLT_SUCCESS);
     EXPECT_EQ(reader.declared.precisions.integer, CGM_INT32);
     EXPECT_EQ(reader.declared.precisions.vdc, CGM_INT32);
@@ -282,26 +273,26 @@ TEST_F(PrecisionTest, DeclarationsInEveryIntegerPrecision)
 // Declaring exactly the defaults changes no kernel call and no record.
 TEST_F(PrecisionTest, DeclaredDefaultsLoadAsUndeclaredOnes)
 {
-    const std::vector<Element> body = {{VDC_EXTENT, words({0, 0, 1000, 800})},
-                                       {LINE_COLOUR, rgb(1, 2, 3)},
-                                       {LINE_TYPE, words({2})},
-                                       {POLYLINE, points({{0, 0}, {100, 100}, {200, 0}})},
-                                       {CIRCLE, words({50, 50, 10})},
-                                       {TEXT, words({10, 20, 1}).string("hi")}};
+    const std::vector<Element> body = {{CGM_VDC_EXTENT, words({0, 0, 1000, 800})},
+                                       {CGM_LINE_COLOUR, rgb(1, 2, 3)},
+                                       {CGM_LINE_TYPE, words({2})},
+                                       {CGM_POLYLINE, points({{0, 0}, {100, 100}, {200, 0}})},
+                                       {CGM_CIRCLE, words({50, 50, 10})},
+                                       {CGM_TEXT, words({10, 20, 1}).string("hi")}};
     ASSERT_EQ(parse(body), FLT_SUCCESS);
     const std::vector<std::string> plain = kernelDouble().sequence;
     const std::vector<LineObject> lines = kernelDouble().lines;
     nextCase();
-    const std::vector<Element> defaults = {{VDC_TYPE, words({0})},
-                                           {INTEGER_PRECISION, words({16})},
-                                           {REAL_PRECISION, realPrecision(1, 16, 16)},
-                                           {INDEX_PRECISION, words({16})},
-                                           {COLOUR_PRECISION, words({8})},
-                                           {COLOUR_INDEX_PRECISION, words({8})},
-                                           {MAXIMUM_COLOUR_INDEX, bytes({63})},
-                                           {COLOUR_VALUE_EXTENT, rgb(0, 0, 0).rgb(255, 255, 255)},
-                                           {VDC_INTEGER_PRECISION, words({16})},
-                                           {VDC_REAL_PRECISION, realPrecision(1, 16, 16)}};
+    const std::vector<Element> defaults = {{CGM_VDC_TYPE, words({0})},
+                                           {CGM_INTEGER_PRECISION, words({16})},
+                                           {CGM_REAL_PRECISION, realPrecision(1, 16, 16)},
+                                           {CGM_INDEX_PRECISION, words({16})},
+                                           {CGM_COLOUR_PRECISION, words({8})},
+                                           {CGM_COLOUR_INDEX_PRECISION, words({8})},
+                                           {CGM_MAXIMUM_COLOUR_INDEX, bytes({63})},
+                                           {CGM_COLOUR_VALUE_EXTENT, rgb(0, 0, 0).rgb(255, 255, 255)},
+                                           {CGM_VDC_INTEGER_PRECISION, words({16})},
+                                           {CGM_VDC_REAL_PRECISION, realPrecision(1, 16, 16)}};
     ASSERT_EQ(parse(defaults + body), FLT_SUCCESS);
     EXPECT_EQ(kernelDouble().sequence, plain);
     ASSERT_EQ(kernelDouble().lines.size(), lines.size());

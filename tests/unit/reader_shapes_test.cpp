@@ -26,7 +26,7 @@ void expectEllipse(const EllipseObject& ellipse, const CgmReader& reader, float 
 
 TEST_F(ShapesTest, RectangleIsAPolygonOfItsFourCornersInOrder)
 {
-    ASSERT_EQ(parse({{RECTANGLE, words({10, 20, 30, 5})}}), FLT_SUCCESS);
+    ASSERT_EQ(parse({{CGM_RECTANGLE, words({10, 20, 30, 5})}}), FLT_SUCCESS);
     EXPECT_EQ(kernelDouble().sequence, (std::vector<std::string>{"pen", "brush", "polygon"}));
     const PolygonObject& polygon = kernelDouble().polygons.at(0);
     expectHeader(polygon.header, 88, OBJECT_POLYGON);
@@ -42,7 +42,7 @@ TEST_F(ShapesTest, RectangleIsAPolygonOfItsFourCornersInOrder)
 
 TEST_F(ShapesTest, CircleKeepsItsRadiusAsRead)
 {
-    ASSERT_EQ(parse({{CIRCLE, words({100, -200, 50})}, {CIRCLE, words({0, 0, -5})}}), FLT_SUCCESS);
+    ASSERT_EQ(parse({{CGM_CIRCLE, words({100, -200, 50})}, {CGM_CIRCLE, words({0, 0, -5})}}), FLT_SUCCESS);
     ASSERT_EQ(kernelDouble().ellipses.size(), 2u);
     expectEllipse(kernelDouble().ellipses[0], reader, 100, -200, 1, 50, 50);
     expectEllipse(kernelDouble().ellipses[1], reader, 0, 0, 1, -5, -5);
@@ -53,7 +53,7 @@ TEST_F(ShapesTest, CircleKeepsItsRadiusAsRead)
 TEST_F(ShapesTest, CentreArcRunsFromTheCentrePlusTheStartVectorToTheCentrePlusTheEndVector)
 {
     const Params arc = words({100, 100, 50, 0, 0, 50, 50});
-    ASSERT_EQ(parse({{ARC_CENTRE, arc}, {ARC_CENTRE_CLOSE, arc}}), FLT_SUCCESS);
+    ASSERT_EQ(parse({{CGM_CIRCULAR_ARC_CENTRE, arc}, {CGM_CIRCULAR_ARC_CENTRE_CLOSE, arc}}), FLT_SUCCESS);
     ASSERT_EQ(kernelDouble().ellipses.size(), 2u) << "a closed arc of 14 bytes is drawn open";
     for (const EllipseObject& ellipse : kernelDouble().ellipses) {
         expectEllipse(ellipse, reader, 100, 100, 0, 50, 50);
@@ -63,7 +63,8 @@ TEST_F(ShapesTest, CentreArcRunsFromTheCentrePlusTheStartVectorToTheCentrePlusTh
 
     nextCase();
     // The sums are exact integers, beyond the 16-bit range too.
-    ASSERT_EQ(parse({{ARC_CENTRE, words({32000, -32000, 32000, -32000, 1, 1, 9})}}), FLT_SUCCESS);
+    ASSERT_EQ(parse({{CGM_CIRCULAR_ARC_CENTRE, words({32000, -32000, 32000, -32000, 1, 1, 9})}}),
+              FLT_SUCCESS);
     expectPoint(kernelDouble().ellipses.at(0).start, 64000, -64000);
     expectPoint(kernelDouble().ellipses.at(0).end, 32001, -31999);
 }
@@ -89,7 +90,7 @@ TEST_F(ShapesTest, EllipseRadiiComeFromTheEndPointsOnTheAxes)
         Params params;
         for (int32_t value : c.params)
             params.word(value);
-        ASSERT_EQ(parse({{ELLIPSE, params}}), FLT_SUCCESS);
+        ASSERT_EQ(parse({{CGM_ELLIPSE, params}}), FLT_SUCCESS);
         EXPECT_EQ(kernelDouble().pens.size(), 1u) << "pen and brush are added even for a dropped ellipse";
         EXPECT_EQ(kernelDouble().brushes.size(), 1u);
         if (c.radiusX == 0) {
@@ -114,17 +115,17 @@ TEST_F(ShapesTest, EachShapeChecksItsLengthFirst)
         size_t objects;
     } cases[] = {
         // clang-format off
-        {RECTANGLE, 8, FLT_SUCCESS, 1},    {RECTANGLE, 10, FLT_SUCCESS, 1},
-        {RECTANGLE, 11, FLT_SUCCESS, 1},   {RECTANGLE, 12, FLT_ERR_FORMAT, 0},
-        {RECTANGLE, 7, FLT_ERR_FORMAT, 0}, {RECTANGLE, 0, FLT_ERR_FORMAT, 0},
-        {CIRCLE, 6, FLT_SUCCESS, 1},       {CIRCLE, 5, FLT_ERR_FORMAT, 0},
-        {CIRCLE, 8, FLT_ERR_FORMAT, 0},    {ELLIPSE, 12, FLT_SUCCESS, 1},
-        {ELLIPSE, 10, FLT_ERR_FORMAT, 0},  {ELLIPSE, 14, FLT_ERR_FORMAT, 0},
-        {ARC_CENTRE, 14, FLT_SUCCESS, 1},  {ARC_CENTRE, 12, FLT_SUCCESS, 0},
-        {ARC_CENTRE, 15, FLT_SUCCESS, 0},  {ARC_CENTRE_CLOSE, 12, FLT_SUCCESS, 0},
-        {ARC_CENTRE, 16, FLT_SUCCESS, 0},  // CLOSE's length: an open arc has no close type
-        {ARC_3_POINT, 12, FLT_SUCCESS, 1}, {ARC_3_POINT, 10, FLT_SUCCESS, 0},
-        {ARC_3_POINT_CLOSE, 12, FLT_SUCCESS, 0},
+        {CGM_RECTANGLE, 8, FLT_SUCCESS, 1},    {CGM_RECTANGLE, 10, FLT_SUCCESS, 1},
+        {CGM_RECTANGLE, 11, FLT_SUCCESS, 1},   {CGM_RECTANGLE, 12, FLT_ERR_FORMAT, 0},
+        {CGM_RECTANGLE, 7, FLT_ERR_FORMAT, 0}, {CGM_RECTANGLE, 0, FLT_ERR_FORMAT, 0},
+        {CGM_CIRCLE, 6, FLT_SUCCESS, 1},       {CGM_CIRCLE, 5, FLT_ERR_FORMAT, 0},
+        {CGM_CIRCLE, 8, FLT_ERR_FORMAT, 0},    {CGM_ELLIPSE, 12, FLT_SUCCESS, 1},
+        {CGM_ELLIPSE, 10, FLT_ERR_FORMAT, 0},  {CGM_ELLIPSE, 14, FLT_ERR_FORMAT, 0},
+        {CGM_CIRCULAR_ARC_CENTRE, 14, FLT_SUCCESS, 1},  {CGM_CIRCULAR_ARC_CENTRE, 12, FLT_SUCCESS, 0},
+        {CGM_CIRCULAR_ARC_CENTRE, 15, FLT_SUCCESS, 0},  {CGM_CIRCULAR_ARC_CENTRE_CLOSE, 12, FLT_SUCCESS, 0},
+        {CGM_CIRCULAR_ARC_CENTRE, 16, FLT_SUCCESS, 0},  // CLOSE's length: an open arc has no close type
+        {CGM_CIRCULAR_ARC_3_POINT, 12, FLT_SUCCESS, 1}, {CGM_CIRCULAR_ARC_3_POINT, 10, FLT_SUCCESS, 0},
+        {CGM_CIRCULAR_ARC_3_POINT_CLOSE, 12, FLT_SUCCESS, 0},
         // clang-format on
     };
     // Words 0, 0, 40, 0, 0, 40, 40, 1: a visible shape of every kind.
@@ -132,7 +133,7 @@ TEST_F(ShapesTest, EachShapeChecksItsLengthFirst)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.code.elementId << " of " << c.length << " bytes");
         const Params params = Params().raw(Bytes(values.begin(), values.begin() + c.length));
-        EXPECT_EQ(parse({{c.code, params, true}, {POLYLINE, points({{0, 0}, {1, 1}})}}), c.result);
+        EXPECT_EQ(parse({{c.code, params, true}, {CGM_POLYLINE, points({{0, 0}, {1, 1}})}}), c.result);
         EXPECT_EQ(kernelDouble().polygons.size() + kernelDouble().ellipses.size(), c.objects);
         EXPECT_EQ(kernelDouble().pens.size(), c.result == FLT_SUCCESS ? 1u : 0u)
             << "shared with the polyline";
@@ -144,11 +145,11 @@ TEST_F(ShapesTest, EachShapeChecksItsLengthFirst)
 
 TEST_F(ShapesTest, PenAndBrushAreAddedOnceForARunOfShapes)
 {
-    ASSERT_EQ(parse({{RECTANGLE, words({0, 0, 1, 1})},
-                     {CIRCLE, words({0, 0, 1})},
-                     {ELLIPSE, words({0, 0, 1, 0, 0, 1})},
-                     {ARC_CENTRE, words({0, 0, 1, 0, 0, 1, 1})},
-                     {POLYLINE, points({{0, 0}, {1, 1}})}}),
+    ASSERT_EQ(parse({{CGM_RECTANGLE, words({0, 0, 1, 1})},
+                     {CGM_CIRCLE, words({0, 0, 1})},
+                     {CGM_ELLIPSE, words({0, 0, 1, 0, 0, 1})},
+                     {CGM_CIRCULAR_ARC_CENTRE, words({0, 0, 1, 0, 0, 1, 1})},
+                     {CGM_POLYLINE, points({{0, 0}, {1, 1}})}}),
               FLT_SUCCESS);
     EXPECT_EQ(kernelDouble().sequence,
               (std::vector<std::string>{"pen", "brush", "polygon", "ellipse", "ellipse", "ellipse", "line"}));
@@ -175,8 +176,8 @@ TEST_F(ShapesTest, FilledShapesAreOutlinedByTheLinePenUntilTheFileGivesEdges)
         SCOPED_TRACE(c.name);
         std::vector<Element> elements = {{CGM_LINE_COLOUR, rgb(0, 255, 0)}, {CGM_INTERIOR_STYLE, words({1})}};
         elements.insert(elements.end(), c.edges.begin(), c.edges.end());
-        elements.push_back({RECTANGLE, words({0, 0, 10, 10})});
-        elements.push_back({CIRCLE, words({0, 0, 5})});
+        elements.push_back({CGM_RECTANGLE, words({0, 0, 10, 10})});
+        elements.push_back({CGM_CIRCLE, words({0, 0, 5})});
         ASSERT_EQ(parse(elements), FLT_SUCCESS);
         ASSERT_EQ(kernelDouble().polygons.size(), 1u);
         ASSERT_EQ(kernelDouble().ellipses.size(), 1u);
@@ -201,7 +202,7 @@ TEST_F(ShapesTest, FilledShapesAreOutlinedByTheLinePenUntilTheFileGivesEdges)
 
 TEST_F(ShapesTest, BothAddsAreTriedBeforeAMissingOneFailsTheShape)
 {
-    const Element rectangle{RECTANGLE, words({0, 0, 1, 1})};
+    const Element rectangle{CGM_RECTANGLE, words({0, 0, 1, 1})};
     kernelDouble().failAt(KernelOp::AddPen, 1);
     EXPECT_EQ(parse({rectangle}), FLT_ERR_NOMEM);
     EXPECT_EQ(kernelDouble().sequence, (std::vector<std::string>{"pen", "brush"}));
@@ -211,7 +212,7 @@ TEST_F(ShapesTest, BothAddsAreTriedBeforeAMissingOneFailsTheShape)
     nextCase();
 
     kernelDouble().failAt(KernelOp::AddBrush, 1);
-    EXPECT_EQ(parse({{CIRCLE, words({0, 0, 1})}}), FLT_ERR_NOMEM);
+    EXPECT_EQ(parse({{CGM_CIRCLE, words({0, 0, 1})}}), FLT_ERR_NOMEM);
     EXPECT_EQ(kernelDouble().sequence, (std::vector<std::string>{"pen", "brush"}));
     EXPECT_FALSE(penOutdated(&reader.vectorOutput.objects, reader.look));
     EXPECT_TRUE(brushOutdated(&reader.vectorOutput.objects, reader.look));
@@ -226,11 +227,11 @@ TEST_F(ShapesTest, AShapeFailureEndsTheParseWithItsResult)
         KernelOp op;
         int32_t result;
     } cases[] = {
-        {RECTANGLE, words({0, 0, 1, 1}), KernelOp::AddPolygon, 0},
-        {RECTANGLE, words({0, 0, 1, 1}), KernelOp::AddPolygon, -1},
-        {CIRCLE, words({0, 0, 1}), KernelOp::AddEllipse, -42},
-        {ARC_CENTRE, words({0, 0, 1, 0, 0, 1, 1}), KernelOp::AddEllipse, 2},
-        {ELLIPSE, words({0, 0, 1, 0, 0, 1}), KernelOp::AddEllipse, -7},
+        {CGM_RECTANGLE, words({0, 0, 1, 1}), KernelOp::AddPolygon, 0},
+        {CGM_RECTANGLE, words({0, 0, 1, 1}), KernelOp::AddPolygon, -1},
+        {CGM_CIRCLE, words({0, 0, 1}), KernelOp::AddEllipse, -42},
+        {CGM_CIRCULAR_ARC_CENTRE, words({0, 0, 1, 0, 0, 1, 1}), KernelOp::AddEllipse, 2},
+        {CGM_ELLIPSE, words({0, 0, 1, 0, 0, 1}), KernelOp::AddEllipse, -7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.code.elementId << " returning " << c.result);

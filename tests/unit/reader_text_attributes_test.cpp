@@ -12,8 +12,6 @@ namespace {
 
 using TextAttributeTest = ReaderTest;
 
-constexpr Code FONT_LIST{1, 13}, TEXT_FONT_INDEX{5, 10}, CHARACTER_EXPANSION{5, 12}, CHARACTER_SPACING{5, 13},
-    CHARACTER_ORIENTATION{5, 16}, TEXT_PATH{5, 17}, TEXT_ALIGNMENT{5, 18}, END_PICTURE{0, 5};
 constexpr float EM = 100 / 0.688f;
 constexpr float A = 0.667f * EM, B = 0.667f * EM, C = 0.722f * EM;
 
@@ -92,65 +90,65 @@ TEST_F(TextAttributeTest, AttributesPlaceTurnAndChooseTheFontOfATextOfCharacterH
     } cases[] = {
         {"no attributes", {}, {{"ABC", 1000, 2000}}, {"Arial", 0, 0, 0, 0}},
         {"turned a quarter",
-         {{CHARACTER_ORIENTATION, words({-1, 0, 0, 1})}},
+         {{CGM_CHARACTER_ORIENTATION, words({-1, 0, 0, 1})}},
          {{"ABC", 1000, 2000}},
          {"Arial", 900, 0, 0, 0}},
         {"path left: drawn reversed, ending at the position",
-         {{TEXT_PATH, words({1})}},
+         {{CGM_TEXT_PATH, words({1})}},
          {{"CBA", 1000 - (A + B + C), 2000}},
          {"Arial", 0, 0, 0, 0}},
         {"centre and half",
-         {{TEXT_ALIGNMENT, alignment(2, 3)}},
+         {{CGM_TEXT_ALIGNMENT, alignment(2, 3)}},
          {{"ABC", 1000 - (A + B + C) / 2, 1950}},
          {"Arial", 0, 0, 0, 0}},
         {"right and top, turned half",
-         {{TEXT_ALIGNMENT, alignment(3, 1)}, {CHARACTER_ORIENTATION, words({0, -1, -1, 0})}},
+         {{CGM_TEXT_ALIGNMENT, alignment(3, 1)}, {CGM_CHARACTER_ORIENTATION, words({0, -1, -1, 0})}},
          {{"ABC", 1000 + (A + B + C), 2000 + 0.905f * EM}},
          {"Arial", 1800, 0, 0, 0}},
         {"path down: one character under the other, each centred",
-         {{TEXT_PATH, words({3})}},
+         {{CGM_TEXT_PATH, words({3})}},
          {{"A", 1000 - A / 2, 2000 - 0.905f * EM},
           {"B", 1000 - B / 2, 2000 - 0.905f * EM - 1.117f * EM},
           {"C", 1000 - C / 2, 2000 - 0.905f * EM - 2 * 1.117f * EM}},
          {"Arial", 0, 0, 0, 0}},
         {"the second font of the list",
-         {{FONT_LIST, fontList({"Helvetica", "Times-Bold"})}, {TEXT_FONT_INDEX, words({2})}},
+         {{CGM_FONT_LIST, fontList({"Helvetica", "Times-Bold"})}, {CGM_TEXT_FONT_INDEX, words({2})}},
          {{"ABC", 1000, 2000}},
          {"Times New Roman", 0, 700, 0, 0}},
         {"an index past the list: the first family",
-         {{FONT_LIST, fontList({"Courier", "Times-Bold"})}, {TEXT_FONT_INDEX, words({3})}},
+         {{CGM_FONT_LIST, fontList({"Courier", "Times-Bold"})}, {CGM_TEXT_FONT_INDEX, words({3})}},
          {{"ABC", 1000, 2000}},
          {"Arial", 0, 0, 0, 0}},
         {"an oblique name",
-         {{FONT_LIST, fontList({"Helvetica-Oblique"})}},
+         {{CGM_FONT_LIST, fontList({"Helvetica-Oblique"})}},
          {{"ABC", 1000, 2000}},
          {"Arial", 0, 0, 1, 0}},
         {"continuous: half across, the top",
-         {{TEXT_ALIGNMENT, continuousAlignment(0, 0x8000, 1, 0)}},
+         {{CGM_TEXT_ALIGNMENT, continuousAlignment(0, 0x8000, 1, 0)}},
          {{"ABC", 1000 - (A + B + C) / 2, 2000 - 0.905f * EM}},
          {"Arial", 0, 0, 0, 0}},
         {"expansion 2: one text in a font twice as wide",
-         {{CHARACTER_EXPANSION, real(2, 0)}, {TEXT_ALIGNMENT, alignment(3, 0)}},
+         {{CGM_CHARACTER_EXPANSION_FACTOR, real(2, 0)}, {CGM_TEXT_ALIGNMENT, alignment(3, 0)}},
          {{"ABC", 1000 - 2 * (A + B + C), 2000}},
          {"Arial", 0, 0, 0, 2000}},
         {"spacing half the height: each character on its own",
-         {{CHARACTER_SPACING, real(0, 0x8000)}},
+         {{CGM_CHARACTER_SPACING, real(0, 0x8000)}},
          {{"A", 1000, 2000}, {"B", 1000 + A + 50, 2000}, {"C", 1000 + A + B + 100, 2000}},
          {"Arial", 0, 0, 0, 0}},
         {"negative spacing, and expansion not positive is ignored",
-         {{CHARACTER_SPACING, real(-1, 0x8000)}, {CHARACTER_EXPANSION, real(0, 0)}},
+         {{CGM_CHARACTER_SPACING, real(-1, 0x8000)}, {CGM_CHARACTER_EXPANSION_FACTOR, real(0, 0)}},
          {{"A", 1000, 2000}, {"B", 1000 + A - 50, 2000}, {"C", 1000 + A + B - 100, 2000}},
          {"Arial", 0, 0, 0, 0}},
         {"up leaning forward: slanted, a little narrower",
-         {{CHARACTER_ORIENTATION, words({1, 3, 3, 0})}},
+         {{CGM_CHARACTER_ORIENTATION, words({1, 3, 3, 0})}},
          {{"ABC", 1000, 2000}},
          {"Arial", 0, 0, 1, 949}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Element> elements = c.attributes;
-        elements.push_back({CHARACTER_HEIGHT, words({100})});
-        elements.push_back({TEXT, textParams(1000, 2000, "ABC")});
+        elements.push_back({CGM_CHARACTER_HEIGHT, words({100})});
+        elements.push_back({CGM_TEXT, textParams(1000, 2000, "ABC")});
         ASSERT_EQ(parse(elements), FLT_SUCCESS);
         expectTexts(kernelDouble().texts, c.texts);
         ASSERT_EQ(kernelDouble().fonts.size(), 1u);
@@ -174,37 +172,37 @@ TEST_F(TextAttributeTest, AppendTextContinuesItsTextInItsOwnColour)
         std::vector<Expected> texts;
     } cases[] = {
         {"joined",
-         {{TEXT, textParams(1000, 2000, "AB", false)}, {APPEND_TEXT, appendParams("C")}},
+         {{CGM_TEXT, textParams(1000, 2000, "AB", false)}, {CGM_APPEND_TEXT, appendParams("C")}},
          {{"ABC", 1000, 2000}}},
         {"in two colours",
-         {{TEXT, textParams(1000, 2000, "AB", false)},
-          {TEXT_COLOUR, rgb(255, 0, 0)},
-          {APPEND_TEXT, appendParams("C")}},
+         {{CGM_TEXT, textParams(1000, 2000, "AB", false)},
+          {CGM_TEXT_COLOUR, rgb(255, 0, 0)},
+          {CGM_APPEND_TEXT, appendParams("C")}},
          {{"AB", 1000, 2000}, {"C", 1000 + A + B, 2000}}},
         {"centred as a whole",
-         {{TEXT_ALIGNMENT, alignment(2, 0)},
-          {TEXT, textParams(1000, 2000, "A", false)},
-          {APPEND_TEXT, appendParams("B", false)},
-          {APPEND_TEXT, appendParams("C")}},
+         {{CGM_TEXT_ALIGNMENT, alignment(2, 0)},
+          {CGM_TEXT, textParams(1000, 2000, "A", false)},
+          {CGM_APPEND_TEXT, appendParams("B", false)},
+          {CGM_APPEND_TEXT, appendParams("C")}},
          {{"ABC", 1000 - (A + B + C) / 2, 2000}}},
         {"left open until the picture ends",
-         {{TEXT, textParams(1000, 2000, "AB", false)}, {END_PICTURE, Params()}},
+         {{CGM_TEXT, textParams(1000, 2000, "AB", false)}, {CGM_END_PICTURE, Params()}},
          {{"AB", 1000, 2000}}},
         {"left open until the next text",
-         {{TEXT, textParams(1000, 2000, "AB", false)}, {TEXT, textParams(10, 20, "C")}},
+         {{CGM_TEXT, textParams(1000, 2000, "AB", false)}, {CGM_TEXT, textParams(10, 20, "C")}},
          {{"AB", 1000, 2000}, {"C", 10, 20}}},
-        {"appended to nothing", {{APPEND_TEXT, appendParams("C")}}, {}},
+        {"appended to nothing", {{CGM_APPEND_TEXT, appendParams("C")}}, {}},
         {"appended after a final text",
-         {{TEXT, textParams(1000, 2000, "AB")}, {APPEND_TEXT, appendParams("C")}},
+         {{CGM_TEXT, textParams(1000, 2000, "AB")}, {CGM_APPEND_TEXT, appendParams("C")}},
          {{"AB", 1000, 2000}}},
         {"appended past 254 characters",
-         {{TEXT, textParams(1000, 2000, std::string(200, 'A'), false)},
-          {APPEND_TEXT, appendParams(std::string(100, 'B'))}},
+         {{CGM_TEXT, textParams(1000, 2000, std::string(200, 'A'), false)},
+          {CGM_APPEND_TEXT, appendParams(std::string(100, 'B'))}},
          {{std::string(200, 'A') + std::string(54, 'B'), 1000, 2000}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Element> elements = {{CHARACTER_HEIGHT, words({100})}};
+        std::vector<Element> elements = {{CGM_CHARACTER_HEIGHT, words({100})}};
         elements.insert(elements.end(), c.elements.begin(), c.elements.end());
         ASSERT_EQ(parse(elements), FLT_SUCCESS);
         expectTexts(kernelDouble().texts, c.texts);
@@ -243,9 +241,9 @@ TEST_F(TextAttributeTest, FontListNamesInAnyFormChooseTheirFaces)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(parse({{FONT_LIST, c.list, true},
-                         {TEXT_FONT_INDEX, words({c.index})},
-                         {TEXT, textParams(0, 0, "x")}}),
+        ASSERT_EQ(parse({{CGM_FONT_LIST, c.list, true},
+                         {CGM_TEXT_FONT_INDEX, words({c.index})},
+                         {CGM_TEXT, textParams(0, 0, "x")}}),
                   FLT_SUCCESS);
         ASSERT_EQ(kernelDouble().fonts.size(), 1u);
         EXPECT_STREQ(kernelDouble().fonts[0].font.faceName, c.face);

@@ -39,11 +39,11 @@ void expectText(const TextRecord& record, const CgmReader& reader, float x, floa
 
 TEST_F(TextTest, TextTakesTheCharacterHeightAndTheTextColourOfTheMoment)
 {
-    ASSERT_EQ(parse({{CHARACTER_HEIGHT, words({120})},
-                     {TEXT_COLOUR, rgb(0x11, 0x22, 0x33)},
-                     {TEXT, textParams(100, 200, "AB")},
-                     {TEXT_COLOUR, rgb(0, 0, 0xFF)},
-                     {TEXT, textParams(-32768, 32767, "xyz")}}),
+    ASSERT_EQ(parse({{CGM_CHARACTER_HEIGHT, words({120})},
+                     {CGM_TEXT_COLOUR, rgb(0x11, 0x22, 0x33)},
+                     {CGM_TEXT, textParams(100, 200, "AB")},
+                     {CGM_TEXT_COLOUR, rgb(0, 0, 0xFF)},
+                     {CGM_TEXT, textParams(-32768, 32767, "xyz")}}),
               FLT_SUCCESS);
     ASSERT_EQ(kernelDouble().texts.size(), 2u);
     ASSERT_NE(reader.vectorOutput.objects.fontIndex, -1);
@@ -53,18 +53,18 @@ TEST_F(TextTest, TextTakesTheCharacterHeightAndTheTextColourOfTheMoment)
 
 TEST_F(TextTest, RestrictedTextTakesItsOwnDeltaHeight)
 {
-    ASSERT_EQ(
-        parse({{CHARACTER_HEIGHT, words({120})}, {RESTRICTED_TEXT, restrictedParams(999, -30, 7, 8, "abc")}}),
-        FLT_SUCCESS);
+    ASSERT_EQ(parse({{CGM_CHARACTER_HEIGHT, words({120})},
+                     {CGM_RESTRICTED_TEXT, restrictedParams(999, -30, 7, 8, "abc")}}),
+              FLT_SUCCESS);
     ASSERT_EQ(kernelDouble().texts.size(), 1u);
     expectText(kernelDouble().texts[0], reader, 7, 8, 0, -90, -30, "abc");
 }
 
 TEST_F(TextTest, TextBeforeAnyCharacterHeightAndEmptyTextHaveNoSize)
 {
-    ASSERT_EQ(parse({{TEXT, textParams(1, 2, "no height")},
-                     {CHARACTER_HEIGHT, words({50})},
-                     {TEXT, textParams(3, 4, "")}}),
+    ASSERT_EQ(parse({{CGM_TEXT, textParams(1, 2, "no height")},
+                     {CGM_CHARACTER_HEIGHT, words({50})},
+                     {CGM_TEXT, textParams(3, 4, "")}}),
               FLT_SUCCESS);
     ASSERT_EQ(kernelDouble().texts.size(), 2u);
     expectText(kernelDouble().texts[0], reader, 1, 2, 0, 0, 0, "no height");
@@ -75,7 +75,7 @@ TEST_F(TextTest, TextBeforeAnyCharacterHeightAndEmptyTextHaveNoSize)
 // width of +0 whatever the height's sign, as the integer product was.
 TEST_F(TextTest, EmptyTextUnderANegativeHeightHasAPositiveZeroWidth)
 {
-    ASSERT_EQ(parse({{CHARACTER_HEIGHT, words({-50})}, {TEXT, textParams(3, 4, "")}}), FLT_SUCCESS);
+    ASSERT_EQ(parse({{CGM_CHARACTER_HEIGHT, words({-50})}, {CGM_TEXT, textParams(3, 4, "")}}), FLT_SUCCESS);
     ASSERT_EQ(kernelDouble().texts.size(), 1u);
     EXPECT_EQ(kernelDouble().texts[0].object.width, 0.0f);
     EXPECT_FALSE(std::signbit(kernelDouble().texts[0].object.width));
@@ -83,10 +83,10 @@ TEST_F(TextTest, EmptyTextUnderANegativeHeightHasAPositiveZeroWidth)
 
 TEST_F(TextTest, TheFontIsAddedOnceAtTheFirstText)
 {
-    ASSERT_EQ(parse({{POLYLINE, points({{0, 0}, {1, 1}})},
-                     {TEXT, textParams(0, 0, "one")},
-                     {APPEND_TEXT, Params().word(1).string("ignored")},
-                     {RESTRICTED_TEXT, restrictedParams(23, 10, 0, 0, "two")}}),
+    ASSERT_EQ(parse({{CGM_POLYLINE, points({{0, 0}, {1, 1}})},
+                     {CGM_TEXT, textParams(0, 0, "one")},
+                     {CGM_APPEND_TEXT, Params().word(1).string("ignored")},
+                     {CGM_RESTRICTED_TEXT, restrictedParams(23, 10, 0, 0, "two")}}),
               FLT_SUCCESS);
     EXPECT_EQ(kernelDouble().sequence, (std::vector<std::string>{"pen", "line", "font", "text", "text"}));
     const FontDescriptor& font = kernelDouble().fonts.at(0);
@@ -103,7 +103,7 @@ TEST_F(TextTest, TheFontIsAddedOnceAtTheFirstText)
 
 TEST_F(TextTest, AppendTextAddsNothing)
 {
-    ASSERT_EQ(parse({{APPEND_TEXT, Params().word(1).string("more")}, {APPEND_TEXT, Params(), true}}),
+    ASSERT_EQ(parse({{CGM_APPEND_TEXT, Params().word(1).string("more")}, {CGM_APPEND_TEXT, Params(), true}}),
               FLT_SUCCESS);
     EXPECT_TRUE(kernelDouble().sequence.empty());
 }
@@ -125,8 +125,8 @@ TEST_F(TextTest, TheCharactersAreTheBytesThatFollowTheCountByte)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(parse({{CHARACTER_HEIGHT, words({10})},
-                         {TEXT, Params().point(5, 6).word(1).raw(c.stringPart), true}}),
+        ASSERT_EQ(parse({{CGM_CHARACTER_HEIGHT, words({10})},
+                         {CGM_TEXT, Params().point(5, 6).word(1).raw(c.stringPart), true}}),
                   FLT_SUCCESS);
         ASSERT_EQ(kernelDouble().texts.size(), 1u);
         expectText(kernelDouble().texts[0], reader, 5, 6, 0, 10.0f * static_cast<float>(c.text.size()), 10,
@@ -161,9 +161,9 @@ TEST_F(TextTest, LongStringsAreCutToTheirFirst254Characters)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(parse({{CHARACTER_HEIGHT, words({2})},
-                         {TEXT, Params().point(0, 0).word(1).raw(c.stringPart), true},
-                         {RESTRICTED_TEXT, Params().words({0, 3, 0, 0, 1}).raw(c.stringPart), true}}),
+        ASSERT_EQ(parse({{CGM_CHARACTER_HEIGHT, words({2})},
+                         {CGM_TEXT, Params().point(0, 0).word(1).raw(c.stringPart), true},
+                         {CGM_RESTRICTED_TEXT, Params().words({0, 3, 0, 0, 1}).raw(c.stringPart), true}}),
                   FLT_SUCCESS);
         ASSERT_EQ(kernelDouble().texts.size(), 2u);
         EXPECT_EQ(kernelDouble().texts[0].text, c.text);
@@ -182,17 +182,17 @@ TEST_F(TextTest, ElementsWithoutAStringPartAreSkipped)
     const struct {
         Code code;
         size_t length;
-    } cases[] = {{TEXT, 0},
-                 {TEXT, 1},
-                 {TEXT, 5},
-                 {TEXT, 6},
-                 {RESTRICTED_TEXT, 0},
-                 {RESTRICTED_TEXT, 7},
-                 {RESTRICTED_TEXT, 10}};
+    } cases[] = {{CGM_TEXT, 0},
+                 {CGM_TEXT, 1},
+                 {CGM_TEXT, 5},
+                 {CGM_TEXT, 6},
+                 {CGM_RESTRICTED_TEXT, 0},
+                 {CGM_RESTRICTED_TEXT, 7},
+                 {CGM_RESTRICTED_TEXT, 10}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.code.elementId << " of " << c.length << " bytes");
         const Params params = Params().raw(Bytes(fixedParts.begin(), fixedParts.begin() + c.length));
-        ASSERT_EQ(parse({{c.code, params, true}, {POLYLINE, points({{0, 0}, {1, 1}})}}), FLT_SUCCESS);
+        ASSERT_EQ(parse({{c.code, params, true}, {CGM_POLYLINE, points({{0, 0}, {1, 1}})}}), FLT_SUCCESS);
         EXPECT_EQ(kernelDouble().sequence, (std::vector<std::string>{"pen", "line"}));
         nextCase();
     }
@@ -201,7 +201,7 @@ TEST_F(TextTest, ElementsWithoutAStringPartAreSkipped)
 TEST_F(TextTest, NoFontMeansNoTextAndNoMemory)
 {
     kernelDouble().failAt(KernelOp::AddFont, 1);
-    EXPECT_EQ(parse({{TEXT, textParams(0, 0, "A")}}), FLT_ERR_NOMEM);
+    EXPECT_EQ(parse({{CGM_TEXT, textParams(0, 0, "A")}}), FLT_ERR_NOMEM);
     EXPECT_TRUE(kernelDouble().texts.empty());
     EXPECT_EQ(reader.vectorOutput.objects.fontIndex, -1);
 }
@@ -210,7 +210,7 @@ TEST_F(TextTest, ATextFailureEndsTheParseWithItsResult)
 {
     for (int32_t result : {0, -1, -7, 99}) {
         kernelDouble().failAt(KernelOp::AddText, 2, result);
-        const Element text{TEXT, textParams(0, 0, "A")};
+        const Element text{CGM_TEXT, textParams(0, 0, "A")};
         EXPECT_EQ(parse({text, text, text}), result);
         EXPECT_EQ(kernelDouble().count(KernelOp::AddText), 2);
         EXPECT_EQ(reader.vector.objects.count, 1);

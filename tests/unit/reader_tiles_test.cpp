@@ -34,10 +34,10 @@ TEST_F(TileTest, BitonalTilesFollowEachOtherAlongThePath)
     // Tile 0: rows 10 / 01; tile 1: rows 11 / 00.
     const Params first = bitonalTile(5, {0x80, 0, 0x40, 0});
     const Params second = bitonalTile(5, {0xC0, 0, 0x00, 0});
-    ASSERT_EQ(parse({{BEGIN_TILE_ARRAY, twoTileArray()},
-                     {BITONAL_TILE, first, true},
-                     {BITONAL_TILE, second, true},
-                     {END_TILE_ARRAY, {}}},
+    ASSERT_EQ(parse({{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
+                     {CGM_BITONAL_TILE, first, true},
+                     {CGM_BITONAL_TILE, second, true},
+                     {CGM_END_TILE_ARRAY, {}}},
                     false),
               FLT_SUCCESS);
     const KernelDouble& kd = kernelDouble();
@@ -64,8 +64,8 @@ TEST_F(TileTest, ATileDrawsItsCellsInTheFilesColours)
 {
     // One tile of 2 x 2 cells at 8 bits an index (local precision 8): 2 3 / 4 4.
     const Params tile = words({5, 0, 8}).byte(0).raw({2, 3, 4, 4});
-    ASSERT_EQ(parse({{BEGIN_TILE_ARRAY, words({0, 400, 0, 1, 1, 1, 2, 2, 0, 512, 0, 512, 0, 0, 2, 2})},
-                     {TILE, tile, true}},
+    ASSERT_EQ(parse({{CGM_BEGIN_TILE_ARRAY, words({0, 400, 0, 1, 1, 1, 2, 2, 0, 512, 0, 512, 0, 0, 2, 2})},
+                     {CGM_TILE, tile, true}},
                     false),
               FLT_SUCCESS);
     const KernelDouble& kd = kernelDouble();
@@ -91,9 +91,9 @@ TEST_F(TileTest, CellsRunAlongThePathAndLinesTurnFromIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(parse({{BEGIN_TILE_ARRAY,
+        ASSERT_EQ(parse({{CGM_BEGIN_TILE_ARRAY,
                           words({500, 500, c.path, c.line, 1, 1, 2, 1, 0, 512, 0, 512, 0, 0, 2, 1})},
-                         {BITONAL_TILE, bitonalTile(5, {0x80, 0})}},
+                         {CGM_BITONAL_TILE, bitonalTile(5, {0x80, 0})}},
                         false),
                   FLT_SUCCESS);
         const KernelDouble& kd = kernelDouble();
@@ -113,34 +113,37 @@ TEST_F(TileTest, TilesThatCannotBeDrawnAreIgnored)
         const char* what;
         std::vector<Element> elements;
     } cases[] = {
-        {"outside a tile array", {{BITONAL_TILE, tile}}},
+        {"outside a tile array", {{CGM_BITONAL_TILE, tile}}},
         {"after END TILE ARRAY",
-         {{BEGIN_TILE_ARRAY, twoTileArray()}, {END_TILE_ARRAY, {}}, {BITONAL_TILE, tile}}},
+         {{CGM_BEGIN_TILE_ARRAY, twoTileArray()}, {CGM_END_TILE_ARRAY, {}}, {CGM_BITONAL_TILE, tile}}},
         {"T.6 rows that do not decode (VR1 past the row's end)",
-         {{BEGIN_TILE_ARRAY, twoTileArray()}, {BITONAL_TILE, bitonalTile(2, Params().bits("011").bytes)}}},
+         {{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
+          {CGM_BITONAL_TILE, bitonalTile(2, Params().bits("011").bytes)}}},
         {"T.4 rows ending before the tile's last",
-         {{BEGIN_TILE_ARRAY, twoTileArray()}, {BITONAL_TILE, bitonalTile(3, Params().bits("0111").bytes)}}},
+         {{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
+          {CGM_BITONAL_TILE, bitonalTile(3, Params().bits("0111").bytes)}}},
         {"a fax-coded tile of more rows than its data has bits",
-         {{BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 1, 1, 2, 9, 0, 512, 0, 512, 0, 0, 2, 9})},
-          {BITONAL_TILE, bitonalTile(2, {0xFF})}}},
+         {{CGM_BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 1, 1, 2, 9, 0, 512, 0, 512, 0, 0, 2, 9})},
+          {CGM_BITONAL_TILE, bitonalTile(2, {0xFF})}}},
         {"a fax-coded tile of more than 8192 x 8192 cells",
-         {{BEGIN_TILE_ARRAY, words({0, 0, 0, 1, 1, 1, 16384, 8193, 1, 0, 1, 0, 0, 0, 16384, 8193})},
-          {BITONAL_TILE, bitonalTile(2, Bytes(1100, 0xFF)), true}}},
+         {{CGM_BEGIN_TILE_ARRAY, words({0, 0, 0, 1, 1, 1, 16384, 8193, 1, 0, 1, 0, 0, 0, 16384, 8193})},
+          {CGM_BITONAL_TILE, bitonalTile(2, Bytes(1100, 0xFF)), true}}},
         {"a TILE fax-coded",
-         {{BEGIN_TILE_ARRAY, twoTileArray()}, {TILE, words({2, 0, 1}).byte(0).bits("1 1")}}},
+         {{CGM_BEGIN_TILE_ARRAY, twoTileArray()}, {CGM_TILE, words({2, 0, 1}).byte(0).bits("1 1")}}},
         {"run-length compressed",
-         {{BEGIN_TILE_ARRAY, twoTileArray()}, {BITONAL_TILE, bitonalTile(6, {1, 2})}}},
+         {{CGM_BEGIN_TILE_ARRAY, twoTileArray()}, {CGM_BITONAL_TILE, bitonalTile(6, {1, 2})}}},
         {"an array of no tiles",
-         {{BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 0, 1, 2, 2, 0, 512, 0, 512, 0, 0, 4, 2})},
-          {BITONAL_TILE, tile}}},
+         {{CGM_BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 0, 1, 2, 2, 0, 512, 0, 512, 0, 0, 4, 2})},
+          {CGM_BITONAL_TILE, tile}}},
         {"a line direction out of range",
-         {{BEGIN_TILE_ARRAY, words({100, 800, 0, 2, 2, 1, 2, 2, 0, 512, 0, 512, 0, 0, 4, 2})},
-          {BITONAL_TILE, tile}}},
+         {{CGM_BEGIN_TILE_ARRAY, words({100, 800, 0, 2, 2, 1, 2, 2, 0, 512, 0, 512, 0, 0, 4, 2})},
+          {CGM_BITONAL_TILE, tile}}},
         {"cut inside the method parameters",
-         {{BEGIN_TILE_ARRAY, twoTileArray()}, {BITONAL_TILE, words({5, 16}).byte(1).byte(2).byte(9), true}}},
+         {{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
+          {CGM_BITONAL_TILE, words({5, 16}).byte(1).byte(2).byte(9), true}}},
         {"rows not on 16 bits",
-         {{BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 1, 1, 3, 1, 0, 512, 0, 512, 0, 0, 3, 1})},
-          {TILE, words({5, 8, 8}).byte(0).raw({1, 2, 3}), true}}},
+         {{CGM_BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 1, 1, 3, 1, 0, 512, 0, 512, 0, 0, 3, 1})},
+          {CGM_TILE, words({5, 8, 8}).byte(0).raw({1, 2, 3}), true}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -157,8 +160,8 @@ TEST_F(TileTest, FaxCodedTilesDrawTheirRowsAsBitmapsDo)
     const PackedRgb expected[] = {red, black, black, red};  // cells 10 / 01, a piece each
     for (const auto& c : DIAGONAL_TILES) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(parse({{BEGIN_TILE_ARRAY, twoTileArray()},
-                         {BITONAL_TILE, bitonalTile(c.compression, Params().bits(c.codes).bytes), true}},
+        ASSERT_EQ(parse({{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
+                         {CGM_BITONAL_TILE, bitonalTile(c.compression, Params().bits(c.codes).bytes), true}},
                         false),
                   FLT_SUCCESS);
         const KernelDouble& kd = kernelDouble();
@@ -173,9 +176,9 @@ TEST_F(TileTest, FaxCodedTilesDrawTheirRowsAsBitmapsDo)
 TEST_F(TileTest, NullTilesAreAllOneOfTheirColours)
 {
     // Tile 0 null foreground (red), tile 1 null background (black): one piece each, the whole tile.
-    ASSERT_EQ(parse({{BEGIN_TILE_ARRAY, twoTileArray()},
-                     {BITONAL_TILE, bitonalTile(1, {})},
-                     {BITONAL_TILE, bitonalTile(0, {})}},
+    ASSERT_EQ(parse({{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
+                     {CGM_BITONAL_TILE, bitonalTile(1, {})},
+                     {CGM_BITONAL_TILE, bitonalTile(0, {})}},
                     false),
               FLT_SUCCESS);
     const KernelDouble& kd = kernelDouble();
@@ -191,9 +194,9 @@ TEST_F(TileTest, NullTilesAreAllOneOfTheirColours)
 TEST_F(TileTest, AnIgnoredTileKeepsItsPlace)
 {
     // Tile 0 run-length coded (not drawn), tile 1 uncompressed: drawn as the second tile.
-    ASSERT_EQ(parse({{BEGIN_TILE_ARRAY, twoTileArray()},
-                     {BITONAL_TILE, bitonalTile(6, {1, 2})},
-                     {BITONAL_TILE, bitonalTile(5, {0x80, 0, 0x40, 0}), true}},
+    ASSERT_EQ(parse({{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
+                     {CGM_BITONAL_TILE, bitonalTile(6, {1, 2})},
+                     {CGM_BITONAL_TILE, bitonalTile(5, {0x80, 0, 0x40, 0}), true}},
                     false),
               FLT_SUCCESS);
     const KernelDouble& kd = kernelDouble();
@@ -204,9 +207,9 @@ TEST_F(TileTest, AnIgnoredTileKeepsItsPlace)
 TEST_F(TileTest, TilesPastTheArraysLastAreIgnored)
 {
     const Params tile = bitonalTile(5, {0xC0, 0, 0xC0, 0});
-    ASSERT_EQ(parse({{BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 1, 1, 2, 2, 0, 512, 0, 512, 0, 0, 2, 2})},
-                     {BITONAL_TILE, tile},
-                     {BITONAL_TILE, tile}},
+    ASSERT_EQ(parse({{CGM_BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 1, 1, 2, 2, 0, 512, 0, 512, 0, 0, 2, 2})},
+                     {CGM_BITONAL_TILE, tile},
+                     {CGM_BITONAL_TILE, tile}},
                     false),
               FLT_SUCCESS);
     EXPECT_EQ(kernelDouble().polygons.size(), 2u);  // the first tile's two rows

@@ -10,6 +10,11 @@
 
 namespace {
 
+CgmElementCode codeOf(const CgmStream& stream)
+{
+    return {stream.elementClass, stream.elementId};
+}
+
 class StreamTest : public ModuleTest {
 protected:
     void TearDown() override
@@ -63,8 +68,7 @@ TEST_P(StreamReadTest, ReadsOneElementAndFindsTheNext)
     }
 
     ASSERT_EQ(cgmReadElement(&stream), FLT_SUCCESS);
-    EXPECT_EQ(stream.elementClass, 0);
-    EXPECT_EQ(stream.elementId, 2);
+    EXPECT_EQ(codeOf(stream), CGM_END_METAFILE);
     EXPECT_EQ(stream.longBuffer, nullptr);
     EXPECT_EQ(kernelDouble().liveBlocks.size(), 1u);  // the short buffer alone
 }
@@ -114,13 +118,12 @@ TEST_F(StreamTest, PartitionsAreJoinedIntoOneList)
     file.insert(file.end(), {0x00, 0x40});
     openOn(file);
     ASSERT_EQ(cgmReadElement(&stream), FLT_SUCCESS);
-    EXPECT_EQ(stream.elementClass, 4);
-    EXPECT_EQ(stream.elementId, 1);
+    EXPECT_EQ(codeOf(stream), CGM_POLYLINE);
     EXPECT_EQ(currentParams(), (Bytes{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(stream.partitions, 3);
     EXPECT_EQ(stream.elementBytes, static_cast<int32_t>(partitioned.size()));
     ASSERT_EQ(cgmReadElement(&stream), FLT_SUCCESS);
-    EXPECT_EQ(stream.elementId, 2) << "END METAFILE right after the last partition";
+    EXPECT_EQ(codeOf(stream), CGM_END_METAFILE) << "END METAFILE right after the last partition";
 
     for (size_t cut = 4; cut < partitioned.size(); ++cut) {
         SCOPED_TRACE("cut at byte " + std::to_string(cut));
@@ -146,7 +149,7 @@ TEST_F(StreamTest, SkippedPartitionsAreNotKept)
     EXPECT_EQ(stream.elementBytes, 10);
     EXPECT_EQ(kernelDouble().allocSizes.size(), allocations) << "nothing is allocated for them";
     ASSERT_EQ(cgmReadElement(&stream), FLT_SUCCESS);
-    EXPECT_EQ(stream.elementId, 2);
+    EXPECT_EQ(codeOf(stream), CGM_END_METAFILE);
 }
 
 // Joined lists are held up to CGM_MAX_JOINED_PARAMETERS; a longer one is refused
@@ -170,8 +173,8 @@ TEST_F(StreamTest, FileEndingAnywhereIsAShortRead)
 {
     const Bytes whole = MetafileBuilder()
                             .beginMetafile()
-                            .element(4, 1, Params().words({1, 2, 3}).byte(9))
-                            .longElement(4, 4, Params().raw(longParams(40)))
+                            .element(CGM_POLYLINE, Params().words({1, 2, 3}).byte(9))
+                            .longElement(CGM_TEXT, Params().raw(longParams(40)))
                             .endMetafile()
                             .bytes();
     const size_t elementEnds[] = {2, 2 + 2 + 7 + 1, 2 + 2 + 7 + 1 + 4 + 40, whole.size()};
@@ -231,17 +234,6 @@ TEST_F(StreamTest, ClosingWithoutFileStillReleasesBuffers)
     EXPECT_EQ(kernelDouble().count(KernelOp::Close), 0);
     EXPECT_TRUE(kernelDouble().liveBlocks.empty());
     rkClose(file);
-}
-
-TEST(StreamSwapTest, ExchangesCompleteWordsOnly)
-{
-    uint8_t bytes[] = {'A', 'B', 'C', 'D', 'E'};
-    CgmStream stream{-1, 5, 0, 0, bytes, nullptr, nullptr, 0, 0, 0, 0};
-    cgmSwapWords(&stream);
-    EXPECT_EQ(Bytes(bytes, bytes + 5), (Bytes{'B', 'A', 'D', 'C', 'E'}));
-    stream.length = 1;
-    cgmSwapWords(&stream);
-    EXPECT_EQ(bytes[0], 'B');
 }
 
 struct WriteCase {

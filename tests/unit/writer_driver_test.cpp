@@ -56,21 +56,22 @@ TEST_F(WriterTest, FacesAreListedAndSelectedByTheirTexts)
     ASSERT_EQ(save(), FLT_SUCCESS);
     const Bytes file = readFileBytes(path);
 
-    const Bytes list = element(1, 13,
-                               Params()
-                                   .string("Arial")
-                                   .string("Times New Roman Bold")
-                                   .string("Courier New Italic")
-                                   .string("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345")
-                                   .bytes);
+    const Bytes list = element(CGM_FONT_LIST, Params()
+                                                  .string("Arial")
+                                                  .string("Times New Roman Bold")
+                                                  .string("Courier New Italic")
+                                                  .string("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345")
+                                                  .bytes);
     ASSERT_GT(file.size(), 10 + list.size());
     EXPECT_EQ(hex(Bytes(file.begin() + 10, file.begin() + 10 + static_cast<long>(list.size()))), hex(list));
-    const Bytes text = element(4, 4, Params().words({0, 0, 1}).string("a").bytes);
+    const Bytes text = element(CGM_TEXT, Params().words({0, 0, 1}).string("a").bytes);
     const Bytes expected =
-        concat({element(5, 15, Params().word(800).bytes), element(5, 14, {0, 0, 0}),
-                element(5, 10, Params().word(2).bytes), text, text, element(5, 10, Params().word(1).bytes),
-                text, text, element(5, 10, Params().word(3).bytes), text,
-                element(5, 10, Params().word(4).bytes), text, element(5, 10, Params().word(1).bytes), text});
+        concat({element(CGM_CHARACTER_HEIGHT, Params().word(800).bytes), element(CGM_TEXT_COLOUR, {0, 0, 0}),
+                element(CGM_TEXT_FONT_INDEX, Params().word(2).bytes), text, text,
+                element(CGM_TEXT_FONT_INDEX, Params().word(1).bytes), text, text,
+                element(CGM_TEXT_FONT_INDEX, Params().word(3).bytes), text,
+                element(CGM_TEXT_FONT_INDEX, Params().word(4).bytes), text,
+                element(CGM_TEXT_FONT_INDEX, Params().word(1).bytes), text});
     ASSERT_GT(file.size(), expected.size() + 4);
     EXPECT_EQ(hex(Bytes(file.end() - 4 - static_cast<long>(expected.size()), file.end() - 4)), hex(expected));
 }
@@ -169,10 +170,10 @@ TEST_F(WriterTest, WalkSkipsWhatItCannotWrite)
     kernelDouble().failAt(KernelOp::GetItem, kernelDouble().count(KernelOp::GetItem) + 3);
 
     const Bytes expected = concat({
-        element(5, 2, {0x00, 0x01}),
-        element(5, 3, {0x00, 0x50}),  // width 1, scaled
-        element(5, 4, {0x00, 0x00, 0x00}),
-        element(4, 1, {0x0F, 0xA0, 0x0F, 0xA0, 0x12, 0xC0, 0x12, 0xC0}),
+        element(CGM_LINE_TYPE, {0x00, 0x01}),
+        element(CGM_LINE_WIDTH, {0x00, 0x50}),  // width 1, scaled
+        element(CGM_LINE_COLOUR, {0x00, 0x00, 0x00}),
+        element(CGM_POLYLINE, {0x0F, 0xA0, 0x0F, 0xA0, 0x12, 0xC0, 0x12, 0xC0}),
     });
     EXPECT_EQ(body(), expected);
 }

@@ -15,67 +15,67 @@ Bytes words(std::initializer_list<int32_t> values)
 }
 Bytes lineType(int32_t type)
 {
-    return element(5, 2, words({type}));
+    return element(CGM_LINE_TYPE, words({type}));
 }
 Bytes lineWidth(int32_t width)
 {
-    return element(5, 3, words({width}));
+    return element(CGM_LINE_WIDTH, words({width}));
 }
 Bytes lineColour(uint8_t r, uint8_t g, uint8_t b)
 {
-    return element(5, 4, {r, g, b});
+    return element(CGM_LINE_COLOUR, {r, g, b});
 }
 Bytes interiorStyle(int32_t style)
 {
-    return element(5, 22, words({style}));
+    return element(CGM_INTERIOR_STYLE, words({style}));
 }
 Bytes hatchIndex(int32_t index)
 {
-    return element(5, 24, words({index}));
+    return element(CGM_HATCH_INDEX, words({index}));
 }
 Bytes fillColour(uint8_t r, uint8_t g, uint8_t b)
 {
-    return element(5, 23, {r, g, b});
+    return element(CGM_FILL_COLOUR, {r, g, b});
 }
 Bytes polyline(std::initializer_list<int32_t> coordinates)
 {
-    return element(4, 1, words(coordinates));
+    return element(CGM_POLYLINE, words(coordinates));
 }
 Bytes edgeVisibility(int32_t on)
 {
-    return element(5, 30, words({on}));
+    return element(CGM_EDGE_VISIBILITY, words({on}));
 }
 // EDGE VISIBILITY on, then the pen as EDGE TYPE, WIDTH and COLOUR.
 Bytes visibleEdge(int32_t type, int32_t width, uint8_t r, uint8_t g, uint8_t b)
 {
-    return concat({edgeVisibility(1), element(5, 27, words({type})), element(5, 28, words({width})),
-                   element(5, 29, {r, g, b})});
+    return concat({edgeVisibility(1), element(CGM_EDGE_TYPE, words({type})),
+                   element(CGM_EDGE_WIDTH, words({width})), element(CGM_EDGE_COLOUR, {r, g, b})});
 }
 Bytes rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
-    return element(4, 11, words({x1, y1, x2, y2}));
+    return element(CGM_RECTANGLE, words({x1, y1, x2, y2}));
 }
 Bytes polygon(std::initializer_list<int32_t> coordinates)
 {
-    return element(4, 7, words(coordinates));
+    return element(CGM_POLYGON, words(coordinates));
 }
 Bytes circle(int32_t cx, int32_t cy, int32_t r)
 {
-    return element(4, 12, words({cx, cy, r}));
+    return element(CGM_CIRCLE, words({cx, cy, r}));
 }
 Bytes characterHeight(int32_t height)
 {
-    return element(5, 15, words({height}));
+    return element(CGM_CHARACTER_HEIGHT, words({height}));
 }
 Bytes textColour(uint8_t r, uint8_t g, uint8_t b)
 {
-    return element(5, 14, {r, g, b});
+    return element(CGM_TEXT_COLOUR, {r, g, b});
 }
 
 // TEXT or APPEND TEXT: the fixed words, then the count byte and the characters.
-Bytes textElement(int32_t id, std::initializer_list<int32_t> fixed, const std::string& characters)
+Bytes textElement(CgmElementCode code, std::initializer_list<int32_t> fixed, const std::string& characters)
 {
-    return element(4, id, Params().words(fixed).string(characters).bytes);
+    return element(code, Params().words(fixed).string(characters).bytes);
 }
 
 // The attributes of pen(0, 1, 0) and brush(1, 0xFFFFFF, 0) at their first use.
@@ -117,7 +117,7 @@ const EmitCase CASES[] = {
     {"lineWritesAllLineAttributesFirst",
      [](TestVector& v) { v.line(10, 20, 100, 270, v.pen(0, 0, 0)); },
      concat({lineType(1), lineWidth(0), lineColour(0, 0, 0),
-             element(4, 1, {0x03, 0x20, 0x06, 0x40, 0x1F, 0x40, 0x54, 0x60})})},
+             element(CGM_POLYLINE, {0x03, 0x20, 0x06, 0x40, 0x1F, 0x40, 0x54, 0x60})})},
     {"samePenWritesNoAttributeAgain",
      [](TestVector& v) {
          const int32_t pen = v.pen(0, 1, 0);
@@ -143,7 +143,7 @@ const EmitCase CASES[] = {
              v.line(0, 0, 10, 10, v.pen(0, width, 0));
      },
      concat({lineType(1), lineWidth(240), lineColour(0, 0, 0), polyline({0, 0, 800, 800}), lineWidth(-240),
-             polyline({0, 0, 800, 800}), element(5, 3, {0x7F, 0xFF}), polyline({0, 0, 800, 800})})},
+             polyline({0, 0, 800, 800}), element(CGM_LINE_WIDTH, {0x7F, 0xFF}), polyline({0, 0, 800, 800})})},
     {"missingPenWritesNothingAndKeepsTheGroupForced",
      [](TestVector& v) {
          v.line(0, 0, 10, 10, 99);
@@ -195,10 +195,10 @@ const EmitCase CASES[] = {
          v.polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, v.pen(3, 1, packRgb(0x99, 0x66, 0x33)), brush);
      },
      concat({DEFAULT_LINE, interiorStyle(1), hatchIndex(1), fillColour(0, 0, 0), visibleEdge(1, 80, 0, 0, 0),
-             rectangle(0, 0, 800, 800), lineColour(0x99, 0x66, 0x33), element(5, 29, {0x99, 0x66, 0x33}),
+             rectangle(0, 0, 800, 800), lineColour(0x99, 0x66, 0x33), element(CGM_EDGE_COLOUR, {0x99, 0x66, 0x33}),
              rectangle(0, 0, 800, 800), lineType(1), lineColour(0, 0, 0), edgeVisibility(0),
              rectangle(0, 0, 800, 800), lineType(4), lineColour(0x99, 0x66, 0x33),
-             edgeVisibility(1), element(5, 27, words({4})), rectangle(0, 0, 800, 800)})},
+             edgeVisibility(1), element(CGM_EDGE_TYPE, words({4})), rectangle(0, 0, 800, 800)})},
     {"brushThatDoesNotFillKeepsTheOutline",  // a pattern brush, a missing brush
      [](TestVector& v) {
          const int32_t pen = v.pen(0, 1, 0);
@@ -246,10 +246,10 @@ const EmitCase CASES[] = {
      concat({DEFAULT_LINE, HOLLOW_FILL, CIRCLE_50_50_10})},
     {"ellipseOnItsAxes",
      [](TestVector& v) { v.ellipse(50, 50, 10, 5, v.pen(0, 1, 0), v.brush(1, 0xFFFFFF, 0)); },
-     concat({DEFAULT_LINE, HOLLOW_FILL, element(4, 17, words({4000, 4000, 4800, 4000, 4000, 4400}))})},
+     concat({DEFAULT_LINE, HOLLOW_FILL, element(CGM_ELLIPSE, words({4000, 4000, 4800, 4000, 4000, 4400}))})},
     {"arcFromStartToEndVector",
      [](TestVector& v) { v.arc(50, 50, 10, {60, 50}, {50, 60}, v.pen(0, 1, 0), v.brush(1, 0xFFFFFF, 0)); },
-     concat({DEFAULT_LINE, HOLLOW_FILL, element(4, 15, words({4000, 4000, 800, 0, 0, 800, 800}))})},
+     concat({DEFAULT_LINE, HOLLOW_FILL, element(CGM_CIRCULAR_ARC_CENTRE, words({4000, 4000, 800, 0, 0, 800, 800}))})},
     {"ellipseWithoutCentreLeavesItsAttributes",
      [](TestVector& v) {
          v.ellipse(50, 50, 10, 10, v.pen(0, 1, 0), v.brush(1, 0xFFFFFF, 0));
@@ -265,26 +265,26 @@ const EmitCase CASES[] = {
          v.arc(-200, 0, 10, {400, 150}, {-200, 300}, pen, v.brush(1, 0xFFFFFF, 0));
      },
      concat({DEFAULT_LINE, polyline({0, 0, 32767, -32768}), HOLLOW_FILL,
-             element(4, 17, words({31200, 23200, 32767, 23200, 31200, 25600})),
-             element(4, 15, words({-16000, 0, 24000, 6000, 0, 24000, 800}))})},
+             element(CGM_ELLIPSE, words({31200, 23200, 32767, 23200, 31200, 25600})),
+             element(CGM_CIRCULAR_ARC_CENTRE, words({-16000, 0, 24000, 6000, 0, 24000, 800}))})},
     {"firstTextWritesHeightAndColour",
      [](TestVector& v) { v.text(0, 0, "abc", 10, packRgb(0xFF, 0, 0)); },
-     concat({element(5, 15, {0x03, 0x20}), element(5, 14, {0xFF, 0x00, 0x00}),
-             element(4, 4, {0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x03, 'a', 'b', 'c'})})},
+     concat({element(CGM_CHARACTER_HEIGHT, {0x03, 0x20}), element(CGM_TEXT_COLOUR, {0xFF, 0x00, 0x00}),
+             element(CGM_TEXT, {0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x03, 'a', 'b', 'c'})})},
     {"textWithTheSameAttributesWritesTextAlone",
      [](TestVector& v) {
          v.text(0, 0, "abc", 10, 0);
          v.text(10, 20, "de", 10, 0);
      },
-     concat({characterHeight(800), textColour(0, 0, 0), textElement(4, {0, 0, 1}, "abc"),
-             textElement(4, {800, 1600, 1}, "de")})},
+     concat({characterHeight(800), textColour(0, 0, 0), textElement(CGM_TEXT, {0, 0, 1}, "abc"),
+             textElement(CGM_TEXT, {800, 1600, 1}, "de")})},
     {"textOfAnotherHeightWritesCharacterHeightAlone",
      [](TestVector& v) {
          v.text(0, 0, "abc", 10, 0);
          v.text(0, 0, "abc", 20, 0);
      },
-     concat({characterHeight(800), textColour(0, 0, 0), textElement(4, {0, 0, 1}, "abc"), characterHeight(1600),
-             textElement(4, {0, 0, 1}, "abc")})},
+     concat({characterHeight(800), textColour(0, 0, 0), textElement(CGM_TEXT, {0, 0, 1}, "abc"), characterHeight(1600),
+             textElement(CGM_TEXT, {0, 0, 1}, "abc")})},
     {"textOfFourCharactersGetsAFillByte",
      [](TestVector& v) { v.text(0, 0, "abcd", 10, 0); },
      concat({characterHeight(800), textColour(0, 0, 0),
@@ -296,17 +296,17 @@ const EmitCase CASES[] = {
               'v', 'w', 'x', 0x00}})},
     {"textOf254CharactersIsOneText",
      [](TestVector& v) { v.text(0, 0, LETTERS_300.substr(0, 254), 10, 0); },
-     concat({characterHeight(800), textColour(0, 0, 0), textElement(4, {0, 0, 1}, LETTERS_300.substr(0, 254))})},
+     concat({characterHeight(800), textColour(0, 0, 0), textElement(CGM_TEXT, {0, 0, 1}, LETTERS_300.substr(0, 254))})},
     {"longerTextContinuesInAppendText",
      [](TestVector& v) { v.text(0, 0, LETTERS_300, 10, 0); },
-     concat({characterHeight(800), textColour(0, 0, 0), textElement(4, {0, 0, 0}, LETTERS_300.substr(0, 254)),
-             textElement(6, {1}, LETTERS_300.substr(254))})},
+     concat({characterHeight(800), textColour(0, 0, 0), textElement(CGM_TEXT, {0, 0, 0}, LETTERS_300.substr(0, 254)),
+             textElement(CGM_APPEND_TEXT, {1}, LETTERS_300.substr(254))})},
     {"emptyTextWritesNothingAndKeepsTheTextForced",
      [](TestVector& v) {
          v.text(0, 0, "", 10, packRgb(0xFF, 0, 0));
          v.text(0, 0, "a", 0, 0);
      },
-     concat({characterHeight(0), textColour(0, 0, 0), textElement(4, {0, 0, 1}, "a")})},
+     concat({characterHeight(0), textColour(0, 0, 0), textElement(CGM_TEXT, {0, 0, 1}, "a")})},
     {"turnedTextWritesItsOrientationUntilTheAngleChanges",  // a quarter turn, upright, 30 degrees
      [](TestVector& v) {
          v.text(0, 0, "a", 10, 0, v.font(900, 900));
@@ -317,12 +317,12 @@ const EmitCase CASES[] = {
          v.text(0, 0, "a", 10, 0, thirty);
          v.text(0, 0, "a", 10, 0, v.font(300, 0));  // characters upright on a turned baseline
      },
-     concat({characterHeight(800), textColour(0, 0, 0), element(5, 16, words({-10000, 0, 0, 10000})),
-             textElement(4, {0, 0, 1}, "a"), element(5, 16, words({0, 10000, 10000, 0})),
-             textElement(4, {0, 0, 1}, "a"), textElement(4, {0, 0, 1}, "a"),
-             element(5, 16, words({-5000, 8660, 8660, 5000})), textElement(4, {0, 0, 1}, "a"),
-             textElement(4, {0, 0, 1}, "a"), element(5, 16, words({0, 10000, 8660, 5000})),
-             textElement(4, {0, 0, 1}, "a")})},
+     concat({characterHeight(800), textColour(0, 0, 0), element(CGM_CHARACTER_ORIENTATION, words({-10000, 0, 0, 10000})),
+             textElement(CGM_TEXT, {0, 0, 1}, "a"), element(CGM_CHARACTER_ORIENTATION, words({0, 10000, 10000, 0})),
+             textElement(CGM_TEXT, {0, 0, 1}, "a"), textElement(CGM_TEXT, {0, 0, 1}, "a"),
+             element(CGM_CHARACTER_ORIENTATION, words({-5000, 8660, 8660, 5000})), textElement(CGM_TEXT, {0, 0, 1}, "a"),
+             textElement(CGM_TEXT, {0, 0, 1}, "a"), element(CGM_CHARACTER_ORIENTATION, words({0, 10000, 8660, 5000})),
+             textElement(CGM_TEXT, {0, 0, 1}, "a")})},
     {"widenedTextLengthensItsBaseVector",  // twice as wide; half as wide turned a quarter; as wide as its face
      [](TestVector& v) {
          v.text(0, 0, "a", 10, 0, v.font(0, 0, 2000, -1000));
@@ -330,10 +330,10 @@ const EmitCase CASES[] = {
          v.text(0, 0, "a", 10, 0, v.font(0, 0, 1000, -1000));
          v.text(0, 0, "a", 10, 0, v.font(0, 0, 0, -1000));
      },
-     concat({characterHeight(800), textColour(0, 0, 0), element(5, 16, words({0, 5000, 10000, 0})),
-             textElement(4, {0, 0, 1}, "a"), element(5, 16, words({-10000, 0, 0, 5000})),
-             textElement(4, {0, 0, 1}, "a"), element(5, 16, words({0, 10000, 10000, 0})),
-             textElement(4, {0, 0, 1}, "a"), textElement(4, {0, 0, 1}, "a")})},
+     concat({characterHeight(800), textColour(0, 0, 0), element(CGM_CHARACTER_ORIENTATION, words({0, 5000, 10000, 0})),
+             textElement(CGM_TEXT, {0, 0, 1}, "a"), element(CGM_CHARACTER_ORIENTATION, words({-10000, 0, 0, 5000})),
+             textElement(CGM_TEXT, {0, 0, 1}, "a"), element(CGM_CHARACTER_ORIENTATION, words({0, 10000, 10000, 0})),
+             textElement(CGM_TEXT, {0, 0, 1}, "a"), textElement(CGM_TEXT, {0, 0, 1}, "a")})},
     {"textWithoutPositionLeavesItsAttributes",
      [](TestVector& v) {
          v.text(0, 0, "abc", 10, 0);

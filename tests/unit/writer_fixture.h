@@ -14,9 +14,9 @@
 #include "tests/support/module_test.h"
 
 // The bytes of one element as the element stream writes it.
-inline Bytes element(int32_t elementClass, int32_t elementId, const Bytes& params = {})
+inline Bytes element(CgmElementCode code, const Bytes& params = {})
 {
-    return MetafileBuilder().element(elementClass, elementId, Params().raw(params)).bytes();
+    return MetafileBuilder().element(code, Params().raw(params)).bytes();
 }
 
 inline Bytes concat(std::initializer_list<Bytes> parts)

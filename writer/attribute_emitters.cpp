@@ -5,8 +5,6 @@
 #include "writer/emit.h"
 #include "writer/writer.h"
 
-using namespace cgm_element;
-
 namespace {
 
 // Pen style (Windows numbering) to LINE TYPE: 0..4 are solid, dash, dot,
@@ -57,7 +55,7 @@ constexpr int32_t EDGE_OFF = 0, EDGE_ON = 1;
 // The elements a pen is written as, line or edge, and the fields that keep
 // what was last written of them.
 struct PenGroup {
-    int32_t typeId, widthId, colourId;
+    CgmElementCode type, width, colour;
     int32_t* lastStyle;
     int32_t* lastWidth;
     PackedRgb* lastColour;
@@ -71,7 +69,7 @@ int32_t writePenGroup(CgmWriter* writer, const LogPen& pen, const PenGroup& grou
     const int32_t style = static_cast<int32_t>(pen.style);
     if (*group.force || style != *group.lastStyle) {
         *group.lastStyle = style;
-        const int32_t result = writeWordsElement(writer, ATTRIBUTE, group.typeId, {lineTypeOf(style)});
+        const int32_t result = writeWordsElement(writer, group.type, {lineTypeOf(style)});
         if (result != FLT_SUCCESS)
             return result;
     }
@@ -79,14 +77,14 @@ int32_t writePenGroup(CgmWriter* writer, const LogPen& pen, const PenGroup& grou
         *group.lastWidth = pen.width;
         // An absolute width (see the picture descriptor): a length in VDC,
         // scaled like the coordinates, so that lines keep their weight.
-        const int32_t result = writeWordsElement(writer, ATTRIBUTE, group.widthId,
-                                                 {toVdc(writer, static_cast<float>(pen.width), 0.0f)});
+        const int32_t result =
+            writeWordsElement(writer, group.width, {toVdc(writer, static_cast<float>(pen.width), 0.0f)});
         if (result != FLT_SUCCESS)
             return result;
     }
     if (*group.force || pen.colour != *group.lastColour) {
         *group.lastColour = pen.colour;
-        const int32_t result = writeColourElement(writer, ATTRIBUTE, group.colourId, pen.colour);
+        const int32_t result = writeColourElement(writer, group.colour, pen.colour);
         if (result != FLT_SUCCESS)
             return result;
     }
@@ -120,8 +118,8 @@ int32_t writeLineAttributes(CgmWriter* writer, int32_t penIndex)
     if (pen == nullptr)
         return FLT_SUCCESS;
     return writePenGroup(writer, *pen,
-                         {LINE_TYPE, LINE_WIDTH, LINE_COLOUR, &writer->lastPenStyle, &writer->lastPenWidth,
-                          &writer->lastLineColour, &writer->forceLine});
+                         {CGM_LINE_TYPE, CGM_LINE_WIDTH, CGM_LINE_COLOUR, &writer->lastPenStyle,
+                          &writer->lastPenWidth, &writer->lastLineColour, &writer->forceLine});
 }
 
 // A null pen turns the edges off and leaves the other edge elements as they
@@ -135,7 +133,7 @@ int32_t writeEdgeAttributes(CgmWriter* writer, int32_t penIndex)
     if (writer->forceEdgeVisibility || visibility != writer->lastEdgeVisibility) {
         writer->lastEdgeVisibility = visibility;
         const int32_t result =
-            writeWordsElement(writer, ATTRIBUTE, EDGE_VISIBILITY, {static_cast<int16_t>(visibility)});
+            writeWordsElement(writer, CGM_EDGE_VISIBILITY, {static_cast<int16_t>(visibility)});
         if (result != FLT_SUCCESS)
             return result;
         writer->forceEdgeVisibility = 0;
@@ -143,8 +141,8 @@ int32_t writeEdgeAttributes(CgmWriter* writer, int32_t penIndex)
     if (visibility == EDGE_OFF)
         return FLT_SUCCESS;
     return writePenGroup(writer, *pen,
-                         {EDGE_TYPE, EDGE_WIDTH, EDGE_COLOUR, &writer->lastEdgeStyle, &writer->lastEdgeWidth,
-                          &writer->lastEdgeColour, &writer->forceEdge});
+                         {CGM_EDGE_TYPE, CGM_EDGE_WIDTH, CGM_EDGE_COLOUR, &writer->lastEdgeStyle,
+                          &writer->lastEdgeWidth, &writer->lastEdgeColour, &writer->forceEdge});
 }
 
 int32_t writeFillAttributes(CgmWriter* writer, int32_t brushIndex)
@@ -157,20 +155,20 @@ int32_t writeFillAttributes(CgmWriter* writer, int32_t brushIndex)
 
     if (writer->forceFill || style != writer->lastBrushStyle) {
         writer->lastBrushStyle = style;
-        const int32_t result = writeWordsElement(writer, ATTRIBUTE, INTERIOR_STYLE, {interiorStyleOf(style)});
+        const int32_t result = writeWordsElement(writer, CGM_INTERIOR_STYLE, {interiorStyleOf(style)});
         if (result != FLT_SUCCESS)
             return result;
     }
     // Written whatever the brush style, hatched or not.
     if (writer->forceFill || brush.hatch != writer->lastHatchStyle) {
         writer->lastHatchStyle = brush.hatch;
-        const int32_t result = writeWordsElement(writer, ATTRIBUTE, HATCH_INDEX, {hatchIndexOf(brush.hatch)});
+        const int32_t result = writeWordsElement(writer, CGM_HATCH_INDEX, {hatchIndexOf(brush.hatch)});
         if (result != FLT_SUCCESS)
             return result;
     }
     if (writer->forceFill || brush.colour != writer->lastFillColour) {
         writer->lastFillColour = brush.colour;
-        const int32_t result = writeColourElement(writer, ATTRIBUTE, FILL_COLOUR, brush.colour);
+        const int32_t result = writeColourElement(writer, CGM_FILL_COLOUR, brush.colour);
         if (result != FLT_SUCCESS)
             return result;
     }

@@ -4,14 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "cgm/params.h"
 #include "host/raster_kernel.h"
 #include "host/results.h"
 #include "host/vector_kernel.h"
 #include "writer/emit.h"
 #include "writer/writer.h"
-
-using namespace cgm_element;
 
 namespace {
 
@@ -82,55 +79,53 @@ void resetAttributeState(CgmWriter* writer)
     writer->lastFontIndex = 1;
 }
 
-int32_t writeEmptyElement(CgmWriter* writer, int32_t elementClass, int32_t elementId)
+int32_t writeEmptyElement(CgmWriter* writer, CgmElementCode code)
 {
-    return writeWordsElement(writer, elementClass, elementId, {});
+    return writeWordsElement(writer, code, {});
 }
 
 int32_t writeDescriptor(CgmWriter* writer)
 {
-    int32_t result = writeEmptyElement(writer, DELIMITER, BEGIN_METAFILE);
+    int32_t result = writeEmptyElement(writer, CGM_BEGIN_METAFILE);
     if (result != FLT_SUCCESS)
         return result;
-    result = writeWordsElement(writer, DESCRIPTOR, METAFILE_VERSION, {VERSION_1});
+    result = writeWordsElement(writer, CGM_METAFILE_VERSION, {VERSION_1});
     if (result != FLT_SUCCESS)
         return result;
-    result = writeWordsElement(writer, DESCRIPTOR, COLOUR_MODEL, {RGB_MODEL});
+    result = writeWordsElement(writer, CGM_COLOUR_MODEL, {RGB_MODEL});
     if (result != FLT_SUCCESS)
         return result;
     if (writer->fontNameCount > 0) {
-        result =
-            writeStringListElement(writer, DESCRIPTOR, FONT_LIST, writer->fontNames, writer->fontNameCount);
+        result = writeStringListElement(writer, CGM_FONT_LIST, writer->fontNames, writer->fontNameCount);
         if (result != FLT_SUCCESS)
             return result;
     }
-    result = writeStringElement(writer, DELIMITER, BEGIN_PICTURE, {}, PICTURE_NAME, sizeof PICTURE_NAME - 1);
+    result = writeStringElement(writer, CGM_BEGIN_PICTURE, {}, PICTURE_NAME, sizeof PICTURE_NAME - 1);
     if (result != FLT_SUCCESS)
         return result;
-    result = writeColourElement(writer, PICTURE_DESCRIPTOR, BACKGROUND_COLOUR, writer->vector->background);
+    result = writeColourElement(writer, CGM_BACKGROUND_COLOUR, writer->vector->background);
     if (result != FLT_SUCCESS)
         return result;
-    result = writeWordsElement(writer, PICTURE_DESCRIPTOR, COLOUR_SELECTION_MODE, {DIRECT});
+    result = writeWordsElement(writer, CGM_COLOUR_SELECTION_MODE, {DIRECT});
     if (result != FLT_SUCCESS)
         return result;
     // LINE WIDTH carries a 16-bit value; by default it is a 32-bit real, and
     // readers that go by the default cannot read the file. Absolute widths are
     // VDC values, which are 16-bit integers.
-    result = writeWordsElement(writer, PICTURE_DESCRIPTOR, LINE_WIDTH_MODE, {ABSOLUTE});
+    result = writeWordsElement(writer, CGM_LINE_WIDTH_SPECIFICATION_MODE, {ABSOLUTE});
     if (result != FLT_SUCCESS)
         return result;
     // EDGE WIDTH likewise, declared only in a picture that writes one, so that
     // a picture without filled polygons keeps its descriptor.
     if (writesEdgeWidths(writer)) {
-        result = writeWordsElement(writer, PICTURE_DESCRIPTOR, EDGE_WIDTH_MODE, {ABSOLUTE});
+        result = writeWordsElement(writer, CGM_EDGE_WIDTH_SPECIFICATION_MODE, {ABSOLUTE});
         if (result != FLT_SUCCESS)
             return result;
     }
-    result = writeWordsElement(writer, PICTURE_DESCRIPTOR, VDC_EXTENT,
-                               {0, 0, writer->vdcWidth, writer->vdcHeight});
+    result = writeWordsElement(writer, CGM_VDC_EXTENT, {0, 0, writer->vdcWidth, writer->vdcHeight});
     if (result != FLT_SUCCESS)
         return result;
-    return writeEmptyElement(writer, DELIMITER, BEGIN_PICTURE_BODY);
+    return writeEmptyElement(writer, CGM_BEGIN_PICTURE_BODY);
 }
 
 // A line item: nothing at all when one of its points is missing.
@@ -184,26 +179,10 @@ int32_t writePicture(CgmWriter* writer)
     result = writeObjects(writer);
     if (result != FLT_SUCCESS)
         return result;
-    result = writeEmptyElement(writer, DELIMITER, END_PICTURE);
+    result = writeEmptyElement(writer, CGM_END_PICTURE);
     if (result != FLT_SUCCESS)
         return result;
-    return writeEmptyElement(writer, DELIMITER, END_METAFILE);
-}
-
-void beginElement(CgmWriter* writer, int32_t elementClass, int32_t elementId, int32_t length)
-{
-    writer->stream.elementClass = elementClass;
-    writer->stream.elementId = elementId;
-    writer->stream.length = length;
-}
-
-void putWords(CgmWriter* writer, std::initializer_list<int16_t> words)
-{
-    int32_t offset = 0;
-    for (int16_t word : words) {
-        cgmPutWord(writer->stream, offset, word);
-        offset += 2;
-    }
+    return writeEmptyElement(writer, CGM_END_METAFILE);
 }
 
 }  // namespace
@@ -216,6 +195,7 @@ int32_t writeMetafile(const VectorHandle* vector, const char* fileName)
 
     CgmWriter writer{};
     writer.vector = vector;
+    writer.precisions = cgmDefaultPrecisions();
     int32_t result = cgmStreamOpenWrite(&writer.stream, file);
     if (result == FLT_SUCCESS) {
         setUpScale(&writer);
@@ -271,48 +251,4 @@ VdcPoint toVdcPoint(const CgmWriter* writer, const VectorPoint* point)
 const VectorPoint* pointAt(const CgmWriter* writer, uint32_t index)
 {
     return static_cast<const VectorPoint*>(vkGetItem(&writer->vector->points, static_cast<int32_t>(index)));
-}
-
-int32_t writeWordsElement(CgmWriter* writer, int32_t elementClass, int32_t elementId,
-                          std::initializer_list<int16_t> words)
-{
-    beginElement(writer, elementClass, elementId, static_cast<int32_t>(2 * words.size()));
-    putWords(writer, words);
-    cgmSwapWords(&writer->stream);
-    return cgmWriteElement(&writer->stream);
-}
-
-int32_t writeColourElement(CgmWriter* writer, int32_t elementClass, int32_t elementId, PackedRgb colour)
-{
-    beginElement(writer, elementClass, elementId, 3);
-    writer->stream.params[0] = redOf(colour);
-    writer->stream.params[1] = greenOf(colour);
-    writer->stream.params[2] = blueOf(colour);
-    return cgmWriteElement(&writer->stream);
-}
-
-int32_t writeStringListElement(CgmWriter* writer, int32_t elementClass, int32_t elementId,
-                               const FontName* strings, int32_t count)
-{
-    beginElement(writer, elementClass, elementId, 0);
-    for (int32_t i = 0; i < count; ++i) {
-        const size_t length = std::strlen(strings[i]);
-        writer->stream.params[writer->stream.length] = static_cast<uint8_t>(length);
-        std::memcpy(writer->stream.params + writer->stream.length + 1, strings[i], length);
-        writer->stream.length += 1 + static_cast<int32_t>(length);
-    }
-    return cgmWriteElement(&writer->stream);
-}
-
-int32_t writeStringElement(CgmWriter* writer, int32_t elementClass, int32_t elementId,
-                           std::initializer_list<int16_t> words, const char* characters, size_t count)
-{
-    const int32_t fixed = static_cast<int32_t>(2 * words.size());
-    beginElement(writer, elementClass, elementId, fixed);
-    putWords(writer, words);
-    cgmSwapWords(&writer->stream);  // the characters follow the exchange and stay as they are
-    writer->stream.params[fixed] = static_cast<uint8_t>(count);
-    std::memcpy(writer->stream.params + fixed + 1, characters, count);
-    writer->stream.length = fixed + 1 + static_cast<int32_t>(count);
-    return cgmWriteElement(&writer->stream);
 }
