@@ -1,6 +1,5 @@
 #include "reader/output/vector_output.h"
 
-
 #include "host/platform.h"
 #include "host/results.h"
 #include "host/vector_kernel.h"

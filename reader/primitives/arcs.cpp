@@ -39,7 +39,8 @@ ArcParams paramsOf(const CgmReader* reader)
 // Whether the element holds `values` VDC values, and a close type when `closed`.
 bool hasValues(const CgmReader* reader, int32_t values, bool closed)
 {
-    return hasLength(reader, values * cgmVdcBytes(reader->declared.precisions) + (closed ? CLOSE_TYPE_BYTES : 0));
+    return hasLength(reader,
+                     values * cgmVdcBytes(reader->declared.precisions) + (closed ? CLOSE_TYPE_BYTES : 0));
 }
 
 GeoPoint plus(GeoPoint a, GeoPoint b)
