@@ -79,7 +79,14 @@
     X(FaxOutsideRow, 1,                                                                               \
       "fax-coded rows with a run past the end of its row or a change behind the one before")          \
     X(FaxEndsEarly, 1, "fax-coded rows ending before the tile's last row")                            \
-    X(FaxExtension, 1, "fax-coded rows in an extension (uncompressed) mode, which is not decoded")
+    X(FaxExtension, 1, "fax-coded rows in an extension (uncompressed) mode, which is not decoded")    \
+    /* Gzip-compressed metafiles. */                                                                  \
+    X(GzipCorrupt, -9,                                                                                \
+      "gzip-compressed, and its data or a member's check is damaged, or bytes follow a member")       \
+    X(GzipTruncated, -7, "gzip-compressed, and the file ends inside a gzip member")                   \
+    X(GzipTooLarge, -9,                                                                               \
+      "gzip-compressed, inflating past 64 MiB at over 1000 times the bytes read, or past 1 GiB")      \
+    X(GzipNoMemory, -1, "gzip-compressed, and no memory to inflate it")
 
 enum class CgmFault : int32_t {
     None,
