@@ -1,6 +1,7 @@
 // Gzip-compressed metafiles: loaded as the metafile they inflate to, every
 // member's check made, damaged data refused with its result, and inflation
 // bounded without the memory of what a bomb inflates to.
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 #include <string>
@@ -128,15 +129,23 @@ TEST_F(GzipLoadTest, DamagedCompressedFilesFailWithTheirResult)
     }
 }
 
-// BEGIN METAFILE, then 1 GiB of zero bytes (NO-OP elements), deflated in
-// chunks to about 1 MiB: refused once past 64 MiB, from memory of its own
+// BEGIN METAFILE, then a NO-OP of 1 GiB of zero bytes in partitions of
+// 32766, deflated to about 1.1 MiB: within 1000 times the bytes read, so
+// refused at the 1 GiB that nothing inflates beyond, from memory of its own
 // of far less than that.
 TEST_F(GzipLoadTest, BombIsRefusedWithoutTheMemoryItInflatesTo)
 {
-    GzipBuilder bomb(true);
-    bomb.add(MetafileBuilder().beginMetafile("bomb").bytes()).add(Bytes(1 << 20, 0), 1024);
+    Bytes partitions;
+    for (int i = 0; i < 32; ++i) {
+        const Bytes partition = {0xFF, 0xFE};  // 32766 bytes, more partitions follow
+        partitions.insert(partitions.end(), partition.begin(), partition.end());
+        partitions.resize(partitions.size() + 32766, 0);
+    }
+    const Bytes head = MetafileBuilder().beginMetafile("bomb").raw({0x00, 0x1F}).bytes();
+    const Bytes bomb = GzipBuilder().add(head).repeat(partitions, 1024).finish();
+    ASSERT_LT(bomb.size(), size_t{2} << 20);
     int32_t result = 0;
-    drawing(bomb.finish(), &result);
+    drawing(bomb, &result);
     EXPECT_EQ(result, FLT_ERR_FORMAT);
     const std::vector<uint32_t>& sizes = kernelDouble().allocSizes;
     EXPECT_LT(std::accumulate(sizes.begin(), sizes.end(), uint64_t{0}), uint64_t{1} << 20)
@@ -146,7 +155,8 @@ TEST_F(GzipLoadTest, BombIsRefusedWithoutTheMemoryItInflatesTo)
 // The limits alone, small: a file is read through an inflater as the stream opens one.
 struct LimitCase {
     const char* name;
-    Bytes inflated;
+    Bytes chunk;  // inflated `times` over
+    int64_t times;
     CgmInflateLimits limits;
     CgmInflateState state;
 };
@@ -155,33 +165,38 @@ class InflaterTest : public ModuleTest {};
 
 TEST_F(InflaterTest, LimitsBoundWhatIsInflated)
 {
-    Bytes varied(6000);
+    Bytes varied(1000);
     for (size_t i = 0; i < varied.size(); ++i)
         varied[i] = static_cast<uint8_t>(i * 7919 >> 3 ^ i);
     const LimitCase cases[] = {
-        {"within the floor", Bytes(4000, 0), {4096, 2, 1 << 20}, CgmInflateState::Ended},
+        {"within the floor", Bytes(400, 0), 10, {4096, 2, 1 << 20}, CgmInflateState::Ended},
         {"past the floor at more than the ratio",
-         Bytes(200000, 0),
+         Bytes(100000, 0),
+         2,
          {4096, 100, 1 << 20},
          CgmInflateState::TooLarge},
-        {"past the floor within the ratio", varied, {4096, 100, 1 << 20}, CgmInflateState::Ended},
-        {"past the ceiling within the ratio", varied, {1000, 100, 5000}, CgmInflateState::TooLarge},
+        {"past the floor within the ratio", varied, 6, {4096, 100, 1 << 20}, CgmInflateState::Ended},
+        {"past the ceiling within the ratio", varied, 6, {1000, 100, 5000}, CgmInflateState::TooLarge},
     };
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = writeTempFile("limits.gz", gzipOf(c.inflated));
+        const std::string path = writeTempFile("limits.gz", GzipBuilder().repeat(c.chunk, c.times).finish());
         const int32_t file = rkOpen(path.c_str(), RK_OPEN_READ, RK_PERMIT_READ);
         uint8_t head[2];
         ASSERT_EQ(rkRead(file, head, 2), 2);
         CgmInflater* inflater = cgmInflaterOpen(file, head, 2, c.limits);
         ASSERT_NE(inflater, nullptr);
-        Bytes out(c.inflated.size() + 1);
+        const size_t inflated = c.chunk.size() * static_cast<size_t>(c.times);
+        Bytes out(inflated + 1);
         const int32_t got = cgmInflaterRead(inflater, out.data(), static_cast<int32_t>(out.size()));
         EXPECT_EQ(cgmInflaterState(inflater), c.state);
-        if (c.state == CgmInflateState::Ended)
-            EXPECT_EQ(Bytes(out.begin(), out.begin() + got), c.inflated);
-        else
+        if (c.state == CgmInflateState::Ended) {
+            ASSERT_EQ(static_cast<size_t>(got), inflated);
+            for (int64_t i = 0; i < c.times; ++i)
+                EXPECT_TRUE(std::equal(c.chunk.begin(), c.chunk.end(), out.begin() + i * c.chunk.size()));
+        } else {
             EXPECT_LE(got, c.limits.ceiling);
+        }
         cgmInflaterClose(inflater);
         rkClose(file);
     }

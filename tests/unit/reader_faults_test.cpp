@@ -52,15 +52,16 @@ Bytes overlongPartitionedPolyline()
 }
 
 // BEGIN METAFILE, then a NO-OP whose empty partitions go on past 64 MiB:
-// passed over in one step, and about 1030 times smaller deflated.
+// passed over in one step, and about 1025 times smaller deflated (in chunks of
+// 8 MiB, each flushed).
 Bytes endlessPartitionsGzip()
 {
-    Bytes pattern(64 * 1024);
+    Bytes pattern(8 << 20);
     for (size_t i = 0; i < pattern.size(); i += 2)
         pattern[i] = 0x80;  // a length word: 0 bytes, more partitions follow
     return GzipBuilder()
         .add(MetafileBuilder().beginMetafile("bomb").raw({0x00, 0x1F}).bytes())
-        .add(pattern, 65 * 16)
+        .repeat(pattern, 9)
         .finish();
 }
 
