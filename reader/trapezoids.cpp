@@ -34,6 +34,10 @@ struct SweepEdge {
     int32_t openRight;      // as a left edge: the right edge of its open trapezoid, or -1
     int32_t stamp;          // the last row in which it was a left edge
     double openY;           // where that trapezoid starts
+    // x at the current row's start and at its next event, computed once a row:
+    // every comparison of the row reads the same stored values, so no two
+    // comparisons of one pair can disagree (x87 keeps some results in 80 bits).
+    double xLow, xHigh;
 };
 
 double xAt(const SweepEdge& edge, double y)
@@ -78,7 +82,7 @@ void collectEdges(Sweep* sweep, const GeoPoint* points, const int32_t* ends, int
             const bool rising = a.y < b.y;
             const GeoPoint& lower = rising ? a : b;
             const GeoPoint& upper = rising ? b : a;
-            sweep->edges[sweep->edgeCount++] = {lower.x, lower.y, upper.x, upper.y, -1, -1, 0};
+            sweep->edges[sweep->edgeCount++] = {lower.x, lower.y, upper.x, upper.y, -1, -1, 0, 0, 0};
             low = std::min(low, lower.y);
             high = std::max(high, upper.y);
             magnitude = std::max({magnitude, std::fabs(lower.y), std::fabs(upper.y)});
@@ -137,14 +141,24 @@ void updateActive(Sweep* sweep, int32_t* nextStart, double y)
         sweep->active[sweep->activeCount++] = sweep->byStart[(*nextStart)++];
 }
 
-// Orders the active edges by x at `y`, edges meeting there by x at `above`.
-// The order changes little from row to row, so an insertion sort.
-void sortActive(Sweep* sweep, double y, double above)
+// Stores each active edge's x at `y` and at `nextEvent`.
+void placeActive(Sweep* sweep, double y, double nextEvent)
+{
+    for (int32_t i = 0; i < sweep->activeCount; ++i) {
+        SweepEdge& edge = sweep->edges[sweep->active[i]];
+        edge.xLow = xAt(edge, y);
+        edge.xHigh = xAt(edge, nextEvent);
+    }
+}
+
+// Orders the active edges by x at the row start, edges meeting there by x at
+// the next event. The order changes little from row to row, so an insertion sort.
+void sortActive(Sweep* sweep)
 {
     const SweepEdge* edges = sweep->edges;
     auto before = [&](int32_t a, int32_t b) {
-        const double xa = xAt(edges[a], y), xb = xAt(edges[b], y);
-        return xa < xb || (xa == xb && xAt(edges[a], above) < xAt(edges[b], above));
+        const SweepEdge &ea = edges[a], &eb = edges[b];
+        return ea.xLow < eb.xLow || (ea.xLow == eb.xLow && ea.xHigh < eb.xHigh);
     };
     int32_t* active = sweep->active;
     for (int32_t i = 1; i < sweep->activeCount; ++i) {
@@ -156,32 +170,32 @@ void sortActive(Sweep* sweep, double y, double above)
     }
 }
 
-// How far above `y` the neighbours a and b (a left of b at `y`) cross before
-// `nextEvent`, as a share of the row; negative when they do not.
-double crossingShare(const SweepEdge& a, const SweepEdge& b, double y, double nextEvent)
+// How far above the row start the neighbours a and b (a left of b there) cross
+// before the next event, as a share of the row; negative when they do not.
+double crossingShare(const SweepEdge& a, const SweepEdge& b)
 {
-    const double gapLow = xAt(b, y) - xAt(a, y), gapHigh = xAt(b, nextEvent) - xAt(a, nextEvent);
+    const double gapLow = b.xLow - a.xLow, gapHigh = b.xHigh - a.xHigh;
     if (gapHigh >= 0)
         return -1;
     return gapLow > 0 ? gapLow / (gapLow - gapHigh) : 0;
 }
 
 // Neighbours that cross at `y` itself (up to rounding, within the thinnest row)
-// change places now, so that no row is needed for the crossing alone.
+// change places now, so that no row is needed for the crossing alone. A pair
+// changes places only when strictly out of order at the next event, never back,
+// and the loops of an insertion sort end whatever the comparisons say: at most
+// n (n - 1) / 2 swaps.
 void settleCrossingsAtRowStart(Sweep* sweep, double y, double nextEvent)
 {
     const double nearShare = sweep->minStep / (nextEvent - y);
     int32_t* active = sweep->active;
-    for (int32_t i = 0; i + 1 < sweep->activeCount;) {
-        const double share =
-            crossingShare(sweep->edges[active[i]], sweep->edges[active[i + 1]], y, nextEvent);
-        if (share < 0 || share > nearShare) {
-            ++i;
-            continue;
-        }
-        std::swap(active[i], active[i + 1]);
-        i = i > 0 ? i - 1 : 0;
-    }
+    auto crossesNow = [&](int32_t a, int32_t b) {
+        const double share = crossingShare(sweep->edges[a], sweep->edges[b]);
+        return share >= 0 && share <= nearShare;
+    };
+    for (int32_t i = 1; i < sweep->activeCount; ++i)
+        for (int32_t j = i; j > 0 && crossesNow(active[j - 1], active[j]); --j)
+            std::swap(active[j - 1], active[j]);
 }
 
 // The top of the row that starts at `y`: the next event, or the first place
@@ -191,7 +205,7 @@ double rowTop(const Sweep* sweep, double y, double nextEvent)
     double top = nextEvent;
     for (int32_t i = 0; i + 1 < sweep->activeCount; ++i) {
         const double share =
-            crossingShare(sweep->edges[sweep->active[i]], sweep->edges[sweep->active[i + 1]], y, nextEvent);
+            crossingShare(sweep->edges[sweep->active[i]], sweep->edges[sweep->active[i + 1]]);
         if (share >= 0)
             top = std::min(top, std::max(y + share * (nextEvent - y), y + sweep->minStep));
     }
@@ -260,7 +274,8 @@ int32_t runSweep(Sweep* sweep, const PieceSink& sink)
                                                         : std::numeric_limits<double>::infinity();
         for (int32_t i = 0; i < sweep->activeCount; ++i)
             nextEvent = std::min(nextEvent, edges[sweep->active[i]].y1);
-        sortActive(sweep, y, nextEvent);
+        placeActive(sweep, y, nextEvent);
+        sortActive(sweep);
         if (sweep->activeCount > 0)
             settleCrossingsAtRowStart(sweep, y, nextEvent);
         // A row without edges closes what was open below it.

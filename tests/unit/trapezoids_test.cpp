@@ -206,6 +206,9 @@ TEST_F(TrapezoidTest, DegenerateOutlinesGiveNoPieces)
         {{{0, 0}, {5, 5}, {10, 10}}},
         {{{0, 0}, {10, 0}, {20, 0}}},
         {{{0, 0}, {nan, 5}, {10, 0}}},
+        // Edges traced there and back coincide: under x87 excess precision
+        // each order of the pair once read as a crossing at the row start.
+        {{{0, 1000}, {0, 0}, {400, 1200}, {0, 0}}},
     };
     for (const auto& contours : cases) {
         PieceList list;
