@@ -91,7 +91,7 @@ int32_t addOpenArc(CgmReader* reader, const ConicFrame& frame, GeoPoint startDir
     }
     PointBuffer* outline = &reader->outline;
     pointBufferClear(outline);
-    result = appendConicArc(frame, from, sweep, pictureTolerance(reader), outline);
+    result = appendConicArc(frame, from, sweep, curveDetail(reader), outline);
     if (result != FLT_SUCCESS)
         return result;
     return addPolylineClipped(reader, outline->points, outline->count, false, reader->penIndex);
@@ -105,7 +105,7 @@ int32_t addClosedArc(CgmReader* reader, const ConicFrame& frame, GeoPoint startD
         return FLT_SUCCESS;
     PointBuffer* outline = &reader->outline;
     pointBufferClear(outline);
-    int32_t result = appendConicArc(frame, from, sweep, pictureTolerance(reader), outline);
+    int32_t result = appendConicArc(frame, from, sweep, curveDetail(reader), outline);
     if (result == FLT_SUCCESS && closeType == PIE)
         result = pointBufferAppend(outline, frame.centre);
     if (result == FLT_SUCCESS)

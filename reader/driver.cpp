@@ -299,6 +299,7 @@ void cgmReaderReset(CgmReader* reader)
     reader->outline = EMPTY_POINT_BUFFER;
     reader->figureOpen = 0;
     reader->figure = EMPTY_POINT_BUFFER;
+    reader->budget = workBudgetCreate();
 }
 
 int32_t cgmReaderOpen(CgmReader* reader, int32_t file)
@@ -328,6 +329,7 @@ int32_t cgmReaderStep(CgmReader* reader, CgmStep* step)
         return result;
     }
     step->read = true;
+    workBudgetEarn(&reader->budget, stream.length);
     if (reader->elementsRead == 1 && !isBeginMetafile(stream)) {
         step->reason = "the file does not start with BEGIN METAFILE";
         return step->result;

@@ -121,7 +121,7 @@ int32_t addCubic(CgmReader* reader, CgmCursor* cursor)
     pointBufferClear(points);
     int32_t result = pointBufferAppend(points, start);
     if (result == FLT_SUCCESS)
-        result = appendCubic(start, first, second, last, pictureTolerance(reader), points);
+        result = appendCubic(start, first, second, last, curveDetail(reader), points);
     if (result != FLT_SUCCESS)
         return result;
     return addPolylineClipped(reader, points->points, points->count, false, reader->penIndex);

@@ -70,8 +70,7 @@ int32_t addMarkerCircle(CgmReader* reader, const MarkerShape& shape, const CgmPo
     const ConicFrame frame = {{centre.x, centre.y}, {r, 0}, {0, r}};
     PointBuffer* outline = &reader->outline;
     pointBufferClear(outline);
-    const int32_t result =
-        appendConicArc(frame, 0, 2 * 3.14159265358979323846, pictureTolerance(reader), outline);
+    const int32_t result = appendConicArc(frame, 0, 2 * 3.14159265358979323846, curveDetail(reader), outline);
     if (result != FLT_SUCCESS)
         return result;
     return addPolylineClipped(reader, outline->points, outline->count, false, items.pen);

@@ -80,7 +80,7 @@ int32_t addFlattenedEllipse(CgmReader* reader, const EllipseObject& ellipse, con
         return FLT_SUCCESS;
     PointBuffer* outline = &reader->outline;
     pointBufferClear(outline);
-    int32_t result = appendConicArc(turned, from, sweep, pictureTolerance(reader), outline);
+    int32_t result = appendConicArc(turned, from, sweep, curveDetail(reader), outline);
     if (result == FLT_SUCCESS)
         result = pointBufferEndContour(outline);
     if (result != FLT_SUCCESS)
@@ -125,21 +125,30 @@ double pictureSpan(const CgmReader* reader)
     return span > 0 && std::isfinite(span) ? span : DEFAULT_SPAN;
 }
 
-bool withinPicture(const CgmReader* reader, const ConicFrame& frame)
+ClipBox pictureBox(const CgmReader* reader)
 {
     const VectorPoint& low = reader->vector.extentMin;
     const VectorPoint& high = reader->vector.extentMax;
     const bool given = low.x != 0 || low.y != 0 || high.x != 0 || high.y != 0;
-    ClipBox picture =
+    const ClipBox picture =
         given ? boxBetween({low.x, low.y}, {high.x, high.y}) : ClipBox{0, 0, DEFAULT_SPAN, DEFAULT_SPAN};
     const double margin = pictureSpan(reader) * PICTURE_MARGIN;
-    picture = {picture.left - margin, picture.bottom - margin, picture.right + margin, picture.top + margin};
-    return placeOfBox(ellipseBounds(frame), picture) == BoxPlace::Inside;
+    return {picture.left - margin, picture.bottom - margin, picture.right + margin, picture.top + margin};
+}
+
+bool withinPicture(const CgmReader* reader, const ConicFrame& frame)
+{
+    return placeOfBox(ellipseBounds(frame), pictureBox(reader)) == BoxPlace::Inside;
 }
 
 double pictureTolerance(const CgmReader* reader)
 {
     return curveTolerance(pictureSpan(reader));
+}
+
+CurveDetail curveDetail(CgmReader* reader)
+{
+    return {pictureTolerance(reader), pictureBox(reader), &reader->budget};
 }
 
 int32_t ensureNullPen(CgmReader* reader)
@@ -197,7 +206,7 @@ int32_t fillContours(CgmReader* reader, const PointBuffer& contours)
         return FLT_ERR_NOMEM;
     PieceTarget target = {reader, reader->nullPenIndex, reader->brushIndex};
     return fillEvenOdd(contours.points, contours.contourEnds, contours.contours,
-                       PieceSink{addPieceToTarget, &target});
+                       PieceSink{addPieceToTarget, &target}, &reader->budget);
 }
 
 int32_t addEllipseClipped(CgmReader* reader, const EllipseObject& ellipse, const ConicFrame& frame)

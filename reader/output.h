@@ -30,9 +30,15 @@ double pictureSpan(const CgmReader* reader);
 // Whether the whole ellipse of `frame` lies within the VDC extent (0 to 32767
 // when the file gives none), grown by a tenth of its span on every side.
 bool withinPicture(const CgmReader* reader, const ConicFrame& frame);
+// The VDC extent (0 to 32767 when the file gives none) grown by a tenth of its
+// span on every side.
+ClipBox pictureBox(const CgmReader* reader);
 // The flattening tolerance of this picture: a quarter pixel at 4000 pixels over
 // the picture's span.
 double pictureTolerance(const CgmReader* reader);
+// How this picture's curves are flattened: at its tolerance, seen within
+// pictureBox, paid from the load's work budget.
+CurveDetail curveDetail(CgmReader* reader);
 
 // Adds the invisible pen for filled pieces once per parse. 1 or FLT_ERR_NOMEM.
 int32_t ensureNullPen(CgmReader* reader);

@@ -9,6 +9,7 @@
 #include "reader/geometry.h"
 #include "reader/point_buffer.h"
 #include "reader/text_state.h"
+#include "reader/work_budget.h"
 
 constexpr int32_t CGM_COLOUR_TABLE_SIZE = 256;  // colour indices 0 to 255 have entries of their own
 constexpr int32_t CGM_PATTERNS = 256;           // pattern indices 0 to 255 are kept
@@ -122,6 +123,7 @@ struct CgmReader {
     int32_t figureOpen;      // 1 between BEGIN FIGURE and END FIGURE
     PointBuffer figure;      // the regions of the open figure's boundary
     CgmTileArray tileArray;  // the open BEGIN TILE ARRAY, placing the tiles that follow
+    CgmWorkBudget budget;    // pays for flattened points and filled pieces, earned by the bytes read
 };
 
 // What the reader made of one element.

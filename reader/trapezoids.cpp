@@ -12,6 +12,7 @@
 
 #include "host/raster_kernel.h"
 #include "host/results.h"
+#include "reader/work_budget.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ constexpr double MAGNITUDE_STEP = 1e-12;  // of the largest |y|: stays above rou
 constexpr int64_t SWEEP_WORK = int64_t{1} << 22;
 constexpr int64_t BAND_PIECES = int64_t{1} << 18;
 constexpr int32_t MIN_BANDS = 64, MAX_BANDS = 2048;
+// The work budget ran out: what is handed out so far stands.
+constexpr int32_t BUDGET_SPENT = 0;
 
 struct SweepEdge {
     double x0, y0, x1, y1;  // y0 < y1
@@ -65,7 +68,13 @@ struct Sweep {
     int32_t openCount = 0;
     double minStep = 0;
     void* block = nullptr;
+    CgmWorkBudget* budget = nullptr;  // pays for each piece and each visited edge
 };
+
+int32_t handOut(const Sweep* sweep, const Quad& piece, const PieceSink& sink)
+{
+    return workBudgetCharge(sweep->budget, WORK_PER_ITEM) ? addPiece(sink, piece) : BUDGET_SPENT;
+}
 
 // The non-horizontal edges of the contours, each pointing upward.
 void collectEdges(Sweep* sweep, const GeoPoint* points, const int32_t* ends, int32_t contours)
@@ -124,7 +133,7 @@ int32_t closeTrapezoid(Sweep* sweep, int32_t left, double y, const PieceSink& si
         xl0 = xr0 = (xl0 + xr0) / 2;
     if (xr1 < xl1)
         xl1 = xr1 = (xl1 + xr1) / 2;
-    return addPiece(sink, Quad{{{xl0, bottom}, {xr0, bottom}, {xr1, y}, {xl1, y}}});
+    return handOut(sweep, Quad{{{xl0, bottom}, {xr0, bottom}, {xr1, y}, {xl1, y}}}, sink);
 }
 
 // Drops the edges that end at `y` and takes in those that start there.
@@ -263,8 +272,9 @@ int32_t runSweep(Sweep* sweep, const PieceSink& sink)
     double y = sweep->edgeCount > 0 ? edges[sweep->byStart[0]].y0 : 0;
     for (int32_t row = 0; nextStart < sweep->edgeCount || sweep->activeCount > 0; ++row) {
         updateActive(sweep, &nextStart, y);
+        // Each row adds to the work, so the rows end within workLimit.
         work += sweep->activeCount + 1;
-        if (work > workLimit) {
+        if (work > workLimit || !workBudgetCharge(sweep->budget, sweep->activeCount + 1)) {
             // Close what is open at this height; the rest goes in bands.
             sweep->activeCount = 0;
             const int32_t result = pairRow(sweep, y, row, sink);
@@ -307,6 +317,10 @@ int32_t fillInBands(Sweep* sweep, double bottom, const PieceSink& sink)
     for (int32_t band = 0; band < bands && result == FLT_SUCCESS; ++band) {
         const double low = bottom + band * height, high = band + 1 == bands ? top : low + height;
         const double middle = (low + high) / 2;
+        if (!workBudgetCharge(sweep->budget, sweep->edgeCount)) {
+            result = BUDGET_SPENT;
+            break;
+        }
         int32_t count = 0;
         for (int32_t i = 0; i < sweep->edgeCount; ++i) {
             const SweepEdge& edge = sweep->edges[i];
@@ -316,8 +330,8 @@ int32_t fillInBands(Sweep* sweep, double bottom, const PieceSink& sink)
         std::sort(xs, xs + count);
         for (int32_t i = 0; i + 1 < count && result == FLT_SUCCESS; i += 2) {
             if (xs[i + 1] > xs[i])
-                result =
-                    addPiece(sink, Quad{{{xs[i], low}, {xs[i + 1], low}, {xs[i + 1], high}, {xs[i], high}}});
+                result = handOut(
+                    sweep, Quad{{{xs[i], low}, {xs[i + 1], low}, {xs[i + 1], high}, {xs[i], high}}}, sink);
         }
     }
     rkFree(xs);
@@ -326,7 +340,8 @@ int32_t fillInBands(Sweep* sweep, double bottom, const PieceSink& sink)
 
 }  // namespace
 
-int32_t fillEvenOdd(const GeoPoint* points, const int32_t* ends, int32_t contours, const PieceSink& sink)
+int32_t fillEvenOdd(const GeoPoint* points, const int32_t* ends, int32_t contours, const PieceSink& sink,
+                    CgmWorkBudget* budget)
 {
     const int32_t maxEdges = contours > 0 ? ends[contours - 1] : 0;
     if (maxEdges < 2)
@@ -336,7 +351,8 @@ int32_t fillEvenOdd(const GeoPoint* points, const int32_t* ends, int32_t contour
     if (result != FLT_SUCCESS)
         return result;
     collectEdges(&sweep, points, ends, contours);
+    sweep.budget = budget;
     result = runSweep(&sweep, sink);
     rkFree(sweep.block);
-    return result;
+    return result == BUDGET_SPENT ? FLT_SUCCESS : result;
 }

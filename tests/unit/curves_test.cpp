@@ -130,7 +130,8 @@ TEST_F(CurveTest, FlattenedArcsLieOnTheEllipseAndStayWithinTheTolerance)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PointBuffer buffer = EMPTY_POINT_BUFFER;
-        ASSERT_EQ(appendConicArc(c.frame, c.from, c.sweep, c.tolerance, &buffer), FLT_SUCCESS);
+        ASSERT_EQ(appendConicArc(c.frame, c.from, c.sweep, unboundedDetail(c.tolerance), &buffer),
+                  FLT_SUCCESS);
         const std::vector<GeoPoint> points = pointsOf(buffer);
         pointBufferFree(&buffer);
         ASSERT_GE(points.size(), 2u);
@@ -150,10 +151,11 @@ TEST_F(CurveTest, FlattenedArcsLieOnTheEllipseAndStayWithinTheTolerance)
 TEST_F(CurveTest, FlatteningIsBoundedForHugeCurves)
 {
     PointBuffer buffer = EMPTY_POINT_BUFFER;
-    ASSERT_EQ(appendConicArc({{0, 0}, {1e30, 0}, {0, 1e30}}, 0, 2 * PI, 1e-6, &buffer), FLT_SUCCESS);
+    ASSERT_EQ(appendConicArc({{0, 0}, {1e30, 0}, {0, 1e30}}, 0, 2 * PI, unboundedDetail(1e-6), &buffer),
+              FLT_SUCCESS);
     EXPECT_EQ(buffer.count, MAX_STEPS_PER_TURN + 1);
     pointBufferClear(&buffer);
-    ASSERT_EQ(appendCubic({0, 0}, {1e30, 0}, {0, 1e30}, {1, 1}, 1e-6, &buffer), FLT_SUCCESS);
+    ASSERT_EQ(appendCubic({0, 0}, {1e30, 0}, {0, 1e30}, {1, 1}, unboundedDetail(1e-6), &buffer), FLT_SUCCESS);
     EXPECT_EQ(buffer.count, MAX_CUBIC_STEPS);
     pointBufferFree(&buffer);
 }
@@ -174,7 +176,7 @@ TEST_F(CurveTest, CubicsEndAtTheirEndPointAndStayWithinTheTolerance)
         SCOPED_TRACE(c.name);
         PointBuffer buffer = EMPTY_POINT_BUFFER;
         ASSERT_EQ(pointBufferAppend(&buffer, c.p0), FLT_SUCCESS);
-        ASSERT_EQ(appendCubic(c.p0, c.c1, c.c2, c.p3, c.tolerance, &buffer), FLT_SUCCESS);
+        ASSERT_EQ(appendCubic(c.p0, c.c1, c.c2, c.p3, unboundedDetail(c.tolerance), &buffer), FLT_SUCCESS);
         const std::vector<GeoPoint> points = pointsOf(buffer);
         pointBufferFree(&buffer);
         EXPECT_EQ(points.back().x, c.p3.x);
@@ -213,7 +215,7 @@ TEST_F(CurveTest, ABufferThatCannotGrowSaysSo)
 {
     PointBuffer buffer = EMPTY_POINT_BUFFER;
     kernelDouble().failAt(KernelOp::Alloc, kernelDouble().count(KernelOp::Alloc) + 1);
-    EXPECT_EQ(appendConicArc({{0, 0}, {10, 0}, {0, 10}}, 0, 1, 0.1, &buffer), FLT_ERR_NOMEM);
+    EXPECT_EQ(appendConicArc({{0, 0}, {10, 0}, {0, 10}}, 0, 1, unboundedDetail(0.1), &buffer), FLT_ERR_NOMEM);
     EXPECT_EQ(buffer.count, 0);
     pointBufferFree(&buffer);
 }

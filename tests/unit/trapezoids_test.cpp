@@ -24,7 +24,7 @@ int32_t fill(const std::vector<Contour>& contours, PieceList* list)
         points.insert(points.end(), contour.begin(), contour.end());
         ends.push_back(static_cast<int32_t>(points.size()));
     }
-    return fillEvenOdd(points.data(), ends.data(), static_cast<int32_t>(ends.size()), list->sink());
+    return fillEvenOdd(points.data(), ends.data(), static_cast<int32_t>(ends.size()), list->sink(), nullptr);
 }
 
 Contour regularStar(int points, int skip, double radius, double turn)
