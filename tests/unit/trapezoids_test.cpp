@@ -183,6 +183,22 @@ TEST_F(TrapezoidTest, ManyCrossingsFillInBoundedBands)
     EXPECT_EQ(mismatches, 0);
 }
 
+// A budget too small for the sweep: the pieces handed out before it ran out
+// stand, within what it paid for, and the fill ends as a success.
+TEST_F(TrapezoidTest, AFillStopsWhereItsBudgetRunsOut)
+{
+    const Contour contour = scribble(3000);
+    std::vector<int32_t> ends = {static_cast<int32_t>(contour.size())};
+    for (const int64_t pieces : {int64_t{0}, int64_t{1000}}) {
+        CgmWorkBudget budget = workBudgetCreate();
+        ASSERT_TRUE(workBudgetCharge(&budget, workBudgetLeft(&budget) - pieces * WORK_PER_ITEM));
+        PieceList list;
+        ASSERT_EQ(fillEvenOdd(contour.data(), ends.data(), 1, list.sink(), &budget), FLT_SUCCESS);
+        EXPECT_LE(static_cast<int64_t>(list.pieces.size()), pieces);
+        EXPECT_TRUE(workBudgetExhausted(&budget));
+    }
+}
+
 TEST_F(TrapezoidTest, ASquareIsOnePieceWithItsCorners)
 {
     PieceList list;
