@@ -22,11 +22,12 @@ constexpr double MAGNITUDE_STEP = 1e-12;  // of the largest |y|: stays above rou
 // A contour whose edges cross each other many times (random points) needs a
 // row per crossing, quadratic in its edges both in time and in pieces. The
 // exact sweep stops once its rows have visited more active edges than
-// SWEEP_WORK or 16 n sqrt(n) for n edges, far above what areas without such
-// crossings take (about 2n rows, each visiting the few edges it crosses), and
+// SWEEP_WORK or 4 n sqrt(n) for n edges, far above what areas without such
+// crossings take (about 2n rows, each visiting the few edges it crosses; no
+// fill of the files at hand visits more than 30 000), and
 // the rest of the area above is filled in bands of the even-odd interior at
 // each band's middle: never more than about BAND_PIECES pieces.
-constexpr int64_t SWEEP_WORK = int64_t{1} << 22;
+constexpr int64_t SWEEP_WORK = int64_t{1} << 20;
 constexpr int64_t BAND_PIECES = int64_t{1} << 18;
 constexpr int32_t MIN_BANDS = 64, MAX_BANDS = 2048;
 // The work budget ran out: what is handed out so far stands.
@@ -268,7 +269,7 @@ int32_t runSweep(Sweep* sweep, const PieceSink& sink)
     int64_t work = 0;
     const double edgeCount = sweep->edgeCount;
     const int64_t workLimit =
-        std::max(SWEEP_WORK, static_cast<int64_t>(16 * edgeCount * std::sqrt(edgeCount)));
+        std::max(SWEEP_WORK, static_cast<int64_t>(4 * edgeCount * std::sqrt(edgeCount)));
     double y = sweep->edgeCount > 0 ? edges[sweep->byStart[0]].y0 : 0;
     for (int32_t row = 0; nextStart < sweep->edgeCount || sweep->activeCount > 0; ++row) {
         updateActive(sweep, &nextStart, y);

@@ -14,14 +14,14 @@
 
 #include <cstdint>
 
-// The files at hand spend at most 38 units a byte (a POLYBEZIER test file)
-// and 7 Mi units in all (a 476 KB file); the allowance is the even-odd sweep's
-// own floor (reader/trapezoids.cpp), so that any one fill of a small file is
-// swept as before.
-constexpr int64_t WORK_PER_ITEM = 16;
-constexpr int64_t WORK_PER_BYTE = 256;                // 16 points or pieces a byte
-constexpr int64_t WORK_ALLOWANCE = int64_t{1} << 22;  // 256 Ki points or pieces
-constexpr int64_t WORK_CAP = int64_t{1} << 26;        // 4 Mi points or pieces
+// The files at hand spend at most 19 units a byte (a POLYBEZIER test file of
+// 1.4 KB) and 3.4 Mi units in all (a file of 476 KB, 7 a byte), and no charge
+// of theirs is refused; a fuzz input of 40 KB may take some 1.1 Mi units,
+// about a second in a build with sanitizers and coverage.
+constexpr int64_t WORK_PER_ITEM = 8;
+constexpr int64_t WORK_PER_BYTE = 16;                 // 2 points or pieces a byte
+constexpr int64_t WORK_ALLOWANCE = int64_t{1} << 19;  // 64 Ki points or pieces
+constexpr int64_t WORK_CAP = int64_t{1} << 25;        // 4 Mi points or pieces
 
 struct CgmWorkBudget {
     int64_t earned;  // what the bytes read so far allow, the allowance included
