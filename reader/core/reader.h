@@ -7,6 +7,7 @@
 #include "cgm/stream.h"
 #include "host/vector_records.h"
 #include "reader/core/faults.h"
+#include "reader/core/structures.h"
 #include "reader/geometry/geometry.h"
 #include "reader/geometry/point_buffer.h"
 #include "reader/output/output.h"
@@ -60,9 +61,9 @@ struct CgmColourState {
 
 // Sizes by their specification modes (reader/core/sizes.cpp); resolveSize turns one into VDC.
 struct CgmSizeState {
-    CgmSize lineWidth;  // LINE WIDTH; the pen carries it rounded to whole VDC
-    CgmSize edgeWidth;  // EDGE WIDTH
-    CgmSize markerSize; // MARKER SIZE
+    CgmSize lineWidth;      // LINE WIDTH; the pen carries it rounded to whole VDC
+    CgmSize edgeWidth;      // EDGE WIDTH
+    CgmSize markerSize;     // MARKER SIZE
     int32_t lineWidthMode;  // the width and size modes declared, for the next size read
     int32_t edgeWidthMode;
     int32_t markerSizeMode;
@@ -71,13 +72,13 @@ struct CgmSizeState {
 
 // Filled areas, their patterns and their edges (reader/core/attributes.cpp, patterns.cpp).
 struct CgmFillState {
-    int32_t interiorStyle;  // the last INTERIOR STYLE as the file gave it (0 hollow)
-    int32_t patternIndex;   // PATTERN INDEX
+    int32_t interiorStyle;                   // the last INTERIOR STYLE as the file gave it (0 hollow)
+    int32_t patternIndex;                    // PATTERN INDEX
     PackedRgb patternColours[CGM_PATTERNS];  // each PATTERN TABLE entry's mean colour
     bool patternDefined[CGM_PATTERNS];
-    int32_t edgeType;  // EDGE TYPE, as LINE TYPE numbers it (1 solid ...)
-    bool edgeVisible;  // EDGE VISIBILITY (off by default)
-    bool edgesGiven;   // the file gave an edge attribute: filled areas use the edge pen
+    int32_t edgeType;    // EDGE TYPE, as LINE TYPE numbers it (1 solid ...)
+    bool edgeVisible;    // EDGE VISIBILITY (off by default)
+    bool edgesGiven;     // the file gave an edge attribute: filled areas use the edge pen
     int32_t markerType;  // MARKER TYPE: 1 dot, 2 plus, 3 asterisk (the default), 4 circle, 5 cross
 };
 
@@ -113,11 +114,12 @@ struct CgmReader {
     CgmClipState clip;
     CgmTextState text;  // text attributes and the text under assembly
     CgmTileArray tileArray;
-    CgmLook look;          // what primitives are drawn with, as the attributes resolve
-    PointBuffer scratch;   // the outline of a filled area, a flattened curve
-    CgmFault fault;        // why the current element was ignored or refused; None when applied
-    int32_t elementsRead;  // elements the reader has read so far
-    bool ended;            // END METAFILE has been read
+    CgmStructureState structures;  // the application structures open
+    CgmLook look;                  // what primitives are drawn with, as the attributes resolve
+    PointBuffer scratch;           // the outline of a filled area, a flattened curve
+    CgmFault fault;                // why the current element was ignored or refused; None when applied
+    int32_t elementsRead;          // elements the reader has read so far
+    bool ended;                    // END METAFILE has been read
 
     // Where what is drawn goes: the vector, unless a caller sets another
     // output after cgmReaderOpen.

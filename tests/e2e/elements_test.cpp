@@ -277,7 +277,8 @@ TEST(ElementsTest, DecodesAttributesAndPrimitivesInTheDefaultPrecisions)
         {CGM_CELL_ARRAY, Params().words({0, 0, 20, 10, 20, 0, 2, 1, 8, 1}).rgb(255, 0, 0).rgb(0, 0, 255),
          "p (0, 0), q (20, 10), r (20, 0), nx 2, ny 1, local colour precision 8, representation mode 1 "
          "(packed), cell bytes 6"},
-        {CGM_APPLICATION_STRUCTURE_ATTRIBUTE, roofLayer, "type \"layername\", data \"Roof\"  [skipped]"},
+        {CGM_APPLICATION_STRUCTURE_ATTRIBUTE, roofLayer, "type \"layername\", data \"Roof\"",
+         CgmFault::AttributeOutsideHeader},
         // A text's characters run past its count byte, to a zero byte, as the reader takes them.
         {CGM_TEXT, Params().point(5, 6).word(1).byte(2).raw({'A', 'B', 'C', 0, 'D', 'E'}),
          "position (5, 6), flag 1 (final), text \"ABC\""},
