@@ -1,5 +1,7 @@
 #include "cgm/structured_record.h"
 
+#include <cstdio>
+
 namespace {
 
 constexpr int32_t NAME_BYTES = 2;  // NAME PRECISION is not read: its default, 16 bits
@@ -81,4 +83,51 @@ int32_t cgmNextRecordMember(CgmCursor* record, CgmRecordMember* member)
     member->values = record->bytes + start;
     member->length = record->offset - start;
     return CGM_RECORD_MEMBER;
+}
+
+double cgmReadRecordNumber(CgmCursor* values, int32_t type)
+{
+    switch (type) {
+        case CGM_RECORD_COLOUR_INDEX:
+            return cgmReadColourIndex(values);
+        case CGM_RECORD_NAME:
+        case CGM_RECORD_ENUM:
+        case CGM_RECORD_INTEGER16:
+            return cgmReadSigned(values, CGM_INT16);
+        case CGM_RECORD_INTEGER:
+            return cgmReadInteger(values);
+        case CGM_RECORD_INTEGER8:
+            return cgmReadSigned(values, CGM_INT8);
+        case CGM_RECORD_INTEGER32:
+            return cgmReadSigned(values, CGM_INT32);
+        case CGM_RECORD_INDEX:
+            return cgmReadIndex(values);
+        case CGM_RECORD_REAL:
+            return cgmReadReal(values);
+        case CGM_RECORD_VDC:
+            return cgmReadVdc(values);
+        case CGM_RECORD_UNSIGNED8:
+            return cgmReadUnsigned(values, CGM_INT8);
+        case CGM_RECORD_UNSIGNED16:
+            return cgmReadUnsigned(values, CGM_INT16);
+        case CGM_RECORD_UNSIGNED32:
+            return cgmReadUnsigned(values, CGM_INT32);
+        default:  // a colour component
+            return cgmReadUnsigned(values, values->precisions->colour);
+    }
+}
+
+int32_t cgmReadRecordValueText(CgmCursor* values, int32_t type, char* text, int32_t room)
+{
+    if (cgmIsStringType(type))
+        return cgmReadString(values, text, room);
+    int32_t length = 0;
+    if (type == CGM_RECORD_DIRECT_COLOUR) {
+        const CgmColour colour = cgmReadDirectColour(values);
+        length = std::snprintf(text, static_cast<size_t>(room), "%u %u %u", colour.components[0],
+                               colour.components[1], colour.components[2]);
+    } else {
+        length = std::snprintf(text, static_cast<size_t>(room), "%.9g", cgmReadRecordNumber(values, type));
+    }
+    return length < room ? length : room - 1;
 }

@@ -71,3 +71,12 @@ inline CgmCursor cgmMemberCursor(const CgmRecordMember& member, const CgmPrecisi
 {
     return CgmCursor{member.values, member.length, 0, &precisions, false};
 }
+
+// One value of a member of a fixed-width type (not a string, nor a direct
+// colour, which is three colour components) as a number.
+double cgmReadRecordNumber(CgmCursor* values, int32_t type);
+
+// The next value of a member of `type` as text into `text` (`room` bytes, the
+// NUL included, cut to fit): a string's characters, a number in decimal, a
+// direct colour's three components apart by spaces. Returns its length.
+int32_t cgmReadRecordValueText(CgmCursor* values, int32_t type, char* text, int32_t room);

@@ -10,7 +10,6 @@
 // attribute and control elements still apply. Both inheritance flags leave
 // the attributes as the structure's elements set them: nothing is restored
 // at its end, as for STATE LIST, the flag WebCGM requires.
-#include <cstdio>
 #include <cstring>
 
 #include "cgm/structured_record.h"
@@ -86,48 +85,7 @@ void appendText(char* buffer, int32_t room, const char* text, int32_t length)
     copyText(buffer + used, room - used, text, length);
 }
 
-void appendNumber(char* buffer, int32_t room, double value)
-{
-    char text[32];
-    const int32_t length = std::snprintf(text, sizeof text, "%.9g", value);
-    appendText(buffer, room, text, length);
-}
-
-// One value of a fixed-width member as a number.
-double memberNumber(CgmCursor* values, int32_t type)
-{
-    switch (type) {
-        case CGM_RECORD_COLOUR_INDEX:
-            return cgmReadColourIndex(values);
-        case CGM_RECORD_NAME:
-        case CGM_RECORD_ENUM:
-        case CGM_RECORD_INTEGER16:
-            return cgmReadSigned(values, CGM_INT16);
-        case CGM_RECORD_INTEGER:
-            return cgmReadInteger(values);
-        case CGM_RECORD_INTEGER8:
-            return cgmReadSigned(values, CGM_INT8);
-        case CGM_RECORD_INTEGER32:
-            return cgmReadSigned(values, CGM_INT32);
-        case CGM_RECORD_INDEX:
-            return cgmReadIndex(values);
-        case CGM_RECORD_REAL:
-            return cgmReadReal(values);
-        case CGM_RECORD_VDC:
-            return cgmReadVdc(values);
-        case CGM_RECORD_UNSIGNED8:
-            return cgmReadUnsigned(values, CGM_INT8);
-        case CGM_RECORD_UNSIGNED16:
-            return cgmReadUnsigned(values, CGM_INT16);
-        case CGM_RECORD_UNSIGNED32:
-            return cgmReadUnsigned(values, CGM_INT32);
-        default:  // a colour component
-            return cgmReadUnsigned(values, values->precisions->colour);
-    }
-}
-
-// The values of a record (already checked whole) as text, separated by tabs;
-// a direct colour is its three components.
+// The values of a record (already checked whole) as text, separated by tabs.
 void recordText(const char* record, int32_t length, const CgmPrecisions& precisions, char* text, int32_t room)
 {
     text[0] = '\0';
@@ -136,19 +94,13 @@ void recordText(const char* record, int32_t length, const CgmPrecisions& precisi
     bool first = true;
     while (cgmNextRecordMember(&cursor, &member) == CGM_RECORD_MEMBER) {
         CgmCursor values = cgmMemberCursor(member, precisions);
-        const int32_t count = member.type == CGM_RECORD_DIRECT_COLOUR ? 3 * member.count : member.count;
-        const int32_t type = member.type == CGM_RECORD_DIRECT_COLOUR ? CGM_RECORD_COMPONENT : member.type;
-        for (int32_t i = 0; i < count; ++i) {
+        for (int32_t i = 0; i < member.count; ++i) {
             if (!first)
                 appendText(text, room, &TAB, 1);
             first = false;
-            if (cgmIsStringType(type)) {
-                char value[CGM_ATTRIBUTE_VALUE];
-                const int32_t kept = cgmReadString(&values, value, CGM_ATTRIBUTE_VALUE);
-                appendText(text, room, value, kept);
-            } else {
-                appendNumber(text, room, memberNumber(&values, type));
-            }
+            char value[CGM_ATTRIBUTE_VALUE];
+            appendText(text, room, value,
+                       cgmReadRecordValueText(&values, member.type, value, CGM_ATTRIBUTE_VALUE));
         }
     }
 }
