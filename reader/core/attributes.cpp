@@ -187,7 +187,8 @@ int32_t readInteriorStyle(CgmReader* reader)
     if (!hasLength(reader, ENUM_BYTES))
         return failWith(reader, CgmFault::NotOneEnumeration);
     reader->fill.interiorStyle = firstEnum(reader);
-    change(reader->look.brush.brush.style, brushStyleOf(reader->fill.interiorStyle), reader->look.brushChanges);
+    change(reader->look.brush.brush.style, brushStyleOf(reader->fill.interiorStyle),
+           reader->look.brushChanges);
     applyColours(reader);  // a pattern's colour, or the fill colour
     return FLT_SUCCESS;
 }

@@ -27,8 +27,8 @@ const CgmLook& currentLook(CgmReader* reader)
 {
     CgmLook& look = reader->look;
     look.fill = areaFillOf(reader);
-    look.edge = CgmEdgeLook{penStyleOf(reader->fill.edgeType), edgePenWidth(reader), reader->colours.edgeColour,
-                            reader->fill.edgeVisible, reader->fill.edgesGiven};
+    look.edge = CgmEdgeLook{penStyleOf(reader->fill.edgeType), edgePenWidth(reader),
+                            reader->colours.edgeColour, reader->fill.edgeVisible, reader->fill.edgesGiven};
     look.markerColour = reader->colours.markerColour;
     return look;
 }

@@ -7,7 +7,7 @@
 #include "reader/core/reader.h"
 #include "reader/output/discarding_output.h"
 
-// How the interior style has a closed area drawn (reader/primitives/areas.h).
+// How the interior style has a closed area drawn (reader/primitives/areas.cpp).
 AreaFill areaFillOf(const CgmReader* reader);
 
 // The look primitives are drawn with now: the pen and brush the attributes

@@ -21,7 +21,7 @@
 #include "reader/output/picture.h"
 #include "reader/text/text_fonts.h"
 
-// How INTERIOR STYLE has a closed area drawn (reader/primitives/areas.h).
+// How INTERIOR STYLE has a closed area drawn (reader/primitives/areas.cpp).
 enum class AreaFill { Hollow, Filled, Empty };
 
 // The edge attributes as a pen would carry them.
