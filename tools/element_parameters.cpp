@@ -333,7 +333,8 @@ void decodeFontList(std::vector<Field>& fields, const RawElement& element)
 
 // TEXT, RESTRICTED TEXT or APPEND TEXT: what comes before the string, then the
 // string's characters as the reader takes them.
-void decodeText(std::vector<Field>& fields, const RawElement& element, CgmElementCode code)
+void decodeText(std::vector<Field>& fields, const RawElement& element, CgmElementCode code,
+                const CgmReader& reader)
 {
     CgmCursor cursor = cursorOver(element);
     std::vector<Field> read;
@@ -346,9 +347,17 @@ void decodeText(std::vector<Field>& fields, const RawElement& element, CgmElemen
     read.push_back({"flag", readParam(&cursor, enumeration("flag", TEXT_FLAGS))});
     if (cursor.overrun || !cgmCursorFits(cursor, 1))
         return;
-    const uint8_t* characters = nullptr;
-    const int32_t length = readTextCharacters(&cursor, &characters);
-    read.push_back({"text", TextValue{std::string(reinterpret_cast<const char*>(characters), length)}});
+    const uint8_t* bytes = nullptr;
+    const int32_t length = readTextBytes(&cursor, &bytes);
+    std::vector<uint32_t> characters(static_cast<size_t>(length));
+    characters.resize(
+        static_cast<size_t>(cgmDecodeText(reader.text.encoding, bytes, length, characters.data(), length)));
+    std::string utf8;
+    for (const uint32_t c : characters) {
+        char encoded[4];
+        utf8.append(encoded, static_cast<size_t>(cgmEncodeUtf8(c, encoded, 4)));
+    }
+    read.push_back({"text", TextValue{std::move(utf8), true}});
     fields = std::move(read);
 }
 
@@ -572,7 +581,7 @@ std::vector<Field> decodeParameters(const RawElement& element, const CgmReader& 
         case cgmElementKey(CGM_TEXT):
         case cgmElementKey(CGM_RESTRICTED_TEXT):
         case cgmElementKey(CGM_APPEND_TEXT):
-            decodeText(fields, element, code);
+            decodeText(fields, element, code, reader);
             break;
         case cgmElementKey(CGM_CIRCULAR_ARC_CENTRE):
         case cgmElementKey(CGM_CIRCULAR_ARC_CENTRE_CLOSE):

@@ -134,6 +134,11 @@ constexpr DispatchRow DISPATCH[] = {
     {CGM_EDGE_VISIBILITY, readEdgeVisibility},
     {CGM_PATTERN_TABLE, readPatternTable},
     {CGM_COLOUR_TABLE, readColourTable},
+    // How strings are coded.
+    {CGM_CHARACTER_SET_LIST, readCharacterSetList},
+    {CGM_CHARACTER_CODING_ANNOUNCER, readCharacterCodingAnnouncer},
+    {CGM_CHARACTER_SET_INDEX, readCharacterSetIndex},
+    {CGM_ALTERNATE_CHARACTER_SET_INDEX, readAlternateCharacterSetIndex},
 };
 
 constexpr int32_t CLASSES = 16;

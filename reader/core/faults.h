@@ -79,7 +79,9 @@
     X(FaxOutsideRow, 1,                                                                               \
       "fax-coded rows with a run past the end of its row or a change behind the one before")          \
     X(FaxEndsEarly, 1, "fax-coded rows ending before the tile's last row")                            \
-    X(FaxExtension, 1, "fax-coded rows in an extension (uncompressed) mode, which is not decoded")
+    X(FaxExtension, 1, "fax-coded rows in an extension (uncompressed) mode, which is not decoded")    \
+    /* Character sets and their coding. */                                                            \
+    X(CharacterSetListLayout, 1, "not pairs of a character set type and a designation tail")
 
 enum class CgmFault : int32_t {
     None,

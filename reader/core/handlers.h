@@ -155,6 +155,11 @@ int32_t readClipIndicator(CgmReader* reader);
 
 // Text attributes.
 int32_t readTextFontIndex(CgmReader* reader);
+// How strings are coded (reader/text/character_sets.cpp).
+int32_t readCharacterSetList(CgmReader* reader);
+int32_t readCharacterCodingAnnouncer(CgmReader* reader);
+int32_t readCharacterSetIndex(CgmReader* reader);
+int32_t readAlternateCharacterSetIndex(CgmReader* reader);
 int32_t readCharacterExpansion(CgmReader* reader);
 int32_t readCharacterSpacing(CgmReader* reader);
 int32_t readCharacterOrientation(CgmReader* reader);
@@ -210,5 +215,8 @@ int32_t readText(CgmReader* reader, CgmElementCode element);
 // takes them: the count byte is not trusted, the characters run to the end of
 // the parameters or to a zero byte (a long-form string's length word skipped).
 int32_t readTextCharacters(CgmCursor* cursor, const uint8_t** characters);
+// The bytes of a text element's string part at the cursor, to the end of the
+// parameters (a zero byte may be part of a character, as in UTF-16).
+int32_t readTextBytes(CgmCursor* cursor, const uint8_t** bytes);
 // END PICTURE and END METAFILE: a text still waiting for its final part is added as it is.
 int32_t readTextEnd(CgmReader* reader);

@@ -166,6 +166,9 @@ std::map<CgmFault, FaultCase> faultCases()
         {F::FaxExtension,
          {indexed({{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
                    {CGM_BITONAL_TILE, bitonalTile(2, fromBits("0000001111"))}})}},
+        // Character sets and their coding: a type with no designation tail after it.
+        {F::CharacterSetListLayout,
+         {metafileOf({{CGM_CHARACTER_SET_LIST, Params().word(0).string("B").word(1)}})}},
     };
 }
 
