@@ -29,8 +29,20 @@ struct Typeface {
     uint8_t charset = 0;
 };
 
-// The family fontconfig matches `face` with for text in `language`, or the
-// face's own name where it has none; asked once for each face and language.
+// The generic family of a face: the faces the vector names are Windows faces
+// whose metric twins have no East Asian characters.
+const char* genericFamily(const std::string& face)
+{
+    if (face.find("Courier") != std::string::npos)
+        return "monospace";
+    if (face.find("Times") != std::string::npos)
+        return "serif";
+    return "sans-serif";
+}
+
+// The family fontconfig gives the generic family of `face` for text in
+// `language`, or the face's own name where it gives none; asked once for each
+// face and language.
 std::string familyFor(const std::string& face, const char* language)
 {
     static std::mutex asked;
@@ -41,7 +53,7 @@ std::string familyFor(const std::string& face, const char* language)
         return found->second;
     std::string family = face;
     if (FcPattern* pattern = FcPatternCreate()) {
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(genericFamily(face)));
         FcLangSet* languages = FcLangSetCreate();
         FcLangSetAdd(languages, reinterpret_cast<const FcChar8*>(language));
         FcPatternAddLangSet(pattern, FC_LANG, languages);
