@@ -37,6 +37,7 @@ constexpr Names INTERIOR_STYLES = {
 constexpr Names HATCHES = {1,
                            {"horizontal", "vertical", "positive slope", "negative slope",
                             "horizontal/vertical crosshatch", "positive/negative slope crosshatch"}};
+constexpr Names CODING_ANNOUNCERS = {0, {"basic 7-bit", "basic 8-bit", "extended 7-bit", "extended 8-bit"}};
 constexpr Names TEXT_PRECISIONS = {0, {"string", "character", "stroke"}};
 constexpr Names TEXT_PATHS = {0, {"right", "left", "up", "down"}};
 constexpr Names HORIZONTAL_ALIGNMENTS = {0, {"normal", "left", "centre", "right", "continuous"}};
@@ -134,6 +135,9 @@ constexpr Layout LAYOUTS[] = {
     {CGM_LINE_TYPE, {index("", &LINE_TYPES)}},
     {CGM_MARKER_TYPE, {index("", &MARKER_TYPES)}},
     {CGM_TEXT_FONT_INDEX, {index("")}},
+    {CGM_CHARACTER_CODING_ANNOUNCER, {enumeration("", CODING_ANNOUNCERS)}},
+    {CGM_CHARACTER_SET_INDEX, {index("")}},
+    {CGM_ALTERNATE_CHARACTER_SET_INDEX, {index("")}},
     {CGM_TEXT_PRECISION, {enumeration("", TEXT_PRECISIONS)}},
     {CGM_CHARACTER_EXPANSION_FACTOR, {real("")}},
     {CGM_CHARACTER_SPACING, {real("")}},
@@ -320,6 +324,24 @@ void decodeColourValueExtent(std::vector<Field>& fields, const ParamBytes& param
     }
     fields.push_back({"minimum", std::move(minimum)});
     fields.push_back({"maximum", std::move(maximum)});
+}
+
+// CHARACTER SET LIST: each set as its type and designation tail, "96-set -A".
+void decodeCharacterSetList(std::vector<Field>& fields, const RawElement& element)
+{
+    static constexpr const char* TYPES[] = {"94-set", "96-set", "94-multibyte-set", "96-multibyte-set",
+                                            "complete-code"};
+    CgmCursor cursor = cursorOver(element);
+    StringsValue sets;
+    while (cgmCursorFits(cursor, 3)) {
+        const int32_t type = cgmReadEnum(&cursor);
+        const std::string tail = readString(&cursor);
+        if (cursor.overrun)
+            break;
+        sets.strings.push_back((type >= 0 && type < 5 ? std::string(TYPES[type]) : std::to_string(type)) +
+                               " " + tail);
+    }
+    fields.push_back({"sets", std::move(sets)});
 }
 
 void decodeFontList(std::vector<Field>& fields, const RawElement& element)
@@ -546,6 +568,9 @@ std::vector<Field> decodeParameters(const RawElement& element, const CgmReader& 
             break;
         case cgmElementKey(CGM_FONT_LIST):
             decodeFontList(fields, element);
+            break;
+        case cgmElementKey(CGM_CHARACTER_SET_LIST):
+            decodeCharacterSetList(fields, element);
             break;
         case cgmElementKey(CGM_SCALING_MODE):
             decodeScalingMode(fields, reader);

@@ -185,6 +185,9 @@ TEST(ElementsTest, DecodesTheParametersOfTheElementsTheFilterReads)
          "continuity 2 (continuous), 2 points: (1, 2) (3, 4)"},
         {CGM_FONT_LIST, "FONT LIST", Params().string("Helvetica").string("Symbol"),
          "fonts \"Helvetica\", \"Symbol\""},
+        {CGM_CHARACTER_SET_LIST, "CHARACTER SET LIST", Params().word(0).string("B").word(4).string("%/I"),
+         "sets \"94-set B\", \"complete-code %/I\""},
+        {CGM_CHARACTER_CODING_ANNOUNCER, "CHARACTER CODING ANNOUNCER", Params().word(1), "1 (basic 8-bit)"},
         {CGM_GENERALIZED_DRAWING_PRIMITIVE, "GENERALIZED DRAWING PRIMITIVE", Params().words({1, 2, 3}),
          "00 01 00 02 00 03  [skipped]"},
     };
