@@ -1,6 +1,9 @@
 // Text primitives. TEXT and RESTRICTED TEXT begin a text, APPEND TEXT continues
-// one whose last part was not final; a final part lays the whole text out
-// (reader/text/text_layout.h) and adds it to the vector:
+// one whose last part was not final; each part's string is decoded into code
+// points as the character sets say (reader/text/text_encoding.h). A final part
+// lays the whole text out (reader/text/text_layout.h) and hands it to the
+// output as text runs (the vector makes each run one text item for each code
+// page its characters are written in):
 // - along a horizontal path with no spacing and no expansion, each stretch in
 //   one font and colour is one text object, joined to the stretches before it
 //   as far as the host's 254 characters allow;
