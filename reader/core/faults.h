@@ -102,6 +102,8 @@
       "a data record whose members run past it, count below zero or are of a type not sized")         \
     X(AttributeNotString, 1, "a name or layer name whose data record starts with no string")          \
     X(VisibilityValue, 1, "a visibility other than off (0) or on (1)")                                \
+    /* Character sets and their coding. */                                                            \
+    X(CharacterSetListLayout, 1, "not pairs of a character set type and a designation tail")          \
     /* Gzip-compressed metafiles. */                                                                  \
     X(GzipCorrupt, -9,                                                                                \
       "gzip-compressed, and its data or a member's check is damaged, or bytes follow a member")       \

@@ -93,11 +93,15 @@ struct CgmConic {
     bool flattened;  // no upright item holds it: drawn as flattened lines (and pieces)
 };
 
-// One text item: `count` characters (a NUL after them) in `font` at `position`,
-// along the baseline angle `escapement` (tenths of a degree), `stretch`
-// thousandths as wide as its face.
+// One text run: `count` characters (Unicode code points, in the order they
+// are drawn from left to right along the baseline) in `font`, each
+// character's baseline starting at its place in `places`; the run starts at
+// `position` (the first place, or the text's position when it has no
+// characters). Along the baseline angle `escapement` (tenths of a degree),
+// `stretch` thousandths as wide as its face.
 struct CgmTextRun {
-    const char* characters;
+    const uint32_t* characters;
+    const GeoPoint* places;
     int32_t count;
     GeoPoint position;
     float height;  // signed as the file gave it; 0 for the consumer's default

@@ -236,6 +236,9 @@ std::map<CgmFault, FaultCase> faultCases()
         {F::RecordMalformed, {inHeader(structureAttribute("name", recordOf(14, 5, Params().string("one"))))}},
         {F::AttributeNotString, {inHeader(structureAttribute("layername", enumRecord(1)))}},
         {F::VisibilityValue, {inHeader(visibility(2))}},
+        // Character sets and their coding: a type with no designation tail after it.
+        {F::CharacterSetListLayout,
+         {metafileOf({{CGM_CHARACTER_SET_LIST, Params().word(0).string("B").word(1)}})}},
         // Gzip-compressed metafiles.
         {F::GzipCorrupt, {damagedCheck(gzipOf(metafileOf({})))}},
         {F::GzipTruncated, {Bytes(gzipped.begin(), gzipped.begin() + static_cast<long>(gzipped.size() / 2))}},
