@@ -134,6 +134,8 @@ constexpr DispatchRow DISPATCH[] = {
     {CGM_EDGE_VISIBILITY, readEdgeVisibility},
     {CGM_PATTERN_TABLE, readPatternTable},
     {CGM_COLOUR_TABLE, readColourTable},
+    {CGM_FILL_REFERENCE_POINT, readFillReferencePoint},
+    {CGM_INTERPOLATED_INTERIOR, readInterpolatedInterior},
 };
 
 constexpr int32_t CLASSES = 16;

@@ -79,7 +79,15 @@
     X(FaxOutsideRow, 1,                                                                               \
       "fax-coded rows with a run past the end of its row or a change behind the one before")          \
     X(FaxEndsEarly, 1, "fax-coded rows ending before the tile's last row")                            \
-    X(FaxExtension, 1, "fax-coded rows in an extension (uncompressed) mode, which is not decoded")
+    X(FaxExtension, 1, "fax-coded rows in an extension (uncompressed) mode, which is not decoded")    \
+    /* Interpolated interiors. */                                                                     \
+    X(NotOnePoint, 1, "not one point")                                                                \
+    X(InterpolationStyle, 1, "a style other than parallel, elliptical or triangular (1 to 3)")        \
+    X(InterpolationLayout, 1, "not its style, reference geometry, stages, designators and colours")   \
+    X(InterpolationStages, 1,                                                                         \
+      "a number of stages below 0 or above 255, or other than 0 for a triangular one")                \
+    X(StageDesignators, 1, "stage designators that are not finite, from 0 and non-decreasing")        \
+    X(FlatReferenceGeometry, 1, "a reference geometry of no extent (coincident or collinear points)")
 
 enum class CgmFault : int32_t {
     None,

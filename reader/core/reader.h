@@ -60,9 +60,9 @@ struct CgmColourState {
 
 // Sizes by their specification modes (reader/core/sizes.cpp); resolveSize turns one into VDC.
 struct CgmSizeState {
-    CgmSize lineWidth;  // LINE WIDTH; the pen carries it rounded to whole VDC
-    CgmSize edgeWidth;  // EDGE WIDTH
-    CgmSize markerSize; // MARKER SIZE
+    CgmSize lineWidth;      // LINE WIDTH; the pen carries it rounded to whole VDC
+    CgmSize edgeWidth;      // EDGE WIDTH
+    CgmSize markerSize;     // MARKER SIZE
     int32_t lineWidthMode;  // the width and size modes declared, for the next size read
     int32_t edgeWidthMode;
     int32_t markerSizeMode;
@@ -71,14 +71,17 @@ struct CgmSizeState {
 
 // Filled areas, their patterns and their edges (reader/core/attributes.cpp, patterns.cpp).
 struct CgmFillState {
-    int32_t interiorStyle;  // the last INTERIOR STYLE as the file gave it (0 hollow)
-    int32_t patternIndex;   // PATTERN INDEX
+    int32_t interiorStyle;                   // the last INTERIOR STYLE as the file gave it (0 hollow)
+    int32_t patternIndex;                    // PATTERN INDEX
     PackedRgb patternColours[CGM_PATTERNS];  // each PATTERN TABLE entry's mean colour
     bool patternDefined[CGM_PATTERNS];
-    int32_t edgeType;  // EDGE TYPE, as LINE TYPE numbers it (1 solid ...)
-    bool edgeVisible;  // EDGE VISIBILITY (off by default)
-    bool edgesGiven;   // the file gave an edge attribute: filled areas use the edge pen
-    int32_t markerType;  // MARKER TYPE: 1 dot, 2 plus, 3 asterisk (the default), 4 circle, 5 cross
+    int32_t edgeType;         // EDGE TYPE, as LINE TYPE numbers it (1 solid ...)
+    bool edgeVisible;         // EDGE VISIBILITY (off by default)
+    bool edgesGiven;          // the file gave an edge attribute: filled areas use the edge pen
+    int32_t markerType;       // MARKER TYPE: 1 dot, 2 plus, 3 asterisk (the default), 4 circle, 5 cross
+    GeoPoint referencePoint;  // FILL REFERENCE POINT (the VDC origin until given)
+    Gradient gradient;        // INTERPOLATED INTERIOR, its points as offsets from the reference point
+    bool gradientGiven;
 };
 
 // CLIP RECTANGLE and CLIP INDICATOR (reader/core/control.cpp): what is drawn

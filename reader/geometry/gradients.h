@@ -1,0 +1,56 @@
+// Colour gradients in VDC (INTERPOLATED INTERIOR) and the even-odd interior
+// of closed contours filled with one as pieces of graded colour.
+//
+// A gradient is a kind, reference points and colours at positions:
+// - Parallel: the position of a point is its projection on the reference
+//   vector points[0] -> points[1], 0 at points[0] and 1 at points[1].
+// - Elliptical: points[0] is the centre, points[1] and points[2] the ends of
+//   two conjugate half-diameters of the reference ellipse; the position of a
+//   point is the scale of that ellipse through it (0 at the centre, 1 on it).
+// - Triangular: points[0..2] are corners with colours[0..2]; a point inside
+//   takes their barycentric mix, one outside the mix of its nearest weights
+//   (negative weights taken as 0).
+// Colour i lies at positions[i] (0 for the first, non-decreasing); the
+// colours blend channel by channel between neighbouring positions, and the
+// end colours hold before the first and after the last.
+#pragma once
+
+#include <cstdint>
+
+#include "host/vector_records.h"
+#include "reader/geometry/geometry.h"
+
+constexpr int32_t GRADIENT_MAX_COLOURS = 256;
+
+enum class GradientKind : int32_t { Parallel = 1, Elliptical = 2, Triangular = 3 };
+
+struct Gradient {
+    GradientKind kind;
+    GeoPoint points[3];  // two for Parallel
+    int32_t count;       // colours: 3 for Triangular
+    double positions[GRADIENT_MAX_COLOURS];
+    PackedRgb colours[GRADIENT_MAX_COLOURS];
+};
+
+// The most pieces one graded area is cut into, beyond one a trapezoid: past it
+// the bands (or cells) are taken two, four ... at a time, each in its mid colour.
+constexpr int32_t GRADED_PIECE_LIMIT = 1 << 16;
+
+struct GradedPieceSink {
+    int32_t (*piece)(void* context, const Quad& piece, PackedRgb colour);
+    void* context;
+};
+
+// The colour of the gradient at `point`.
+PackedRgb gradientColourAt(const Gradient& gradient, GeoPoint point);
+
+// Hands `sink` pieces that cover the even-odd interior of the contours (as
+// fillEvenOdd takes them) exactly, each in the gradient's colour at its
+// middle: the trapezoids of the sweep cut into bands across the gradient
+// (Parallel), rings of `tolerance`-flat sectors (Elliptical) or a grid of
+// cells (Triangular). A band spans one colour level per channel, or `pixel`
+// VDC where the colours change faster; neighbouring pieces differ by about
+// one level. 1, the sink's first other result, or FLT_ERR_NOMEM.
+int32_t fillGradedEvenOdd(const GeoPoint* points, const int32_t* ends, int32_t contours,
+                          const Gradient& gradient, double pixel, double tolerance,
+                          const GradedPieceSink& sink);
