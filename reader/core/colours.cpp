@@ -47,9 +47,8 @@ void resetColours(CgmReader* reader)
 {
     for (uint32_t index = 0; index < CGM_COLOUR_TABLE_SIZE; ++index)
         reader->colours.table[index] = defaultPaletteColour(index);
-    CgmColourSetting* const settings[] = {&reader->colours.line, &reader->colours.fill,
-                                          &reader->colours.text, &reader->colours.edge,
-                                          &reader->colours.marker};
+    CgmColourSetting* const settings[] = {&reader->colours.line, &reader->colours.fill, &reader->colours.text,
+                                          &reader->colours.edge, &reader->colours.marker};
     for (CgmColourSetting* setting : settings)
         *setting = CgmColourSetting{0, 1, false, false};
     reader->colours.fillRgb = 0xFFFFFF;
@@ -121,13 +120,15 @@ int32_t readColourSetting(CgmReader* reader, CgmColourSetting* setting)
 
 void applyColours(CgmReader* reader)
 {
-    change(reader->look.pen.pen.colour, settingColour(reader, reader->colours.line, reader->look.pen.pen.colour),
-           reader->look.penChanges);
+    change(reader->look.pen.pen.colour,
+           settingColour(reader, reader->colours.line, reader->look.pen.pen.colour), reader->look.penChanges);
     reader->colours.fillRgb = settingColour(reader, reader->colours.fill, reader->colours.fillRgb);
-    change(reader->look.brush.brush.colour, brushColourOf(reader, reader->colours.fillRgb), reader->look.brushChanges);
+    change(reader->look.brush.brush.colour, brushColourOf(reader, reader->colours.fillRgb),
+           reader->look.brushChanges);
     reader->colours.textColour = settingColour(reader, reader->colours.text, reader->colours.textColour);
     reader->colours.edgeColour = settingColour(reader, reader->colours.edge, reader->colours.edgeColour);
-    reader->colours.markerColour = settingColour(reader, reader->colours.marker, reader->colours.markerColour);
+    reader->colours.markerColour =
+        settingColour(reader, reader->colours.marker, reader->colours.markerColour);
 }
 
 int32_t readLineColour(CgmReader* reader)

@@ -6,7 +6,7 @@
 
 #include "reader/core/reader.h"
 
-// How the interior style has a closed area drawn (reader/primitives/areas.h).
+// How the interior style has a closed area drawn (reader/primitives/areas.cpp).
 AreaFill areaFillOf(const CgmReader* reader);
 
 // The look primitives are drawn with now: the pen and brush the attributes

@@ -1,4 +1,6 @@
-// The reader: state and driver of one parse of a metafile into a vector.
+// The reader: state and driver of one parse of a metafile. What it draws
+// leaves through `output` (reader/output/output.h): the host's vector unless
+// the caller gives another.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include "reader/core/faults.h"
 #include "reader/geometry/geometry.h"
 #include "reader/geometry/point_buffer.h"
+#include "reader/geometry/work_budget.h"
 #include "reader/output/output.h"
 #include "reader/output/vector_output.h"
 #include "reader/text/text_state.h"
@@ -118,12 +121,13 @@ struct CgmReader {
     CgmTileArray tileArray;
     CgmLook look;          // what primitives are drawn with, as the attributes resolve
     PointBuffer scratch;   // the outline of a filled area, a flattened curve
+    CgmWorkBudget budget;  // pays for flattened points and filled pieces, earned by the bytes read
     CgmFault fault;        // why the current element was ignored or refused; None when applied
     int32_t elementsRead;  // elements the reader has read so far
     bool ended;            // END METAFILE has been read
 
-    // Where what is drawn goes: the vector, unless a caller sets another
-    // output after cgmReaderOpen.
+    // Where what is drawn goes: the vector, unless a caller sets `output`
+    // to another consumer after cgmReaderOpen.
     VectorHandle vector;
     CgmVectorOutput vectorOutput;
     CgmOutput output;

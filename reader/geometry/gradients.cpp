@@ -606,10 +606,10 @@ PackedRgb gradientColourAt(const Gradient& gradient, GeoPoint point)
 
 int32_t fillGradedEvenOdd(const GeoPoint* points, const int32_t* ends, int32_t contours,
                           const Gradient& gradient, double pixel, double tolerance,
-                          const GradedPieceSink& sink)
+                          const GradedPieceSink& sink, CgmWorkBudget* budget)
 {
     PointBuffer trapezoids = EMPTY_POINT_BUFFER;
-    int32_t result = fillEvenOdd(points, ends, contours, PieceSink{keepTrapezoid, &trapezoids});
+    int32_t result = fillEvenOdd(points, ends, contours, PieceSink{keepTrapezoid, &trapezoids}, budget);
     Cells cells = {};
     cells.gradient = &gradient;
     if (result == FLT_SUCCESS && trapezoids.count > 0)

@@ -19,6 +19,7 @@
 
 #include "host/vector_records.h"
 #include "reader/geometry/geometry.h"
+#include "reader/geometry/work_budget.h"
 
 constexpr int32_t GRADIENT_MAX_COLOURS = 256;
 
@@ -50,7 +51,8 @@ PackedRgb gradientColourAt(const Gradient& gradient, GeoPoint point);
 // (Parallel), rings of `tolerance`-flat sectors (Elliptical) or a grid of
 // cells (Triangular). A band spans one colour level per channel, or `pixel`
 // VDC where the colours change faster; neighbouring pieces differ by about
-// one level. 1, the sink's first other result, or FLT_ERR_NOMEM.
+// one level. The sweep pays from `budget` as fillEvenOdd does. 1, the sink's
+// first other result, or FLT_ERR_NOMEM.
 int32_t fillGradedEvenOdd(const GeoPoint* points, const int32_t* ends, int32_t contours,
                           const Gradient& gradient, double pixel, double tolerance,
-                          const GradedPieceSink& sink);
+                          const GradedPieceSink& sink, CgmWorkBudget* budget);

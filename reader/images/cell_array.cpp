@@ -9,9 +9,9 @@
 // spans the whole range of its bits (0 black, all ones full intensity).
 // An array with no cells, an unknown mode or precision is ignored.
 #include "host/results.h"
+#include "reader/core/drawing.h"
 #include "reader/core/handlers.h"
 #include "reader/images/cell_grid.h"
-#include "reader/core/drawing.h"
 
 namespace {
 
@@ -54,7 +54,8 @@ PackedRgb cellColour(void* context, const CellColour& cell)
 
 int32_t defaultCellColourBits(const CgmReader* reader, bool direct)
 {
-    return 8 * cgmNumberBytes(direct ? reader->declared.precisions.colour : reader->declared.precisions.colourIndex);
+    return 8 * cgmNumberBytes(direct ? reader->declared.precisions.colour
+                                     : reader->declared.precisions.colourIndex);
 }
 
 int32_t drawCells(CgmReader* reader, const uint8_t* bytes, int32_t length, int32_t listOffset,
@@ -66,7 +67,8 @@ int32_t drawCells(CgmReader* reader, const uint8_t* bytes, int32_t length, int32
     drawing.metafilePrecision = format.colourBits == defaultCellColourBits(reader, true);
     drawing.componentMax = format.colourBits == 32 ? 0xFFFFFFFFu : (1u << format.colourBits) - 1;
     drawing.twoColours = twoColours;
-    return drawCellImage(reader, CgmCellImage{bytes, length, listOffset, format, frame, cellColour, &drawing});
+    return drawCellImage(reader,
+                         CgmCellImage{bytes, length, listOffset, format, frame, cellColour, &drawing});
 }
 
 int32_t readCellArray(CgmReader* reader)

@@ -100,4 +100,3 @@ struct CellPieceSink {
 int32_t drawCellArray(const uint8_t* bytes, int32_t length, int32_t listOffset, const CellListFormat& format,
                       const CellFrame& frame, PackedRgb (*resolve)(void*, const CellColour&),
                       void* resolveContext, const CellPieceSink& sink);
-

@@ -22,7 +22,7 @@
 #include "reader/output/picture.h"
 #include "reader/text/text_fonts.h"
 
-// How INTERIOR STYLE has a closed area drawn (reader/primitives/areas.h).
+// How INTERIOR STYLE has a closed area drawn (reader/primitives/areas.cpp).
 // Graded: filled with the look's gradient (INTERPOLATED INTERIOR), its
 // boundary drawn as for Filled.
 enum class AreaFill { Hollow, Filled, Empty, Graded };

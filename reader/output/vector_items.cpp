@@ -196,7 +196,7 @@ int32_t fillGraded(CgmVectorOutput* out, const Gradient& gradient, const PointBu
     resetSolidBrushes(&brushes, out);
     return fillGradedEvenOdd(contours.points, contours.contourEnds, contours.contours, gradient,
                              pictureSpan(out->picture) / PICTURE_PIXELS, pictureTolerance(out->picture),
-                             GradedPieceSink{addSolidPiece, &brushes});
+                             GradedPieceSink{addSolidPiece, &brushes}, out->budget);
 }
 
 }  // namespace
@@ -315,7 +315,7 @@ int32_t fillContours(CgmVectorOutput* out, const CgmLook& look, const PointBuffe
         return FLT_ERR_NOMEM;
     PieceTarget target = {out, out->objects.nullPenIndex, out->objects.brushIndex};
     return fillEvenOdd(contours.points, contours.contourEnds, contours.contours,
-                       PieceSink{addPieceToTarget, &target});
+                       PieceSink{addPieceToTarget, &target}, out->budget);
 }
 
 // A closed area outside a figure: filled as the interior style says, its
@@ -351,7 +351,7 @@ int32_t addFlattenedEllipse(CgmVectorOutput* out, const CgmLook& look, const Ell
         return FLT_SUCCESS;
     PointBuffer* outline = &out->outline;
     pointBufferClear(outline);
-    int32_t result = appendConicArc(turned, from, sweep, pictureTolerance(out->picture), outline);
+    int32_t result = appendConicArc(turned, from, sweep, curveDetailOf(out->picture, out->budget), outline);
     if (result == FLT_SUCCESS)
         result = pointBufferEndContour(outline);
     if (result != FLT_SUCCESS)

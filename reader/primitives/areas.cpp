@@ -1,5 +1,7 @@
-// POLYGON and POLYGON SET, closed areas handed to the output. The interior style decides whether a closed outline is filled,
-// and with which pen its boundary is drawn.
+// POLYGON and POLYGON SET: closed areas handed to the output. The interior
+// style decides whether a closed outline is filled, and with which pen its
+// boundary is drawn (the output applies the rule; areaFillOf in
+// reader/core/drawing.h reads the style):
 //
 //   hollow (and styles the reader does not fill): not filled; the boundary is
 //          drawn with the line pen, as polygons always were;
@@ -11,11 +13,9 @@
 // Until a file gives an edge attribute (EDGE TYPE, WIDTH, COLOUR or
 // VISIBILITY), every boundary is drawn with the line pen, as RECTANGLE,
 // CIRCLE, ELLIPSE and POLYGON outlines always were: files that never speak of
-// edges draw their outlines with the line attributes.
-// A hollow POLYGON is its closed outline in the line attributes; a POLYGON
-// SET draws only the edges its flags make visible, except when hollow (its
-// whole boundary) or inside a figure. The output (reader/output) applies
-// this; areaFillOf (reader/core/drawing.h) reads the interior style.
+// edges draw their outlines with the line attributes. A POLYGON SET draws only
+// the edges its flags make visible, except when hollow (its whole boundary) or
+// inside a figure.
 #include "host/results.h"
 #include "reader/core/drawing.h"
 #include "reader/core/handlers.h"
@@ -76,7 +76,8 @@ int32_t readPolygon(CgmReader* reader)
     const int32_t points = reader->stream.length / cgmPointBytes(reader->declared.precisions);
     if (points < 2)
         return failWith(reader, CgmFault::FewerThanTwoPoints);
-    return drawPolygon(reader, CgmPointRun{nullptr, reader->stream.params, reader->declared.precisions.vdc, points});
+    return drawPolygon(reader,
+                       CgmPointRun{nullptr, reader->stream.params, reader->declared.precisions.vdc, points});
 }
 
 int32_t readPolygonSet(CgmReader* reader)
