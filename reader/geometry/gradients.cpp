@@ -282,10 +282,12 @@ void makeTriangularCells(Cells* cells, const ClipBox& bounds, double pixel, int6
     const double fine = steepness > 0 ? std::fmax(1 / steepness, pixel) : extent;
     cells->cellSize = std::fmin(fine * static_cast<double>(coarsening), extent);
     cells->gridOrigin = {bounds.left, bounds.bottom};
-    cells->columns =
-        std::max<int64_t>(1, static_cast<int64_t>(std::ceil((bounds.right - bounds.left) / cells->cellSize)));
-    cells->rows =
-        std::max<int64_t>(1, static_cast<int64_t>(std::ceil((bounds.top - bounds.bottom) / cells->cellSize)));
+    // Held to a billion a side: an area far past the picture only coarsens further.
+    const auto cellsAlong = [&](double length) {
+        return static_cast<int64_t>(std::clamp(std::ceil(length / cells->cellSize), 1.0, 1e9));
+    };
+    cells->columns = cellsAlong(bounds.right - bounds.left);
+    cells->rows = cellsAlong(bounds.top - bounds.bottom);
 }
 
 // Cutting cells to the trapezoids.
@@ -296,7 +298,7 @@ struct Cutter {
     ClipBox trapezoidBounds;
     double orientation;  // the trapezoid's turn: its inside is where the cross products have this sign
     const GradedPieceSink* sink;  // null: only counting
-    int64_t pieces;
+    int64_t met;                  // cells met, when only counting
 };
 
 struct ColouredSink {
@@ -349,10 +351,6 @@ int32_t cutCell(Cutter* cutter, const Quad& cell, PackedRgb colour)
     }
     if (count < 3)
         return FLT_SUCCESS;
-    if (cutter->sink == nullptr) {
-        cutter->pieces += (count - 1) / 2;
-        return FLT_SUCCESS;
-    }
     ColouredSink coloured = {cutter->sink, colour};
     return addConvexCorners(corners, count, PieceSink{addColoured, &coloured});
 }
@@ -380,6 +378,10 @@ int32_t cutParallel(Cutter* cutter)
     }
     int32_t first = 0, last = 0;
     bandsMeeting(cells, low, high, &first, &last);
+    if (cutter->sink == nullptr) {
+        cutter->met += last - first + 1;
+        return FLT_SUCCESS;
+    }
     const GeoPoint start = gradient.points[0];
     const GeoPoint d = minus(gradient.points[1], start);
     for (int32_t j = first; j <= last; ++j) {
@@ -432,6 +434,10 @@ int32_t cutElliptical(Cutter* cutter)
     }
     int32_t first = 0, last = 0;
     bandsMeeting(cells, nearestTo(inRings, 4), high, &first, &last);
+    if (cutter->sink == nullptr) {
+        cutter->met += static_cast<int64_t>(last - first + 1) * cells.sectors;
+        return FLT_SUCCESS;
+    }
     for (int32_t j = first; j <= last; ++j) {
         const double a = cells.breaks[j], b = cells.breaks[j + 1];
         for (int32_t s = 0; s < cells.sectors; ++s) {
@@ -460,6 +466,10 @@ int32_t cutTriangular(Cutter* cutter)
     const int64_t right = index(box.right, cells.gridOrigin.x, cells.columns);
     const int64_t bottom = index(box.bottom, cells.gridOrigin.y, cells.rows);
     const int64_t top = index(box.top, cells.gridOrigin.y, cells.rows);
+    if (cutter->sink == nullptr) {
+        cutter->met += (right - left + 1) * (top - bottom + 1);
+        return FLT_SUCCESS;
+    }
     for (int64_t row = bottom; row <= top; ++row) {
         for (int64_t column = left; column <= right; ++column) {
             const double x0 = cells.gridOrigin.x + static_cast<double>(column) * size;
@@ -486,9 +496,9 @@ double signedArea(const Quad& quad)
 }
 
 // Cuts every trapezoid (four points each in `trapezoids`) to the cells; with
-// no sink, only counts the pieces.
+// no sink, only counts the cells each trapezoid meets.
 int32_t cutAll(const Cells& cells, const PointBuffer& trapezoids, const GradedPieceSink* sink,
-               int64_t* pieces)
+               int64_t* met)
 {
     Cutter cutter = {&cells, {}, {}, 1, sink, 0};
     for (int32_t k = 0; k + 4 <= trapezoids.count; k += 4) {
@@ -510,7 +520,7 @@ int32_t cutAll(const Cells& cells, const PointBuffer& trapezoids, const GradedPi
         if (result != FLT_SUCCESS)
             return result;
     }
-    *pieces = cutter.pieces;
+    *met = cutter.met;
     return FLT_SUCCESS;
 }
 
@@ -564,8 +574,8 @@ int64_t cellCount(const Cells& cells)
     return 0;
 }
 
-// The cells of the finest coarsening whose pieces stay within the limit (or
-// the coarsest there is).
+// The cells of the finest coarsening whose meetings with the trapezoids stay
+// within the limit (or the coarsest there is).
 int32_t chooseCells(Cells* cells, const PointBuffer& trapezoids, double pixel, double tolerance)
 {
     const ClipBox bounds = boundsOfAll(trapezoids);
@@ -580,13 +590,29 @@ int32_t chooseCells(Cells* cells, const PointBuffer& trapezoids, double pixel, d
         previous = count;
         if (coarsest)
             return FLT_SUCCESS;
-        if (count > GRADED_PIECE_LIMIT)
+        if (count > GRADED_CELL_LIMIT)
             continue;
-        int64_t pieces = 0;
-        result = cutAll(*cells, trapezoids, nullptr, &pieces);
-        if (result != FLT_SUCCESS || pieces <= GRADED_PIECE_LIMIT + trapezoids.count / 4)
+        int64_t met = 0;
+        result = cutAll(*cells, trapezoids, nullptr, &met);
+        if (result != FLT_SUCCESS || met <= GRADED_CELL_LIMIT)
             return result;
     }
+}
+
+// Pieces paid from the load's budget: once it is spent, no more are handed out.
+constexpr int32_t UNPAID = 0;  // stops the cutting; the fill ends with 1
+
+struct PaidSink {
+    const GradedPieceSink* sink;
+    CgmWorkBudget* budget;
+};
+
+int32_t addPaidPiece(void* context, const Quad& piece, PackedRgb colour)
+{
+    const auto* paid = static_cast<const PaidSink*>(context);
+    if (!workBudgetCharge(paid->budget, WORK_PER_ITEM))
+        return UNPAID;
+    return paid->sink->piece(paid->sink->context, piece, colour);
 }
 
 }  // namespace
@@ -612,11 +638,16 @@ int32_t fillGradedEvenOdd(const GeoPoint* points, const int32_t* ends, int32_t c
     int32_t result = fillEvenOdd(points, ends, contours, PieceSink{keepTrapezoid, &trapezoids}, budget);
     Cells cells = {};
     cells.gradient = &gradient;
-    if (result == FLT_SUCCESS && trapezoids.count > 0)
+    const bool cutting = result == FLT_SUCCESS && trapezoids.count > 0 && !workBudgetExhausted(budget);
+    if (cutting)
         result = chooseCells(&cells, trapezoids, pixel, tolerance);
-    int64_t pieces = 0;
-    if (result == FLT_SUCCESS && trapezoids.count > 0)
-        result = cutAll(cells, trapezoids, &sink, &pieces);
+    PaidSink paid = {&sink, budget};
+    const GradedPieceSink paidSink = {addPaidPiece, &paid};
+    int64_t unused = 0;
+    if (cutting && result == FLT_SUCCESS)
+        result = cutAll(cells, trapezoids, &paidSink, &unused);
+    if (result == UNPAID)
+        result = FLT_SUCCESS;
     releaseCells(&cells);
     pointBufferFree(&trapezoids);
     return result;

@@ -33,9 +33,12 @@ struct Gradient {
     PackedRgb colours[GRADIENT_MAX_COLOURS];
 };
 
-// The most pieces one graded area is cut into, beyond one a trapezoid: past it
-// the bands (or cells) are taken two, four ... at a time, each in its mid colour.
-constexpr int32_t GRADED_PIECE_LIMIT = 1 << 16;
+// How many times, at most, the cells (bands, sectors of rings, squares) of one
+// graded area meet the trapezoids of its sweep: past it the cells are taken
+// two, four ... at a time, each in its mid colour, down to one a trapezoid.
+// A meeting gives at most three pieces.
+constexpr int32_t GRADED_CELL_LIMIT = 1 << 15;
+constexpr int32_t GRADED_PIECE_LIMIT = 3 * GRADED_CELL_LIMIT;
 
 struct GradedPieceSink {
     int32_t (*piece)(void* context, const Quad& piece, PackedRgb colour);
@@ -51,7 +54,7 @@ PackedRgb gradientColourAt(const Gradient& gradient, GeoPoint point);
 // (Parallel), rings of `tolerance`-flat sectors (Elliptical) or a grid of
 // cells (Triangular). A band spans one colour level per channel, or `pixel`
 // VDC where the colours change faster; neighbouring pieces differ by about
-// one level. The sweep pays from `budget` as fillEvenOdd does. 1, the sink's
+// one level. The sweep and every piece pay from `budget` as in fillEvenOdd. 1, the sink's
 // first other result, or FLT_ERR_NOMEM.
 int32_t fillGradedEvenOdd(const GeoPoint* points, const int32_t* ends, int32_t contours,
                           const Gradient& gradient, double pixel, double tolerance,

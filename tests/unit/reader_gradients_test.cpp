@@ -197,7 +197,7 @@ TEST_F(GradientTest, AHugeAreaStaysUnderThePieceLimit)
               FLT_SUCCESS);
     const size_t drawn = pieces().size();
     EXPECT_GT(drawn, 1000u);
-    EXPECT_LE(drawn, static_cast<size_t>(GRADED_PIECE_LIMIT + 2 * 210));
+    EXPECT_LE(drawn, static_cast<size_t>(GRADED_PIECE_LIMIT));
 }
 
 TEST_F(GradientTest, InterpolatedStyleWithoutAGradientFillsInTheFillColour)
