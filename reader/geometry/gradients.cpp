@@ -231,8 +231,7 @@ int32_t makeParallelCells(Cells* cells, const ClipBox& bounds, double pixel, int
     return makeBands(cells, low - spill, high + spill, length / pixel, coarsening);
 }
 
-int32_t makeEllipticalCells(Cells* cells, const ClipBox& bounds, double pixel, double tolerance,
-                            int64_t coarsening)
+int32_t makeEllipticalCells(Cells* cells, const ClipBox& bounds, double pixel, int64_t coarsening)
 {
     const Gradient& gradient = *cells->gradient;
     const GeoPoint& c = gradient.points[0];
@@ -244,8 +243,17 @@ int32_t makeEllipticalCells(Cells* cells, const ClipBox& bounds, double pixel, d
         reach = std::max(reach, ellipticalPosition(gradient, corner));
     const double largest = std::sqrt(dot(u, u) + dot(v, v));   // at least the frame's largest stretch
     const double smallest = std::fabs(cross(u, v)) / largest;  // at most its smallest
-    const double radius = std::fmax(reach * largest, tolerance);
-    const double sectors = std::ceil(PI / std::acos(std::fmax(0.0, 1 - tolerance / radius)));
+    // The rings reach past the farthest corner even with the fewest sectors' chords.
+    const double outer = reach / std::cos(PI / MIN_SECTORS) * (1 + 1.0 / 1024) + pixel / smallest;
+    const int32_t result = makeBands(cells, 0, outer, smallest / pixel, coarsening);
+    if (result != FLT_SUCCESS)
+        return result;
+    // The chords of a ring stray from its ellipse by at most half the narrowest
+    // band: by less than one colour level (or one pixel).
+    double narrowest = outer;
+    for (int32_t j = 0; j < cells->bandCount; ++j)
+        narrowest = std::min(narrowest, cells->breaks[j + 1] - cells->breaks[j]);
+    const double sectors = std::ceil(PI / std::acos(std::fmax(0.0, 1 - narrowest / (2 * outer))));
     cells->sectors = static_cast<int32_t>(
         std::clamp(sectors, static_cast<double>(MIN_SECTORS), static_cast<double>(MAX_SECTORS)));
     for (int32_t s = 0; s <= cells->sectors; ++s) {
@@ -253,9 +261,7 @@ int32_t makeEllipticalCells(Cells* cells, const ClipBox& bounds, double pixel, d
         cells->cosines[s] = std::cos(angle);
         cells->sines[s] = std::sin(angle);
     }
-    // The outer ring's chords pass outside the farthest corner.
-    const double outer = reach / std::cos(PI / cells->sectors) * (1 + 1.0 / 1024) + pixel / smallest;
-    return makeBands(cells, 0, outer, smallest / pixel, coarsening);
+    return FLT_SUCCESS;
 }
 
 // The largest change of any channel, in levels per VDC unit.
@@ -333,6 +339,16 @@ int32_t cutByEdge(const GeoPoint* in, int32_t count, GeoPoint a, GeoPoint b, dou
     return kept;
 }
 
+// Whether the polygon is a sliver of no area (a cell that only touches the trapezoid).
+bool withoutArea(const GeoPoint* corners, int32_t count, const ClipBox& cellBounds)
+{
+    double twice = 0;
+    for (int32_t i = 0; i < count; ++i)
+        twice += cross(corners[i], corners[(i + 1) % count]);
+    const double cellArea = (cellBounds.right - cellBounds.left) * (cellBounds.top - cellBounds.bottom);
+    return !(std::fabs(twice) > 1e-9 * cellArea);
+}
+
 int32_t cutCell(Cutter* cutter, const Quad& cell, PackedRgb colour)
 {
     if (placeOfBox(boundsOf(cell), cutter->trapezoidBounds) == BoxPlace::Outside)
@@ -349,7 +365,7 @@ int32_t cutCell(Cutter* cutter, const Quad& cell, PackedRgb colour)
         count = cutByEdge(corners, count, a, b, cutter->orientation, scratch);
         std::copy(scratch, scratch + count, corners);
     }
-    if (count < 3)
+    if (count < 3 || withoutArea(corners, count, boundsOf(cell)))
         return FLT_SUCCESS;
     ColouredSink coloured = {cutter->sink, colour};
     return addConvexCorners(corners, count, PieceSink{addColoured, &coloured});
@@ -434,10 +450,6 @@ int32_t cutElliptical(Cutter* cutter)
     }
     int32_t first = 0, last = 0;
     bandsMeeting(cells, nearestTo(inRings, 4), high, &first, &last);
-    if (cutter->sink == nullptr) {
-        cutter->met += static_cast<int64_t>(last - first + 1) * cells.sectors;
-        return FLT_SUCCESS;
-    }
     for (int32_t j = first; j <= last; ++j) {
         const double a = cells.breaks[j], b = cells.breaks[j + 1];
         for (int32_t s = 0; s < cells.sectors; ++s) {
@@ -445,6 +457,11 @@ int32_t cutElliptical(Cutter* cutter)
             const double c1 = cells.cosines[s + 1], s1 = cells.sines[s + 1];
             const Quad sector = {{alongFrame(c, u, v, a * c0, a * s0), alongFrame(c, u, v, b * c0, b * s0),
                                   alongFrame(c, u, v, b * c1, b * s1), alongFrame(c, u, v, a * c1, a * s1)}};
+            if (cutter->sink == nullptr) {
+                // Counting: the sectors whose box meets the trapezoid's.
+                cutter->met += placeOfBox(boundsOf(sector), cutter->trapezoidBounds) != BoxPlace::Outside;
+                continue;
+            }
             const int32_t result = cutCell(cutter, sector, cells.bandColours[j]);
             if (result != FLT_SUCCESS)
                 return result;
@@ -497,8 +514,7 @@ double signedArea(const Quad& quad)
 
 // Cuts every trapezoid (four points each in `trapezoids`) to the cells; with
 // no sink, only counts the cells each trapezoid meets.
-int32_t cutAll(const Cells& cells, const PointBuffer& trapezoids, const GradedPieceSink* sink,
-               int64_t* met)
+int32_t cutAll(const Cells& cells, const PointBuffer& trapezoids, const GradedPieceSink* sink, int64_t* met)
 {
     Cutter cutter = {&cells, {}, {}, 1, sink, 0};
     for (int32_t k = 0; k + 4 <= trapezoids.count; k += 4) {
@@ -546,13 +562,13 @@ ClipBox boundsOfAll(const PointBuffer& trapezoids)
     return bounds;
 }
 
-int32_t makeCells(Cells* cells, const ClipBox& bounds, double pixel, double tolerance, int64_t coarsening)
+int32_t makeCells(Cells* cells, const ClipBox& bounds, double pixel, int64_t coarsening)
 {
     switch (cells->gradient->kind) {
         case GradientKind::Parallel:
             return makeParallelCells(cells, bounds, pixel, coarsening);
         case GradientKind::Elliptical:
-            return makeEllipticalCells(cells, bounds, pixel, tolerance, coarsening);
+            return makeEllipticalCells(cells, bounds, pixel, coarsening);
         case GradientKind::Triangular:
             makeTriangularCells(cells, bounds, pixel, coarsening);
             return FLT_SUCCESS;
@@ -576,13 +592,13 @@ int64_t cellCount(const Cells& cells)
 
 // The cells of the finest coarsening whose meetings with the trapezoids stay
 // within the limit (or the coarsest there is).
-int32_t chooseCells(Cells* cells, const PointBuffer& trapezoids, double pixel, double tolerance)
+int32_t chooseCells(Cells* cells, const PointBuffer& trapezoids, double pixel, int64_t limit)
 {
     const ClipBox bounds = boundsOfAll(trapezoids);
     int64_t previous = -1;
     for (int64_t coarsening = 1;; coarsening *= 2) {
         releaseCells(cells);
-        int32_t result = makeCells(cells, bounds, pixel, tolerance, coarsening);
+        int32_t result = makeCells(cells, bounds, pixel, coarsening);
         if (result != FLT_SUCCESS)
             return result;
         const int64_t count = cellCount(*cells);
@@ -590,11 +606,11 @@ int32_t chooseCells(Cells* cells, const PointBuffer& trapezoids, double pixel, d
         previous = count;
         if (coarsest)
             return FLT_SUCCESS;
-        if (count > GRADED_CELL_LIMIT)
+        if (count > limit)
             continue;
         int64_t met = 0;
         result = cutAll(*cells, trapezoids, nullptr, &met);
-        if (result != FLT_SUCCESS || met <= GRADED_CELL_LIMIT)
+        if (result != FLT_SUCCESS || met <= limit)
             return result;
     }
 }
@@ -610,7 +626,7 @@ struct PaidSink {
 int32_t addPaidPiece(void* context, const Quad& piece, PackedRgb colour)
 {
     const auto* paid = static_cast<const PaidSink*>(context);
-    if (!workBudgetCharge(paid->budget, WORK_PER_ITEM))
+    if (!workBudgetCharge(paid->budget, GRADED_PIECE_WORK))
         return UNPAID;
     return paid->sink->piece(paid->sink->context, piece, colour);
 }
@@ -631,16 +647,19 @@ PackedRgb gradientColourAt(const Gradient& gradient, GeoPoint point)
 }
 
 int32_t fillGradedEvenOdd(const GeoPoint* points, const int32_t* ends, int32_t contours,
-                          const Gradient& gradient, double pixel, double tolerance,
-                          const GradedPieceSink& sink, CgmWorkBudget* budget)
+                          const Gradient& gradient, double pixel, const GradedPieceSink& sink,
+                          CgmWorkBudget* budget)
 {
     PointBuffer trapezoids = EMPTY_POINT_BUFFER;
     int32_t result = fillEvenOdd(points, ends, contours, PieceSink{keepTrapezoid, &trapezoids}, budget);
     Cells cells = {};
     cells.gradient = &gradient;
     const bool cutting = result == FLT_SUCCESS && trapezoids.count > 0 && !workBudgetExhausted(budget);
+    // Coarser cells where the budget left would not pay for the finest (two pieces a meeting).
+    const int64_t limit =
+        std::clamp<int64_t>(workBudgetLeft(budget) / (2 * GRADED_PIECE_WORK), 1, GRADED_CELL_LIMIT);
     if (cutting)
-        result = chooseCells(&cells, trapezoids, pixel, tolerance);
+        result = chooseCells(&cells, trapezoids, pixel, limit);
     PaidSink paid = {&sink, budget};
     const GradedPieceSink paidSink = {addPaidPiece, &paid};
     int64_t unused = 0;

@@ -39,6 +39,11 @@ struct Gradient {
 // A meeting gives at most three pieces.
 constexpr int32_t GRADED_CELL_LIMIT = 1 << 15;
 constexpr int32_t GRADED_PIECE_LIMIT = 3 * GRADED_CELL_LIMIT;
+// What a graded piece pays from the load's work budget: four items, for the
+// piece and the colour most pieces have of their own (a brush, and an
+// attribute wherever the picture is saved and read again). The cells are
+// coarsened further where the budget left would not pay for twice their meetings.
+constexpr int64_t GRADED_PIECE_WORK = 4 * WORK_PER_ITEM;
 
 struct GradedPieceSink {
     int32_t (*piece)(void* context, const Quad& piece, PackedRgb colour);
@@ -51,11 +56,12 @@ PackedRgb gradientColourAt(const Gradient& gradient, GeoPoint point);
 // Hands `sink` pieces that cover the even-odd interior of the contours (as
 // fillEvenOdd takes them) exactly, each in the gradient's colour at its
 // middle: the trapezoids of the sweep cut into bands across the gradient
-// (Parallel), rings of `tolerance`-flat sectors (Elliptical) or a grid of
-// cells (Triangular). A band spans one colour level per channel, or `pixel`
-// VDC where the colours change faster; neighbouring pieces differ by about
-// one level. The sweep and every piece pay from `budget` as in fillEvenOdd. 1, the sink's
-// first other result, or FLT_ERR_NOMEM.
+// (Parallel), rings of sectors whose chords stray by less than half a band
+// (Elliptical) or a grid of square cells (Triangular). A band or cell spans
+// one colour level per channel, or `pixel` VDC where the colours change
+// faster; neighbouring pieces differ by about one level. The sweep and every
+// piece pay from `budget` as in fillEvenOdd. 1, the sink's first other
+// result, or FLT_ERR_NOMEM.
 int32_t fillGradedEvenOdd(const GeoPoint* points, const int32_t* ends, int32_t contours,
-                          const Gradient& gradient, double pixel, double tolerance,
-                          const GradedPieceSink& sink, CgmWorkBudget* budget);
+                          const Gradient& gradient, double pixel, const GradedPieceSink& sink,
+                          CgmWorkBudget* budget);

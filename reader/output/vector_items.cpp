@@ -195,7 +195,7 @@ int32_t fillGraded(CgmVectorOutput* out, const Gradient& gradient, const PointBu
     SolidBrushes brushes;
     resetSolidBrushes(&brushes, out);
     return fillGradedEvenOdd(contours.points, contours.contourEnds, contours.contours, gradient,
-                             pictureSpan(out->picture) / PICTURE_PIXELS, pictureTolerance(out->picture),
+                             pictureSpan(out->picture) / PICTURE_PIXELS,
                              GradedPieceSink{addSolidPiece, &brushes}, out->budget);
 }
 

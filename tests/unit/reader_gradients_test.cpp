@@ -79,17 +79,31 @@ protected:
         return std::fabs(twice) / 2;
     }
 
-    // The colour of the piece nearest `point`.
-    PackedRgb colourNear(GeoPoint point)
+    static bool contains(const PolygonObject& polygon, GeoPoint point)
     {
-        const std::vector<Piece> found = pieces();
-        EXPECT_FALSE(found.empty());
-        const auto nearest =
-            std::min_element(found.begin(), found.end(), [&](const Piece& a, const Piece& b) {
-                return std::hypot(a.centre.x - point.x, a.centre.y - point.y) <
-                       std::hypot(b.centre.x - point.x, b.centre.y - point.y);
-            });
-        return nearest == found.end() ? 0 : nearest->colour;
+        bool below = false, above = false;
+        if (areaOf(polygon) == 0)
+            return false;
+        for (int32_t i = 0; i < 4; ++i) {
+            const VectorPoint& a = polygon.corners[i];
+            const VectorPoint& b = polygon.corners[(i + 1) % 4];
+            const double side = (b.x - a.x) * (point.y - a.y) - (b.y - a.y) * (point.x - a.x);
+            below = below || side < 0;
+            above = above || side > 0;
+        }
+        return !(below && above);
+    }
+
+    // The colour of the filled piece that holds `point`.
+    PackedRgb colourAt(GeoPoint point)
+    {
+        for (const PolygonObject& polygon : kernelDouble().polygons) {
+            const BrushDescriptor& brush = kernelDouble().brushes.at(static_cast<size_t>(polygon.brush));
+            if (brush.brush.style == BRUSH_SOLID && contains(polygon, point))
+                return brush.brush.colour;
+        }
+        ADD_FAILURE() << "no piece holds (" << point.x << ", " << point.y << ")";
+        return 0;
     }
 };
 
@@ -126,10 +140,10 @@ TEST_F(GradientTest, StagesPlaceTheirColoursAtTheirDesignators)
                       interpolation(1, {{8000, 0}}, {{0, 255, 0, 0}, {0.25, 0, 255, 0}, {1, 0, 0, 255}})},
                      {CGM_RECTANGLE, words({100, 0, 8100, 50})}}),
               FLT_SUCCESS);
-    EXPECT_LE(levelDifference(colourNear({100, 25}), packRgb(255, 0, 0)), 2);
-    EXPECT_LE(levelDifference(colourNear({2100, 25}), packRgb(0, 255, 0)), 2);
-    EXPECT_LE(levelDifference(colourNear({5100, 25}), packRgb(0, 128, 128)), 2);
-    EXPECT_LE(levelDifference(colourNear({8100, 25}), packRgb(0, 0, 255)), 2);
+    EXPECT_LE(levelDifference(colourAt({100, 25}), packRgb(255, 0, 0)), 2);
+    EXPECT_LE(levelDifference(colourAt({2100, 25}), packRgb(0, 255, 0)), 2);
+    EXPECT_LE(levelDifference(colourAt({5100, 25}), packRgb(0, 128, 128)), 2);
+    EXPECT_LE(levelDifference(colourAt({8100, 25}), packRgb(0, 0, 255)), 2);
 }
 
 TEST_F(GradientTest, EachFilledShapeTakesTheGradient)
@@ -175,7 +189,7 @@ TEST_F(GradientTest, EachFilledShapeTakesTheGradient)
                   FLT_SUCCESS);
         EXPECT_TRUE(kernelDouble().ellipses.empty());
         EXPECT_GT(pieces().size(), 20u);
-        EXPECT_LE(levelDifference(colourNear(c.at), c.expected), 6);
+        EXPECT_LE(levelDifference(colourAt(c.at), c.expected), 6);
         nextCase();
     }
 }
