@@ -6,6 +6,7 @@
 
 #include "cgm/elements.h"
 #include "cgm/param_cursor.h"
+#include "cgm/structured_record.h"
 #include "reader/core/handlers.h"
 
 namespace cgmtool {
@@ -13,7 +14,6 @@ namespace cgmtool {
 namespace {
 
 constexpr int32_t ENUM_BYTES = 2;
-constexpr int32_t SDR_STRING = 13, SDR_STRING_FIXED = 14;  // data types of a structured data record
 
 // The ISO 8632-1 names of an enumeration's or index's values, from `first` on.
 struct Names {
@@ -43,6 +43,7 @@ constexpr Names HORIZONTAL_ALIGNMENTS = {0, {"normal", "left", "centre", "right"
 constexpr Names VERTICAL_ALIGNMENTS = {0, {"normal", "top", "cap", "half", "base", "bottom", "continuous"}};
 constexpr Names EDGE_OUT_FLAGS = {0, {"invisible", "visible", "close invisible", "close visible"}};
 constexpr Names CELL_MODES = {0, {"run length", "packed"}};
+constexpr Names INHERITANCE_FLAGS = {0, {"state list", "application structure"}};
 constexpr Names LOCAL_PRECISIONS = {0, {"default"}};  // 0: the file's colour or colour index precision
 
 IntegerValue named(int64_t value, const Names* names)
@@ -113,6 +114,8 @@ constexpr Layout LAYOUTS[] = {
     {CGM_VDC_EXTENT, {point("from"), point("to")}},
     {CGM_CLIP_RECTANGLE, {point("from"), point("to")}},
     {CGM_CLIP_INDICATOR, {enumeration("", OFF_ON)}},
+    {CGM_BEGIN_APPLICATION_STRUCTURE,
+     {string("identifier"), string("type"), enumeration("inheritance", INHERITANCE_FLAGS)}},
     {CGM_CELL_ARRAY,
      {point("p"), point("q"), point("r"), integer("nx"), integer("ny"),
       integer("localColourPrecision", &LOCAL_PRECISIONS), enumeration("representationMode", CELL_MODES)},
@@ -275,6 +278,41 @@ void addPoints(std::vector<Field>& fields, CgmCursor cursor)
     addUnused(fields, cursor);
 }
 
+// NON-UNIFORM B-SPLINE and NON-UNIFORM RATIONAL B-SPLINE: the order and the
+// count, then, where the element holds them all, the control points, knots,
+// range and weights.
+void decodeSpline(std::vector<Field>& fields, const RawElement& element, bool rational)
+{
+    CgmCursor cursor = cursorOver(element);
+    const int32_t order = cgmReadInteger(&cursor);
+    const int32_t count = cgmReadInteger(&cursor);
+    if (cursor.overrun)
+        return;
+    fields.push_back({"order", IntegerValue{order, nullptr}});
+    fields.push_back({"count", IntegerValue{count, nullptr}});
+    if (order < 0 || count < 0 ||
+        splineParameterBytes(*element.precisions, order, count, rational) > cgmCursorRemaining(cursor)) {
+        addUnused(fields, cursor);
+        return;
+    }
+    PointsValue controls;
+    for (int32_t i = 0; i < count; ++i)
+        controls.points.push_back(pointValue(cgmReadPoint(&cursor)));
+    fields.push_back({"controlPoints", std::move(controls)});
+    const auto readReals = [&cursor](int32_t number) {
+        NumbersValue values;
+        for (int32_t i = 0; i < number; ++i)
+            values.values.push_back(static_cast<float>(cgmReadReal(&cursor)));
+        return values;
+    };
+    fields.push_back({"knots", readReals(order + count)});
+    fields.push_back({"start", NumberValue{static_cast<float>(cgmReadReal(&cursor))}});
+    fields.push_back({"end", NumberValue{static_cast<float>(cgmReadReal(&cursor))}});
+    if (rational)
+        fields.push_back({"weights", readReals(count)});
+    addUnused(fields, cursor);
+}
+
 // POLYGON SET: points, each followed by its edge-out flag, as the reader pairs them.
 void decodePolygonSet(std::vector<Field>& fields, const RawElement& element)
 {
@@ -402,28 +440,28 @@ void decodeSize(std::vector<Field>& fields, CgmElementCode code, const CgmReader
         fields.push_back({"", SizeValue{size.mode, named(size.mode, &SIZE_MODES).meaning, size.value}});
 }
 
-// The strings of a structured data record whose members are all strings (a
-// name, a link), as one string parameter holds it: each member a data type
-// (an index), a count (an integer) and its values. False for any other record.
-bool recordStrings(const std::string& record, const CgmPrecisions& precisions, StringsValue* strings)
+// The values of a structured data record (a name, a link, a region), each as
+// text; false where the record is not whole.
+bool recordValues(const std::string& record, const CgmPrecisions& precisions, StringsValue* values)
 {
-    CgmCursor cursor = {reinterpret_cast<const uint8_t*>(record.data()), static_cast<int32_t>(record.size()),
-                        0, &precisions, false};
-    while (cgmCursorRemaining(cursor) > 0) {
-        const int32_t type = cgmReadIndex(&cursor);
-        const int32_t count = cgmReadInteger(&cursor);
-        if (type != SDR_STRING && type != SDR_STRING_FIXED)
-            return false;
-        for (int32_t i = 0; i < count && !cursor.overrun; ++i)
-            strings->strings.push_back(readString(&cursor));
-        if (cursor.overrun)
-            return false;
+    CgmCursor cursor = cgmRecordCursor(reinterpret_cast<const uint8_t*>(record.data()),
+                                       static_cast<int32_t>(record.size()), precisions);
+    CgmRecordMember member;
+    int32_t read;
+    while ((read = cgmNextRecordMember(&cursor, &member)) == CGM_RECORD_MEMBER) {
+        CgmCursor memberValues = cgmMemberCursor(member, precisions);
+        for (int32_t i = 0; i < member.count; ++i) {
+            std::string text(static_cast<size_t>(member.length) + 32, '\0');
+            text.resize(static_cast<size_t>(cgmReadRecordValueText(&memberValues, member.type, text.data(),
+                                                                   static_cast<int32_t>(text.size()))));
+            values->strings.push_back(std::move(text));
+        }
     }
-    return true;
+    return read == CGM_RECORD_END;
 }
 
-// APPLICATION STRUCTURE ATTRIBUTE: its type and, where its data record holds
-// only strings, those; otherwise the record's size.
+// APPLICATION STRUCTURE ATTRIBUTE: its type and its data record's values, a
+// visibility as the reader reads it; the record's size where it is not whole.
 void decodeStructureAttribute(std::vector<Field>& fields, const RawElement& element)
 {
     CgmCursor cursor = cursorOver(element);
@@ -432,9 +470,14 @@ void decodeStructureAttribute(std::vector<Field>& fields, const RawElement& elem
     if (cursor.overrun || cgmCursorRemaining(cursor) != 0)
         return;
     fields.push_back({"type", TextValue{type}});
-    StringsValue strings;
-    if (recordStrings(record, *element.precisions, &strings))
-        fields.push_back({"data", std::move(strings)});
+    bool visible = false;
+    StringsValue values;
+    if (type == "visibility" &&
+        recordVisibility(reinterpret_cast<const uint8_t*>(record.data()), static_cast<int32_t>(record.size()),
+                         *element.precisions, &visible))
+        fields.push_back({"", IntegerValue{visible ? 1 : 0, visible ? "on" : "off"}});
+    else if (recordValues(record, *element.precisions, &values))
+        fields.push_back({"data", std::move(values)});
     else
         fields.push_back({"dataRecordBytes", IntegerValue{static_cast<int64_t>(record.size()), nullptr}});
 }
@@ -569,6 +612,10 @@ std::vector<Field> decodeParameters(const RawElement& element, const CgmReader& 
             }
             break;
         }
+        case cgmElementKey(CGM_NON_UNIFORM_B_SPLINE):
+        case cgmElementKey(CGM_NON_UNIFORM_RATIONAL_B_SPLINE):
+            decodeSpline(fields, element, code == CGM_NON_UNIFORM_RATIONAL_B_SPLINE);
+            break;
         case cgmElementKey(CGM_TEXT):
         case cgmElementKey(CGM_RESTRICTED_TEXT):
         case cgmElementKey(CGM_APPEND_TEXT):

@@ -51,6 +51,15 @@ int32_t readAppendText(CgmReader* r)
     return readText(r, CGM_APPEND_TEXT);
 }
 
+int32_t readNonRationalSpline(CgmReader* r)
+{
+    return readSpline(r, false);
+}
+int32_t readRationalSpline(CgmReader* r)
+{
+    return readSpline(r, true);
+}
+
 int32_t readDelimiter(CgmReader*)
 {
     return FLT_SUCCESS;
@@ -110,6 +119,8 @@ constexpr DispatchRow DISPATCH[] = {
     {CGM_ELLIPTICAL_ARC_CLOSE, readEllipticalArcClose},
     {CGM_CIRCULAR_ARC_CENTRE_REVERSED, readArcCentreReversed},
     {CGM_POLYBEZIER, readPolybezier},
+    {CGM_NON_UNIFORM_B_SPLINE, readNonRationalSpline},
+    {CGM_NON_UNIFORM_RATIONAL_B_SPLINE, readRationalSpline},
     {CGM_LINE_TYPE, readLineType},
     {CGM_LINE_WIDTH, readLineWidth},
     {CGM_LINE_COLOUR, readLineColour},
@@ -134,6 +145,11 @@ constexpr DispatchRow DISPATCH[] = {
     {CGM_EDGE_VISIBILITY, readEdgeVisibility},
     {CGM_PATTERN_TABLE, readPatternTable},
     {CGM_COLOUR_TABLE, readColourTable},
+    // Application structures.
+    {CGM_BEGIN_APPLICATION_STRUCTURE, readBeginStructure},
+    {CGM_BEGIN_APPLICATION_STRUCTURE_BODY, readBeginStructureBody},
+    {CGM_END_APPLICATION_STRUCTURE, readEndStructure},
+    {CGM_APPLICATION_STRUCTURE_ATTRIBUTE, readStructureAttribute},
     {CGM_FILL_REFERENCE_POINT, readFillReferencePoint},
     {CGM_INTERPOLATED_INTERIOR, readInterpolatedInterior},
 };
@@ -262,6 +278,7 @@ void cgmReaderReset(CgmReader* reader)
     resetClip(reader);
     cgmTextReset(&reader->text);
     reader->tileArray = CgmTileArray{};
+    resetStructures(reader);
     resetLook(reader);
     reader->scratch = EMPTY_POINT_BUFFER;
     reader->budget = workBudgetCreate();
@@ -333,8 +350,10 @@ int32_t cgmReaderParse(CgmReader* reader, int32_t file)
     }
     if (reader->infoOnly)
         return FLT_SUCCESS;
-    // A figure the file never ended is drawn as END FIGURE would draw it.
-    result = readEndFigure(reader);
+    // Structures and a figure the file never ended end as their END elements would end them.
+    result = endOpenStructures(reader);
+    if (result == FLT_SUCCESS)
+        result = readEndFigure(reader);
     return result != FLT_SUCCESS ? result : vkFinalize(&reader->vector);
 }
 

@@ -80,6 +80,28 @@
       "fax-coded rows with a run past the end of its row or a change behind the one before")          \
     X(FaxEndsEarly, 1, "fax-coded rows ending before the tile's last row")                            \
     X(FaxExtension, 1, "fax-coded rows in an extension (uncompressed) mode, which is not decoded")    \
+    /* Splines: NON-UNIFORM B-SPLINE and NON-UNIFORM RATIONAL B-SPLINE. */                            \
+    X(SplineShort, 1, "shorter than its order, count, control points, knots, range and weights")      \
+    X(SplineOrder, 1, "a spline order below 2 or above 32")                                           \
+    X(SplineFewPoints, 1, "fewer control points than its order")                                      \
+    X(SplineTooLarge, 1, "more control points at its order than the reader flattens")                 \
+    X(SplineNotFinite, 1, "a control point, knot, weight or range value that is not a number")        \
+    X(SplineKnotsDecrease, 1, "a knot below the one before it")                                       \
+    X(SplineWeightNotPositive, 1, "a weight of zero or below")                                        \
+    X(SplineEmptyRange, 1, "a parameter range that holds none of the curve")                          \
+    /* Application structures. */                                                                     \
+    X(StructureHeaderLayout, 1,                                                                       \
+      "not an identifier, a type and an inheritance flag of 0 or 1: opened without them")             \
+    X(StructuresTooDeep, 1, "inside more application structures than the 32 the reader keeps")        \
+    X(StructureNotOpen, 1, "no application structure is open")                                        \
+    X(StructureBodyNotAwaited, 1, "no application structure waits for its body")                      \
+    X(AttributeOutsideHeader, 1, "not between BEGIN APPLICATION STRUCTURE and its body")              \
+    X(AttributeLayout, 1, "not an attribute type and a data record")                                  \
+    X(RecordTooLong, 1, "a data record longer than the 4096 bytes the reader holds")                  \
+    X(RecordMalformed, 1,                                                                             \
+      "a data record whose members run past it, count below zero or are of a type not sized")         \
+    X(AttributeNotString, 1, "a name or layer name whose data record starts with no string")          \
+    X(VisibilityValue, 1, "a visibility other than off (0) or on (1)")                                \
     /* Interpolated interiors. */                                                                     \
     X(NotOnePoint, 1, "not one point")                                                                \
     X(InterpolationStyle, 1, "a style other than parallel, elliptical or triangular (1 to 3)")        \

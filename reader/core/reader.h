@@ -9,6 +9,7 @@
 #include "cgm/stream.h"
 #include "host/vector_records.h"
 #include "reader/core/faults.h"
+#include "reader/core/structures.h"
 #include "reader/geometry/geometry.h"
 #include "reader/geometry/point_buffer.h"
 #include "reader/geometry/work_budget.h"
@@ -119,12 +120,13 @@ struct CgmReader {
     CgmClipState clip;
     CgmTextState text;  // text attributes and the text under assembly
     CgmTileArray tileArray;
-    CgmLook look;          // what primitives are drawn with, as the attributes resolve
-    PointBuffer scratch;   // the outline of a filled area, a flattened curve
-    CgmWorkBudget budget;  // pays for flattened points and filled pieces, earned by the bytes read
-    CgmFault fault;        // why the current element was ignored or refused; None when applied
-    int32_t elementsRead;  // elements the reader has read so far
-    bool ended;            // END METAFILE has been read
+    CgmStructureState structures;  // the application structures open
+    CgmLook look;                  // what primitives are drawn with, as the attributes resolve
+    PointBuffer scratch;           // the outline of a filled area, a flattened curve
+    CgmWorkBudget budget;          // pays for flattened points and filled pieces, earned by the bytes read
+    CgmFault fault;                // why the current element was ignored or refused; None when applied
+    int32_t elementsRead;          // elements the reader has read so far
+    bool ended;                    // END METAFILE has been read
 
     // Where what is drawn goes: the vector, unless a caller sets `output`
     // to another consumer after cgmReaderOpen.

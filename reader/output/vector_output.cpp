@@ -338,9 +338,21 @@ int32_t endFigure(void* target, const CgmLook& look)
     return drawClosedArea(out, look, out->figure, nullptr);
 }
 
-constexpr CgmOutputOps VECTOR_OPS = {setExtent, setBackground, setClip,      prepare,   addLines,
-                                     addArea,   addPolygon,    addRectangle, addConic,  addText,
-                                     addCells,  addMarker,     beginFigure,  newRegion, endFigure};
+// The host's vector keeps no structures: their events change nothing.
+int32_t beginStructure(void*, const CgmStructure&)
+{
+    return FLT_SUCCESS;
+}
+
+int32_t endStructure(void*)
+{
+    return FLT_SUCCESS;
+}
+
+constexpr CgmOutputOps VECTOR_OPS = {setExtent,      setBackground, setClip,      prepare,   addLines,
+                                     addArea,        addPolygon,    addRectangle, addConic,  addText,
+                                     addCells,       addMarker,     beginFigure,  newRegion, endFigure,
+                                     beginStructure, endStructure};
 
 }  // namespace
 

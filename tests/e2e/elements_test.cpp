@@ -277,7 +277,16 @@ TEST(ElementsTest, DecodesAttributesAndPrimitivesInTheDefaultPrecisions)
         {CGM_CELL_ARRAY, Params().words({0, 0, 20, 10, 20, 0, 2, 1, 8, 1}).rgb(255, 0, 0).rgb(0, 0, 255),
          "p (0, 0), q (20, 10), r (20, 0), nx 2, ny 1, local colour precision 8, representation mode 1 "
          "(packed), cell bytes 6"},
-        {CGM_APPLICATION_STRUCTURE_ATTRIBUTE, roofLayer, "type \"layername\", data \"Roof\"  [skipped]"},
+        {CGM_BEGIN_APPLICATION_STRUCTURE, Params().string("g1").string("grobject").word(0),
+         "identifier \"g1\", type \"grobject\", inheritance 0 (state list)"},
+        // Outside a structure's header the reader ignores attributes; the listing still decodes them.
+        {CGM_APPLICATION_STRUCTURE_ATTRIBUTE, roofLayer, "type \"layername\", data \"Roof\"",
+         CgmFault::AttributeOutsideHeader},
+        {CGM_APPLICATION_STRUCTURE_ATTRIBUTE, Params().string("visibility").byte(6).words({5, 1, 0}),
+         "type \"visibility\", 0 (off)", CgmFault::AttributeOutsideHeader},
+        {CGM_APPLICATION_STRUCTURE_ATTRIBUTE,
+         Params().string("linkuri").byte(15).words({14, 2}).string("#a").string("A").words({6, 1, -3}),
+         "type \"linkuri\", data \"#a\", \"A\", \"-3\"", CgmFault::AttributeOutsideHeader},
         // A text's characters run past its count byte, to a zero byte, as the reader takes them.
         {CGM_TEXT, Params().point(5, 6).word(1).byte(2).raw({'A', 'B', 'C', 0, 'D', 'E'}),
          "position (5, 6), flag 1 (final), text \"ABC\""},
@@ -330,6 +339,24 @@ TEST(ElementsTest, DecodesAttributesAndPrimitivesInTheDeclaredRealPrecisions)
         {CGM_CELL_ARRAY, reals32({0, 0, 2.5f, 1, 2.5f, 0}).words({1, 1, 0, 0}).rgb(0, 255, 0),
          "p (0, 0), q (2.5, 1), r (2.5, 0), nx 1, ny 1, local colour precision 0 (default), "
          "representation mode 0 (run length), cell bytes 3"},
+        {CGM_NON_UNIFORM_RATIONAL_B_SPLINE,
+         Params()
+             .words({3, 3})
+             .raw(reals32({1, 0, 1, 1, 0, 1}).bytes)
+             .real64(0)
+             .real64(0)
+             .real64(0)
+             .real64(1)
+             .real64(1)
+             .real64(1)
+             .real64(0)
+             .real64(1)
+             .real64(1)
+             .real64(0.5)
+             .real64(1),
+         "order 3, count 3, 3 points: (1, 0) (1, 1) (0, 1), knots 6 values: 0 0 0 1 1 1, "
+         "start 0, end 1, weights 3 values: 1 0.5 1"},
+        {CGM_NON_UNIFORM_B_SPLINE, Params().words({1, 3}), "order 1, count 3", CgmFault::SplineOrder},
         // 16-bit VDC where the file declares 32-bit floats: not four VDC.
         {CGM_CHARACTER_ORIENTATION, Params().words({0, 1, 1, 0}), "00 00 00 01 00 01 00 00",
          CgmFault::NotFourVdc},

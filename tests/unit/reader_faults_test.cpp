@@ -7,6 +7,7 @@
 
 #include "cgm/stream.h"
 #include "tests/unit/reader_fixture.h"
+#include "tests/unit/structure_elements.h"
 
 namespace {
 
@@ -51,10 +52,36 @@ Bytes overlongPartitionedPolyline()
     return bytes;
 }
 
+// An order 2 spline through (0, 0) and (10, 10) in the default precisions
+// (16.16 fixed-point reals: a whole word, then a fraction word of 0), its
+// knots, start and end, and for a rational one its weights.
+Params lineSpline(std::initializer_list<int32_t> reals)
+{
+    Params params = words({2, 2, 0, 0, 10, 10});
+    for (const int32_t value : reals)
+        params.word(value).word(0);
+    return params;
+}
+
 struct FaultCase {
     Bytes metafile;
     bool allocationFails = false;  // the first allocation after the file is opened fails
 };
+
+// One structure more than the reader keeps open.
+Bytes structuresTooDeep()
+{
+    std::vector<Element> elements;
+    for (int32_t i = 0; i <= CGM_STRUCTURE_DEPTH; ++i)
+        elements.push_back(beginStructure("s" + std::to_string(i)));
+    return metafileOf(elements);
+}
+
+// A structure's header, then `attribute`.
+Bytes inHeader(const Element& attribute)
+{
+    return metafileOf({beginStructure("a"), attribute});
+}
 
 // One metafile for each fault.
 std::map<CgmFault, FaultCase> faultCases()
@@ -167,6 +194,27 @@ std::map<CgmFault, FaultCase> faultCases()
         {F::FaxExtension,
          {indexed({{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
                    {CGM_BITONAL_TILE, bitonalTile(2, fromBits("0000001111"))}})}},
+        // Splines.
+        {F::SplineShort, {metafileOf({{CGM_NON_UNIFORM_B_SPLINE, lineSpline({0, 0, 1, 1, 0})}})}},
+        {F::SplineOrder, {metafileOf({{CGM_NON_UNIFORM_B_SPLINE, words({1, 3})}})}},
+        {F::SplineFewPoints, {metafileOf({{CGM_NON_UNIFORM_B_SPLINE, words({3, 2})}})}},
+        {F::SplineTooLarge, {metafileOf({{CGM_NON_UNIFORM_RATIONAL_B_SPLINE, words({32, 20000})}})}},
+        {F::SplineKnotsDecrease, {metafileOf({{CGM_NON_UNIFORM_B_SPLINE, lineSpline({0, 1, 0, 1, 0, 1})}})}},
+        {F::SplineWeightNotPositive,
+         {metafileOf({{CGM_NON_UNIFORM_RATIONAL_B_SPLINE, lineSpline({0, 0, 1, 1, 0, 1, 1, 0})}})}},
+        {F::SplineEmptyRange, {metafileOf({{CGM_NON_UNIFORM_B_SPLINE, lineSpline({0, 0, 1, 1, 2, 3})}})}},
+        // Application structures.
+        {F::StructureHeaderLayout, {metafileOf({{CGM_BEGIN_APPLICATION_STRUCTURE, Params().string("a")}})}},
+        {F::StructuresTooDeep, {structuresTooDeep()}},
+        {F::StructureNotOpen, {metafileOf({END_STRUCTURE})}},
+        {F::StructureBodyNotAwaited, {metafileOf({beginStructure("a"), STRUCTURE_BODY, STRUCTURE_BODY})}},
+        {F::AttributeOutsideHeader, {metafileOf({visibility(0)})}},
+        {F::AttributeLayout, {inHeader({CGM_APPLICATION_STRUCTURE_ATTRIBUTE, Params().string("name")})}},
+        {F::RecordTooLong,
+         {inHeader(structureAttribute("name", recordOf(14, 1, Params().raw(Bytes(5000, 1)))))}},
+        {F::RecordMalformed, {inHeader(structureAttribute("name", recordOf(14, 5, Params().string("one"))))}},
+        {F::AttributeNotString, {inHeader(structureAttribute("layername", enumRecord(1)))}},
+        {F::VisibilityValue, {inHeader(visibility(2))}},
         // Interpolated interiors.
         {F::NotOnePoint, {metafileOf({{CGM_FILL_REFERENCE_POINT, words({1})}})}},
         {F::InterpolationStyle, {metafileOf({{INTERPOLATED, words({4, 10, 0, 0}).rgb(1, 2, 3)}})}},
@@ -186,6 +234,7 @@ std::map<CgmFault, FaultCase> faultCases()
 const std::map<CgmFault, const char*> DEFENSIVE = {
     {CgmFault::CellSizeNotNumber,
      "the parameter cursor reads an infinite or NaN real as 0, and fixed-point reals are finite"},
+    {CgmFault::SplineNotFinite, "the parameter cursor reads an infinite or NaN real or VDC as 0"},
 };
 
 // "VdcTypeUnknown, AfterEndMetafile".
