@@ -155,6 +155,8 @@ constexpr DispatchRow DISPATCH[] = {
     {CGM_CHARACTER_CODING_ANNOUNCER, readCharacterCodingAnnouncer},
     {CGM_CHARACTER_SET_INDEX, readCharacterSetIndex},
     {CGM_ALTERNATE_CHARACTER_SET_INDEX, readAlternateCharacterSetIndex},
+    {CGM_FILL_REFERENCE_POINT, readFillReferencePoint},
+    {CGM_INTERPOLATED_INTERIOR, readInterpolatedInterior},
 };
 
 constexpr int32_t CLASSES = 16;

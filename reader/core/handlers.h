@@ -137,6 +137,9 @@ int32_t readEdgeType(CgmReader* reader);
 int32_t readEdgeVisibility(CgmReader* reader);
 int32_t readMarkerType(CgmReader* reader);
 int32_t readHatchIndex(CgmReader* reader);
+// Interpolated interiors (reader/core/interpolated_interior.cpp).
+int32_t readFillReferencePoint(CgmReader* reader);
+int32_t readInterpolatedInterior(CgmReader* reader);
 // Patterns (reader/core/patterns.cpp). The brush's colour for the fill colour
 // `fill`: the current pattern's mean colour while the interior style is
 // pattern and the pattern is defined, else `fill`.

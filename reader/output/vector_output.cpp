@@ -40,16 +40,28 @@ int32_t addClippedRectangle(CgmVectorOutput* out, const CgmLook& look, const Pol
     return addPolylineClipped(out, quad.corners, 4, true, polygon.pen);
 }
 
-int32_t addRectangleToFigure(CgmVectorOutput* out, const PolygonObject& polygon)
+// The rectangle's corners as the one contour of `out->outline`.
+int32_t rectangleOutline(CgmVectorOutput* out, const PolygonObject& polygon)
 {
     PointBuffer* outline = &out->outline;
     pointBufferClear(outline);
     int32_t result = FLT_SUCCESS;
     for (int32_t i = 0; i < 4 && result == FLT_SUCCESS; ++i)
         result = pointBufferAppend(outline, {polygon.corners[i].x, polygon.corners[i].y});
-    if (result == FLT_SUCCESS)
-        result = pointBufferEndContour(outline);
-    return result == FLT_SUCCESS ? figureAddClosed(out, *outline) : result;
+    return result == FLT_SUCCESS ? pointBufferEndContour(outline) : result;
+}
+
+int32_t addRectangleToFigure(CgmVectorOutput* out, const PolygonObject& polygon)
+{
+    const int32_t result = rectangleOutline(out, polygon);
+    return result == FLT_SUCCESS ? figureAddClosed(out, out->outline) : result;
+}
+
+// A graded rectangle: a closed area of graded pieces, not one item.
+int32_t drawGradedRectangle(CgmVectorOutput* out, const CgmLook& look, const PolygonObject& polygon)
+{
+    const int32_t result = rectangleOutline(out, polygon);
+    return result == FLT_SUCCESS ? drawClosedArea(out, look, out->outline, nullptr) : result;
 }
 
 // Markers.
@@ -119,40 +131,6 @@ int32_t fontFor(CgmVectorOutput* out, FontChoice font, int32_t escapement, int32
 }
 
 // Cells.
-
-constexpr int32_t BRUSH_CACHE_SIZE = 256;
-
-// Solid brushes added for one cell image, by colour, so that pieces of one
-// colour share a brush (a brush lost from the cache is added again).
-struct CellBrushes {
-    CgmVectorOutput* out;
-    PackedRgb colour[BRUSH_CACHE_SIZE];
-    int32_t index[BRUSH_CACHE_SIZE];
-};
-
-// The solid brush of `colour`, added when the cache does not hold it; -1 when it cannot be added.
-int32_t brushFor(CellBrushes* brushes, PackedRgb colour)
-{
-    const uint32_t slot = (colour * 2654435761u) >> 24;  // 8 bits of a multiplicative hash
-    if (brushes->index[slot] >= 0 && brushes->colour[slot] == colour)
-        return brushes->index[slot];
-    const BrushDescriptor brush = {sizeof(BrushDescriptor), 1, {BRUSH_SOLID, colour, HATCH_HORIZONTAL}};
-    const int32_t index = vkAddBrush(brushes->out->objects.vector, &brush);
-    if (index >= 0) {
-        brushes->colour[slot] = colour;
-        brushes->index[slot] = index;
-    }
-    return index;
-}
-
-int32_t addCellPiece(void* context, const Quad& piece, PackedRgb colour)
-{
-    auto* brushes = static_cast<CellBrushes*>(context);
-    const int32_t brush = brushFor(brushes, colour);
-    if (brush < 0)
-        return FLT_ERR_NOMEM;
-    return addPieceClipped(brushes->out, piece, brushes->out->objects.nullPenIndex, brush);
-}
 
 // The operations.
 
@@ -249,6 +227,8 @@ int32_t addRectangle(void* target, const CgmLook& look, GeoPoint first, GeoPoint
     polygon.brush = out->objects.brushIndex;
     if (out->figureOpen)
         return addRectangleToFigure(out, polygon);
+    if (look.fill == AreaFill::Graded)
+        return drawGradedRectangle(out, look, polygon);
     switch (placeInClip(out, boxBetween(first, second))) {
         case BoxPlace::Inside:
             return vkAddPolygon(out->objects.vector, &polygon);
@@ -280,7 +260,7 @@ int32_t addConic(void* target, const CgmLook& look, const CgmConic& conic)
             return result;
     }
     ellipse.brush = out->objects.brushIndex;
-    if (conic.flattened)
+    if (conic.flattened || (conic.whole && look.fill == AreaFill::Graded))
         return addFlattenedEllipse(out, look, ellipse, conic.frame);
     return addEllipseClipped(out, look, ellipse, conic.frame);
 }
@@ -345,12 +325,10 @@ int32_t addCells(void* target, const CgmCellImage& cells)
     const int32_t result = ensureNullPen(&out->objects);
     if (result != FLT_SUCCESS)
         return result;
-    CellBrushes brushes;
-    brushes.out = out;
-    for (int32_t& index : brushes.index)
-        index = -1;
+    SolidBrushes brushes;
+    resetSolidBrushes(&brushes, out);
     return drawCellArray(cells.bytes, cells.length, cells.listOffset, cells.format, cells.frame, cells.colour,
-                         cells.context, CellPieceSink{addCellPiece, &brushes});
+                         cells.context, CellPieceSink{addSolidPiece, &brushes});
 }
 
 int32_t addMarker(void* target, const CgmLook& look, const MarkerShape& shape, GeoPoint centre)

@@ -262,7 +262,7 @@ TEST(ElementsTest, DecodesAttributesAndPrimitivesInTheDefaultPrecisions)
         {CGM_TEXT_ALIGNMENT, Params().words({2, 3, 0, 0x4000, 1, 0}),
          "horizontal 2 (centre), vertical 3 (half), continuous horizontal 0.25, continuous vertical 1"},
         {CGM_PATTERN_INDEX, Params().word(3), "3"},
-        {CGM_FILL_REFERENCE_POINT, Params().point(5, 6), "(5, 6)  [skipped]"},
+        {CGM_FILL_REFERENCE_POINT, Params().point(5, 6), "(5, 6)"},
         {CGM_PATTERN_SIZE, Params().words({0, 10, 20, 0}),
          "height vector (0, 10), width vector (20, 0)  [skipped]"},
         {CGM_POLYMARKER, Params().point(1, 2).point(3, 4), "2 points: (1, 2) (3, 4)"},
