@@ -134,6 +134,10 @@ constexpr DispatchRow DISPATCH[] = {
     {CGM_EDGE_VISIBILITY, readEdgeVisibility},
     {CGM_PATTERN_TABLE, readPatternTable},
     {CGM_COLOUR_TABLE, readColourTable},
+    // Protection regions.
+    {CGM_BEGIN_PROTECTION_REGION, readBeginProtectionRegion},
+    {CGM_END_PROTECTION_REGION, readEndProtectionRegion},
+    {CGM_PROTECTION_REGION_INDICATOR, readProtectionRegionIndicator},
 };
 
 constexpr int32_t CLASSES = 16;
@@ -260,6 +264,7 @@ void cgmReaderReset(CgmReader* reader)
     resetClip(reader);
     cgmTextReset(&reader->text);
     reader->tileArray = CgmTileArray{};
+    resetProtection(reader);
     resetLook(reader);
     reader->scratch = EMPTY_POINT_BUFFER;
     reader->fault = CgmFault::None;
@@ -330,6 +335,7 @@ int32_t cgmReaderParse(CgmReader* reader, int32_t file)
     if (reader->infoOnly)
         return FLT_SUCCESS;
     // A figure the file never ended is drawn as END FIGURE would draw it.
+    dropOpenRegionDefinition(reader);
     result = readEndFigure(reader);
     return result != FLT_SUCCESS ? result : vkFinalize(&reader->vector);
 }
@@ -340,5 +346,6 @@ void cgmReaderRelease(CgmReader* reader)
     vkFree(&reader->vector);
     pointBufferFree(&reader->scratch);
     cgmVectorOutputRelease(&reader->vectorOutput);
+    cgmRegionCollectorRelease(&reader->protection.collector);
     cgmReaderReset(reader);
 }

@@ -79,7 +79,13 @@
     X(FaxOutsideRow, 1,                                                                               \
       "fax-coded rows with a run past the end of its row or a change behind the one before")          \
     X(FaxEndsEarly, 1, "fax-coded rows ending before the tile's last row")                            \
-    X(FaxExtension, 1, "fax-coded rows in an extension (uncompressed) mode, which is not decoded")
+    X(FaxExtension, 1, "fax-coded rows in an extension (uncompressed) mode, which is not decoded")    \
+    /* Protection regions. */                                                                         \
+    X(RegionDefinitionOpen, 1, "inside the definition of another protection region")                  \
+    X(NoRegionDefinition, 1, "no BEGIN PROTECTION REGION before it: no region is defined")            \
+    X(TooManyRegions, 1, "a region index beyond the 16 different ones the reader keeps")              \
+    X(RegionTooLarge, 1, "a region of more than 4096 points: the region is not defined")              \
+    X(NotRegionIndicator, 1, "not a region index and an indicator of 1 (off), 2 (clip) or 3 (shield)")
 
 enum class CgmFault : int32_t {
     None,

@@ -12,6 +12,7 @@
 #include "reader/geometry/geometry.h"
 #include "reader/geometry/point_buffer.h"
 #include "reader/output/output.h"
+#include "reader/output/region_collector.h"
 #include "reader/output/vector_output.h"
 #include "reader/text/text_state.h"
 
@@ -104,6 +105,16 @@ struct CgmTileArray {
     int32_t nextTile;          // tiles read so far
 };
 
+// Protection regions (reader/core/protection.cpp): the region indices the
+// file has used (at most CGM_MAX_PROTECTION_REGIONS), and while a region is
+// being defined the collector that stands in for the output.
+struct CgmProtectionState {
+    int32_t indices[CGM_MAX_PROTECTION_REGIONS];
+    int32_t indexCount;
+    bool defining;  // after BEGIN PROTECTION REGION, until END PROTECTION REGION
+    CgmRegionCollector collector;
+};
+
 struct CgmReader {
     bool infoOnly;  // set by the caller: stops after VDC EXTENT
     CgmStream stream;
@@ -115,6 +126,7 @@ struct CgmReader {
     CgmClipState clip;
     CgmTextState text;  // text attributes and the text under assembly
     CgmTileArray tileArray;
+    CgmProtectionState protection;
     CgmLook look;          // what primitives are drawn with, as the attributes resolve
     PointBuffer scratch;   // the outline of a filled area, a flattened curve
     CgmFault fault;        // why the current element was ignored or refused; None when applied

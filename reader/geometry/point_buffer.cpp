@@ -63,6 +63,34 @@ int32_t pointBufferEndContour(PointBuffer* buffer)
     return FLT_SUCCESS;
 }
 
+int32_t pointBufferContinue(PointBuffer* buffer, const GeoPoint* points, int32_t count)
+{
+    const bool continues = buffer->count > contourStart(*buffer);
+    for (int32_t i = 0; i < count; ++i) {
+        const GeoPoint& last = buffer->points[buffer->count - 1];
+        if (i == 0 && continues && last.x == points[0].x && last.y == points[0].y)
+            continue;  // where the last run ended
+        const int32_t result = pointBufferAppend(buffer, points[i]);
+        if (result != FLT_SUCCESS)
+            return result;
+    }
+    return FLT_SUCCESS;
+}
+
+int32_t pointBufferAppendContours(PointBuffer* buffer, const PointBuffer& contours)
+{
+    int32_t result = pointBufferEndContour(buffer);
+    int32_t start = 0;
+    for (int32_t k = 0; k < contours.contours && result == FLT_SUCCESS; ++k) {
+        for (int32_t i = start; i < contours.contourEnds[k] && result == FLT_SUCCESS; ++i)
+            result = pointBufferAppend(buffer, contours.points[i]);
+        if (result == FLT_SUCCESS)
+            result = pointBufferEndContour(buffer);
+        start = contours.contourEnds[k];
+    }
+    return result;
+}
+
 void pointBufferClear(PointBuffer* buffer)
 {
     buffer->count = 0;

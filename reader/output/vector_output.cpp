@@ -359,9 +359,19 @@ int32_t endFigure(void* target, const CgmLook& look)
     return drawClosedArea(out, look, out->figure, nullptr);
 }
 
-constexpr CgmOutputOps VECTOR_OPS = {setExtent, setBackground, setClip,      prepare,   addLines,
-                                     addArea,   addPolygon,    addRectangle, addConic,  addText,
-                                     addCells,  addMarker,     beginFigure,  newRegion, endFigure};
+int32_t defineRegion(void* target, int32_t index, const PointBuffer& contours)
+{
+    return defineVectorRegion(&outputOf(target)->regions, index, contours);
+}
+
+void useRegion(void* target, int32_t index, CgmRegionUse use)
+{
+    useVectorRegion(&outputOf(target)->regions, index, use);
+}
+
+constexpr CgmOutputOps VECTOR_OPS = {setExtent,   setBackground, setClip,   prepare,      addLines, addArea,
+                                     addPolygon,  addRectangle,  addConic,  addText,      addCells, addMarker,
+                                     beginFigure, newRegion,     endFigure, defineRegion, useRegion};
 
 }  // namespace
 
@@ -377,12 +387,14 @@ void cgmVectorOutputReset(CgmVectorOutput* output, VectorHandle* vector)
     output->figureOpen = false;
     output->figure = EMPTY_POINT_BUFFER;
     output->outline = EMPTY_POINT_BUFFER;
+    resetVectorRegions(&output->regions);
 }
 
 void cgmVectorOutputRelease(CgmVectorOutput* output)
 {
     pointBufferFree(&output->figure);
     pointBufferFree(&output->outline);
+    releaseVectorRegions(&output->regions);
 }
 
 CgmOutput cgmVectorOutput(CgmVectorOutput* output)

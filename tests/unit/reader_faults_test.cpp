@@ -50,6 +50,26 @@ Bytes overlongPartitionedPolyline()
     return bytes;
 }
 
+// PROTECTION REGION INDICATOR for one more region index than the reader keeps.
+Bytes tooManyRegionIndices()
+{
+    std::vector<Element> elements;
+    for (int32_t index = 1; index <= CGM_MAX_PROTECTION_REGIONS + 1; ++index)
+        elements.push_back({CGM_PROTECTION_REGION_INDICATOR, words({index, 2})});
+    return metafileOf(elements);
+}
+
+// A region bounded by a polygon of one point more than a region holds.
+Bytes tooLargeRegion()
+{
+    Params polygon;
+    for (int32_t i = 0; i <= CGM_MAX_REGION_POINTS; ++i)
+        polygon.point(i, i % 2 == 0 ? 0 : 100);
+    return metafileOf({{CGM_BEGIN_PROTECTION_REGION, words({1})},
+                       {CGM_POLYGON, polygon},
+                       {CGM_END_PROTECTION_REGION, Params()}});
+}
+
 struct FaultCase {
     Bytes metafile;
     bool allocationFails = false;  // the first allocation after the file is opened fails
@@ -166,6 +186,14 @@ std::map<CgmFault, FaultCase> faultCases()
         {F::FaxExtension,
          {indexed({{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
                    {CGM_BITONAL_TILE, bitonalTile(2, fromBits("0000001111"))}})}},
+        // Protection regions.
+        {F::RegionDefinitionOpen,
+         {metafileOf(
+             {{CGM_BEGIN_PROTECTION_REGION, words({1})}, {CGM_BEGIN_PROTECTION_REGION, words({2})}})}},
+        {F::NoRegionDefinition, {metafileOf({{CGM_END_PROTECTION_REGION, Params()}})}},
+        {F::TooManyRegions, {tooManyRegionIndices()}},
+        {F::RegionTooLarge, {tooLargeRegion()}},
+        {F::NotRegionIndicator, {metafileOf({{CGM_PROTECTION_REGION_INDICATOR, words({1, 4})}})}},
     };
 }
 

@@ -1,0 +1,52 @@
+// Clipping to a polygon region: closed contours whose inside is given by the
+// even-odd rule (a protection region). What is kept is either the part inside
+// the region or the part outside it. Segments are cut where they cross the
+// contours; convex pieces are intersected with the region (or have it taken
+// away) and handed on as four-corner pieces again.
+#pragma once
+
+#include <cstdint>
+
+#include "reader/geometry/clipping.h"
+#include "reader/geometry/geometry.h"
+#include "reader/geometry/point_buffer.h"
+
+// A region to clip to: its contours (each closed), the box around them, and
+// which side of it is kept.
+struct RegionClip {
+    const PointBuffer* contours;
+    ClipBox bounds;
+    bool keepOutside;  // shield: what lies outside the region is kept
+};
+
+// Receives the visible parts of a segment one at a time; any result other than
+// 1 stops the producer, which returns that result.
+struct SegmentSink {
+    int32_t (*add)(void* context, GeoPoint a, GeoPoint b);
+    void* context;
+};
+
+// The box around every point of the contours (an empty box at 0, 0 for none).
+ClipBox contoursBounds(const PointBuffer& contours);
+
+// Whether `point` lies inside the contours by the even-odd rule.
+bool insideContours(const PointBuffer& contours, GeoPoint point);
+
+// Where a box lies against what the region keeps: Crossing when a contour
+// passes through the box.
+BoxPlace placeOfBoxInRegion(const ClipBox& box, const RegionClip& region);
+
+// Hands `sink` the parts of the segment a-b that the region keeps, in order
+// from a. `crossings` holds room for one value per point of the contours.
+int32_t clipSegmentToRegion(GeoPoint a, GeoPoint b, const RegionClip& region, double* crossings,
+                            const SegmentSink& sink);
+
+// Hands `sink` the part of the convex piece the region keeps, as pieces
+// covering it exactly. `scratch` and `cut` are working buffers of the caller.
+// 1, the sink's first other result, or FLT_ERR_NOMEM.
+int32_t clipPieceToRegion(const Quad& piece, const RegionClip& region, PointBuffer* scratch, PointBuffer* cut,
+                          const PieceSink& sink);
+
+// Where a box lies against two clips together: outside either is outside,
+// inside both is inside.
+BoxPlace combinedPlace(BoxPlace first, BoxPlace second);
