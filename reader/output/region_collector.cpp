@@ -118,8 +118,8 @@ int32_t addConic(void* target, const CgmLook&, const CgmConic& conic)
 {
     CgmRegionCollector* collector = collectorOf(target);
     PointBuffer* contours = &collector->contours;
-    if (!roomFor(collector, MAX_STEPS_PER_TURN + 1))
-        return FLT_SUCCESS;
+    if (!roomFor(collector, 0))
+        return FLT_SUCCESS;  // the flattening is bounded: its points are counted after
     if (conic.whole) {
         int32_t result = pointBufferEndContour(contours);
         if (result == FLT_SUCCESS)

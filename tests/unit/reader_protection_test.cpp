@@ -73,6 +73,36 @@ TEST_F(ProtectionTest, TheDefinitionDrawsNothingAndARegionClipsOnlyWhileItsIndic
     expectLines(kernelDouble().lines, {{-100, 100, 400, 100}, {0, 100, 200, 100}, {-100, 100, 400, 100}});
 }
 
+// A circle bounds a region as its flattened outline, an open polyline as the
+// contour it closes: the line y = 500 is kept where it crosses them.
+TEST_F(ProtectionTest, ClosedShapesAndOpenLinesBoundTheRegion)
+{
+    struct Case {
+        const char* name;
+        Element boundary;
+        float from, to;
+    };
+    const Case cases[] = {
+        {"circle", {CGM_CIRCLE, words({500, 500, 100})}, 400, 600},
+        {"open polyline", {CGM_POLYLINE, points({{100, 100}, {900, 100}, {500, 900}})}, 300, 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(parse({{CGM_BEGIN_PROTECTION_REGION, words({7})},
+                         c.boundary,
+                         {CGM_END_PROTECTION_REGION, Params()},
+                         indicator(CLIP),
+                         {CGM_POLYLINE, points({{0, 500}, {1000, 500}})}}),
+                  FLT_SUCCESS);
+        EXPECT_TRUE(kernelDouble().ellipses.empty());
+        ASSERT_EQ(kernelDouble().lines.size(), 1u);
+        EXPECT_NEAR(kernelDouble().lines[0].a.x, c.from, 0.01);
+        EXPECT_NEAR(kernelDouble().lines[0].b.x, c.to, 0.01);
+        EXPECT_EQ(kernelDouble().lines[0].a.y, 500.0f);
+        nextCase();
+    }
+}
+
 // A line across the triangle is cut where it crosses its edges; with the clip
 // rectangle too, only what both keep.
 TEST_F(ProtectionTest, LinesAreCutAtTheRegionsEdges)
