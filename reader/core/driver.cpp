@@ -254,7 +254,7 @@ int32_t readDefaultsReplacement(CgmReader* reader)
 void cgmReaderReset(CgmReader* reader)
 {
     cgmStreamReset(&reader->stream);
-    cgmVectorOutputReset(&reader->vectorOutput, &reader->vector);
+    cgmVectorOutputReset(&reader->vectorOutput, &reader->vector, &reader->budget);
     reader->output = cgmVectorOutput(&reader->vectorOutput);
     resetDeclarations(reader);
     reader->picture = CgmPictureLook{{}, {}, WHITE};
@@ -267,6 +267,7 @@ void cgmReaderReset(CgmReader* reader)
     resetProtection(reader);
     resetLook(reader);
     reader->scratch = EMPTY_POINT_BUFFER;
+    reader->budget = workBudgetCreate();
     reader->fault = CgmFault::None;
     reader->elementsRead = 0;
     reader->ended = false;
@@ -300,6 +301,7 @@ int32_t cgmReaderStep(CgmReader* reader, CgmStep* step)
     if (result != FLT_SUCCESS)
         return stopWith(step, readFailure(result));
     step->read = true;
+    workBudgetEarn(&reader->budget, stream.length);
     if (reader->elementsRead == 1 && !isBeginMetafile(stream))
         return stopWith(step, CgmFault::NotBeginMetafile);
 

@@ -61,7 +61,8 @@ int32_t readBeginProtectionRegion(CgmReader* reader)
     const int32_t index = cgmReadIndex(&cursor);
     if (!keepIndex(&protection, index))
         return failWith(reader, CgmFault::TooManyRegions);
-    cgmRegionCollectorStart(&protection.collector, reader->output, index, pictureTolerance(reader->picture));
+    cgmRegionCollectorStart(&protection.collector, reader->output, index,
+                            curveDetailOf(reader->picture, &reader->budget));
     reader->output = cgmRegionCollectorOutput(&protection.collector);
     protection.defining = true;
     return FLT_SUCCESS;

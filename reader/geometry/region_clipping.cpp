@@ -175,10 +175,12 @@ bool insideContours(const PointBuffer& contours, GeoPoint point)
     return inside;
 }
 
-BoxPlace placeOfBoxInRegion(const ClipBox& box, const RegionClip& region)
+BoxPlace placeOfBoxInRegion(const ClipBox& box, const RegionClip& region, CgmWorkBudget* budget)
 {
     if (placeOfBox(box, region.bounds) == BoxPlace::Outside)
         return region.keepOutside ? BoxPlace::Inside : BoxPlace::Outside;
+    if (!workBudgetCharge(budget, region.contours->count))
+        return BoxPlace::Outside;
     bool crossed = false;
     forEachEdge(*region.contours,
                 [&](GeoPoint a, GeoPoint b) { crossed = crossed || clipSegment(&a, &b, box); });
@@ -188,10 +190,12 @@ BoxPlace placeOfBoxInRegion(const ClipBox& box, const RegionClip& region)
 }
 
 int32_t clipSegmentToRegion(GeoPoint a, GeoPoint b, const RegionClip& region, double* crossings,
-                            const SegmentSink& sink)
+                            const SegmentSink& sink, CgmWorkBudget* budget)
 {
     if (placeOfBox(boxBetween(a, b), region.bounds) == BoxPlace::Outside)
         return region.keepOutside ? sink.add(sink.context, a, b) : FLT_SUCCESS;
+    if (!workBudgetCharge(budget, region.contours->count))
+        return FLT_SUCCESS;
     const GeoPoint d = minus(b, a);
     const int32_t count = crossingsOf(a, d, *region.contours, crossings);
     std::sort(crossings, crossings + count);
@@ -216,12 +220,12 @@ int32_t clipSegmentToRegion(GeoPoint a, GeoPoint b, const RegionClip& region, do
 }
 
 int32_t clipPieceToRegion(const Quad& piece, const RegionClip& region, PointBuffer* scratch, PointBuffer* cut,
-                          const PieceSink& sink)
+                          const PieceSink& sink, CgmWorkBudget* budget)
 {
     if (placeOfBox(boundsOf(piece), region.bounds) == BoxPlace::Outside)
         return region.keepOutside ? addPiece(sink, piece) : FLT_SUCCESS;
     const double area = signedArea(piece);
-    if (!(area != 0) || !std::isfinite(area))
+    if (!(area != 0) || !std::isfinite(area) || !workBudgetCharge(budget, region.contours->count))
         return FLT_SUCCESS;
     const double turn = area > 0 ? 1 : -1;
     // Inside: the region cut to the piece. Outside: the piece with that cut
@@ -246,7 +250,8 @@ int32_t clipPieceToRegion(const Quad& piece, const RegionClip& region, PointBuff
     if (region.keepOutside && cut->contours == 1)
         return addPiece(sink, piece);  // no part of the region within the piece
     SliverFilter filter = {sink, std::fabs(area) * SLIVER_SHARE};
-    return fillEvenOdd(cut->points, cut->contourEnds, cut->contours, PieceSink{addUnlessSliver, &filter});
+    return fillEvenOdd(cut->points, cut->contourEnds, cut->contours, PieceSink{addUnlessSliver, &filter},
+                       budget);
 }
 
 BoxPlace combinedPlace(BoxPlace first, BoxPlace second)

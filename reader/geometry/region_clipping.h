@@ -10,6 +10,7 @@
 #include "reader/geometry/clipping.h"
 #include "reader/geometry/geometry.h"
 #include "reader/geometry/point_buffer.h"
+#include "reader/geometry/work_budget.h"
 
 // A region to clip to: its contours (each closed), the box around them, and
 // which side of it is kept.
@@ -32,20 +33,26 @@ ClipBox contoursBounds(const PointBuffer& contours);
 // Whether `point` lies inside the contours by the even-odd rule.
 bool insideContours(const PointBuffer& contours, GeoPoint point);
 
+// The work below is paid from `budget` (null: no limit): one unit for each
+// edge of the region a box, segment or piece within its bounds is tested
+// against, as the sweep pays for the edges it visits. What cannot be paid
+// for is left out.
+
 // Where a box lies against what the region keeps: Crossing when a contour
 // passes through the box.
-BoxPlace placeOfBoxInRegion(const ClipBox& box, const RegionClip& region);
+BoxPlace placeOfBoxInRegion(const ClipBox& box, const RegionClip& region, CgmWorkBudget* budget);
 
 // Hands `sink` the parts of the segment a-b that the region keeps, in order
 // from a. `crossings` holds room for one value per point of the contours.
 int32_t clipSegmentToRegion(GeoPoint a, GeoPoint b, const RegionClip& region, double* crossings,
-                            const SegmentSink& sink);
+                            const SegmentSink& sink, CgmWorkBudget* budget);
 
 // Hands `sink` the part of the convex piece the region keeps, as pieces
-// covering it exactly. `scratch` and `cut` are working buffers of the caller.
-// 1, the sink's first other result, or FLT_ERR_NOMEM.
+// covering it exactly; its fill is paid from `budget` as fills are.
+// `scratch` and `cut` are working buffers of the caller. 1, the sink's first
+// other result, or FLT_ERR_NOMEM.
 int32_t clipPieceToRegion(const Quad& piece, const RegionClip& region, PointBuffer* scratch, PointBuffer* cut,
-                          const PieceSink& sink);
+                          const PieceSink& sink, CgmWorkBudget* budget);
 
 // Where a box lies against two clips together: outside either is outside,
 // inside both is inside.

@@ -123,14 +123,14 @@ int32_t addConic(void* target, const CgmLook&, const CgmConic& conic)
     if (conic.whole) {
         int32_t result = pointBufferEndContour(contours);
         if (result == FLT_SUCCESS)
-            result = appendConicArc(conic.frame, 0, FULL_TURN, collector->tolerance, contours);
+            result = appendConicArc(conic.frame, 0, FULL_TURN, collector->detail, contours);
         return checkSize(collector, result == FLT_SUCCESS ? pointBufferEndContour(contours) : result);
     }
     const ConicFrame turned = counterClockwiseFrame(conic.frame);
     double from = 0, sweep = 0;
     if (!arcThrough(turned, conic.start, conic.end, &from, &sweep))
         return FLT_SUCCESS;
-    return checkSize(collector, appendConicArc(turned, from, sweep, collector->tolerance, contours));
+    return checkSize(collector, appendConicArc(turned, from, sweep, collector->detail, contours));
 }
 
 int32_t ignoreText(void*, const CgmTextRun&)
@@ -167,11 +167,11 @@ constexpr CgmOutputOps COLLECTOR_OPS = {
 }  // namespace
 
 void cgmRegionCollectorStart(CgmRegionCollector* collector, CgmOutput drawing, int32_t index,
-                             double tolerance)
+                             const CurveDetail& detail)
 {
     collector->drawing = drawing;
     collector->index = index;
-    collector->tolerance = tolerance;
+    collector->detail = detail;
     pointBufferClear(&collector->contours);
     collector->tooLarge = false;
 }

@@ -9,20 +9,21 @@
 
 #include <cstdint>
 
+#include "reader/geometry/curves.h"
 #include "reader/geometry/point_buffer.h"
 #include "reader/output/output.h"
 
 struct CgmRegionCollector {
-    CgmOutput drawing;  // the output it stands in for
-    int32_t index;      // of the region being defined
-    double tolerance;   // for flattening ellipses and arcs
+    CgmOutput drawing;   // the output it stands in for
+    int32_t index;       // of the region being defined
+    CurveDetail detail;  // for flattening ellipses and arcs
     PointBuffer contours;
     bool tooLarge;  // more than CGM_MAX_REGION_POINTS points: no region
 };
 
 // Starts collecting region `index`; the collector's output stands in for `drawing`.
 void cgmRegionCollectorStart(CgmRegionCollector* collector, CgmOutput drawing, int32_t index,
-                             double tolerance);
+                             const CurveDetail& detail);
 // Ends the last contour. 1, or FLT_ERR_NOMEM.
 int32_t cgmRegionCollectorFinish(CgmRegionCollector* collector);
 // Frees the contours.

@@ -114,7 +114,7 @@ int32_t addPieceToTarget(void* context, const Quad& piece)
     CgmVectorOutput* out = static_cast<PieceTarget*>(context)->out;
     if (!regionsInUse(out->regions))
         return addPieceInClipBox(context, piece);
-    return clipPieceToRegions(&out->regions, piece, PieceSink{addPieceInClipBox, context});
+    return clipPieceToRegions(&out->regions, piece, PieceSink{addPieceInClipBox, context}, out->budget);
 }
 
 struct LineTarget {
@@ -190,7 +190,7 @@ BoxPlace placeInClip(const CgmVectorOutput* out, const ClipBox& bounds)
     const BoxPlace place = out->clip.on ? placeOfBox(bounds, out->clip.box) : BoxPlace::Inside;
     if (place == BoxPlace::Outside || !regionsInUse(out->regions))
         return place;
-    return combinedPlace(place, placeInRegions(out->regions, bounds));
+    return combinedPlace(place, placeInRegions(out->regions, bounds, out->budget));
 }
 
 VectorPoint vectorPointOf(GeoPoint point)
@@ -220,7 +220,7 @@ int32_t addLineClipped(CgmVectorOutput* out, GeoPoint a, GeoPoint b, int32_t pen
     LineTarget target = {out, pen};
     if (!regionsInUse(out->regions))
         return addLineInClipBox(&target, a, b);
-    return clipSegmentToRegions(&out->regions, a, b, SegmentSink{addLineInClipBox, &target});
+    return clipSegmentToRegions(&out->regions, a, b, SegmentSink{addLineInClipBox, &target}, out->budget);
 }
 
 int32_t addPolylineClipped(CgmVectorOutput* out, const GeoPoint* points, int32_t count, bool closed,
@@ -256,7 +256,7 @@ int32_t fillContours(CgmVectorOutput* out, const CgmLook& look, const PointBuffe
         return FLT_ERR_NOMEM;
     PieceTarget target = {out, out->objects.nullPenIndex, out->objects.brushIndex};
     return fillEvenOdd(contours.points, contours.contourEnds, contours.contours,
-                       PieceSink{addPieceToTarget, &target});
+                       PieceSink{addPieceToTarget, &target}, out->budget);
 }
 
 // A closed area outside a figure: filled as the interior style says, its
@@ -290,7 +290,7 @@ int32_t addFlattenedEllipse(CgmVectorOutput* out, const CgmLook& look, const Ell
         return FLT_SUCCESS;
     PointBuffer* outline = &out->outline;
     pointBufferClear(outline);
-    int32_t result = appendConicArc(turned, from, sweep, pictureTolerance(out->picture), outline);
+    int32_t result = appendConicArc(turned, from, sweep, curveDetailOf(out->picture, out->budget), outline);
     if (result == FLT_SUCCESS)
         result = pointBufferEndContour(outline);
     if (result != FLT_SUCCESS)

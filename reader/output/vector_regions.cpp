@@ -49,6 +49,7 @@ struct Stage {
     CgmVectorRegions* regions;
     int32_t stage;
     Sink last;
+    CgmWorkBudget* budget;
 };
 
 int32_t segmentStage(void* context, GeoPoint a, GeoPoint b)
@@ -57,8 +58,9 @@ int32_t segmentStage(void* context, GeoPoint a, GeoPoint b)
     if (stage->stage == stage->regions->inUseCount)
         return stage->last.add(stage->last.context, a, b);
     CgmVectorRegion& region = stage->regions->regions[stage->regions->inUse[stage->stage]];
-    Stage<SegmentSink> next = {stage->regions, stage->stage + 1, stage->last};
-    return clipSegmentToRegion(a, b, clipOf(region), region.crossings, SegmentSink{segmentStage, &next});
+    Stage<SegmentSink> next = {stage->regions, stage->stage + 1, stage->last, stage->budget};
+    return clipSegmentToRegion(a, b, clipOf(region), region.crossings, SegmentSink{segmentStage, &next},
+                               stage->budget);
 }
 
 int32_t pieceStage(void* context, const Quad& piece)
@@ -67,9 +69,9 @@ int32_t pieceStage(void* context, const Quad& piece)
     if (stage->stage == stage->regions->inUseCount)
         return addPiece(stage->last, piece);
     CgmVectorRegion& region = stage->regions->regions[stage->regions->inUse[stage->stage]];
-    Stage<PieceSink> next = {stage->regions, stage->stage + 1, stage->last};
+    Stage<PieceSink> next = {stage->regions, stage->stage + 1, stage->last, stage->budget};
     return clipPieceToRegion(piece, clipOf(region), &region.scratch, &region.cut,
-                             PieceSink{pieceStage, &next});
+                             PieceSink{pieceStage, &next}, stage->budget);
 }
 
 }  // namespace
@@ -133,22 +135,25 @@ void useVectorRegion(CgmVectorRegions* regions, int32_t index, CgmRegionUse use)
     listInUse(regions);
 }
 
-BoxPlace placeInRegions(const CgmVectorRegions& regions, const ClipBox& box)
+BoxPlace placeInRegions(const CgmVectorRegions& regions, const ClipBox& box, CgmWorkBudget* budget)
 {
     BoxPlace place = BoxPlace::Inside;
     for (int32_t i = 0; i < regions.inUseCount && place != BoxPlace::Outside; ++i)
-        place = combinedPlace(place, placeOfBoxInRegion(box, clipOf(regions.regions[regions.inUse[i]])));
+        place =
+            combinedPlace(place, placeOfBoxInRegion(box, clipOf(regions.regions[regions.inUse[i]]), budget));
     return place;
 }
 
-int32_t clipSegmentToRegions(CgmVectorRegions* regions, GeoPoint a, GeoPoint b, const SegmentSink& sink)
+int32_t clipSegmentToRegions(CgmVectorRegions* regions, GeoPoint a, GeoPoint b, const SegmentSink& sink,
+                             CgmWorkBudget* budget)
 {
-    Stage<SegmentSink> first = {regions, 0, sink};
+    Stage<SegmentSink> first = {regions, 0, sink, budget};
     return segmentStage(&first, a, b);
 }
 
-int32_t clipPieceToRegions(CgmVectorRegions* regions, const Quad& piece, const PieceSink& sink)
+int32_t clipPieceToRegions(CgmVectorRegions* regions, const Quad& piece, const PieceSink& sink,
+                           CgmWorkBudget* budget)
 {
-    Stage<PieceSink> first = {regions, 0, sink};
+    Stage<PieceSink> first = {regions, 0, sink, budget};
     return pieceStage(&first, piece);
 }

@@ -40,7 +40,10 @@ inline bool regionsInUse(const CgmVectorRegions& regions)
 }
 
 // Where a box lies against what every region in use keeps.
-BoxPlace placeInRegions(const CgmVectorRegions& regions, const ClipBox& box);
-// What the regions in use keep of a segment or of a convex piece, handed to `sink`.
-int32_t clipSegmentToRegions(CgmVectorRegions* regions, GeoPoint a, GeoPoint b, const SegmentSink& sink);
-int32_t clipPieceToRegions(CgmVectorRegions* regions, const Quad& piece, const PieceSink& sink);
+BoxPlace placeInRegions(const CgmVectorRegions& regions, const ClipBox& box, CgmWorkBudget* budget);
+// What the regions in use keep of a segment or of a convex piece, handed to
+// `sink`; the work is paid from `budget` (reader/geometry/region_clipping.h).
+int32_t clipSegmentToRegions(CgmVectorRegions* regions, GeoPoint a, GeoPoint b, const SegmentSink& sink,
+                             CgmWorkBudget* budget);
+int32_t clipPieceToRegions(CgmVectorRegions* regions, const Quad& piece, const PieceSink& sink,
+                           CgmWorkBudget* budget);

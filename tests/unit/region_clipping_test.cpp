@@ -32,7 +32,8 @@ struct Cut {
     GeoPoint a, b;
 };
 
-std::vector<Cut> cutSegment(const PointBuffer& region, bool keepOutside, GeoPoint a, GeoPoint b)
+std::vector<Cut> cutSegment(const PointBuffer& region, bool keepOutside, GeoPoint a, GeoPoint b,
+                            CgmWorkBudget* budget = nullptr)
 {
     std::vector<Cut> cuts;
     std::vector<double> crossings(static_cast<size_t>(region.count));
@@ -42,7 +43,7 @@ std::vector<Cut> cutSegment(const PointBuffer& region, bool keepOutside, GeoPoin
                                   return FLT_SUCCESS;
                               },
                               &cuts};
-    EXPECT_EQ(clipSegmentToRegion(a, b, clip, crossings.data(), sink), FLT_SUCCESS);
+    EXPECT_EQ(clipSegmentToRegion(a, b, clip, crossings.data(), sink, budget), FLT_SUCCESS);
     return cuts;
 }
 
@@ -99,6 +100,21 @@ TEST_F(RegionClippingTest, SegmentsAreCutWhereTheyCrossTheContours)
     }
 }
 
+// Each segment within the region's bounds pays one unit an edge; once the
+// budget cannot pay, it is left out. One beyond the bounds costs nothing.
+TEST_F(RegionClippingTest, TheWorkIsPaidFromTheBudget)
+{
+    PointBuffer region = bufferOf(DIAMOND);
+    CgmWorkBudget budget = {10, 0};
+    EXPECT_EQ(cutSegment(region, false, {0, 50}, {100, 50}, &budget).size(), 1u);
+    EXPECT_EQ(cutSegment(region, false, {0, 50}, {100, 50}, &budget).size(), 1u);
+    EXPECT_EQ(budget.spent, 8);
+    EXPECT_EQ(cutSegment(region, true, {200, 0}, {300, 0}, &budget).size(), 1u);
+    EXPECT_TRUE(cutSegment(region, true, {0, 50}, {100, 50}, &budget).empty()) << "not paid for";
+    EXPECT_EQ(budget.spent, 8);
+    pointBufferFree(&region);
+}
+
 // A piece over the hole and across the square's side, and a slanted one
 // within it: the pieces do not overlap and cover exactly what is kept.
 TEST_F(RegionClippingTest, PiecesCoverExactlyWhatTheRegionKeeps)
@@ -113,7 +129,7 @@ TEST_F(RegionClippingTest, PiecesCoverExactlyWhatTheRegionKeeps)
             SCOPED_TRACE(keepOutside);
             PieceList list;
             const RegionClip clip = {&region, contoursBounds(region), keepOutside};
-            ASSERT_EQ(clipPieceToRegion(piece, clip, &scratch, &cut, list.sink()), FLT_SUCCESS);
+            ASSERT_EQ(clipPieceToRegion(piece, clip, &scratch, &cut, list.sink(), nullptr), FLT_SUCCESS);
             int mismatches = 0, covered = 0;
             for (int i = 0; i < 100; ++i) {
                 for (int j = 0; j < 100; ++j) {
