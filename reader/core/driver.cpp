@@ -51,6 +51,15 @@ int32_t readAppendText(CgmReader* r)
     return readText(r, CGM_APPEND_TEXT);
 }
 
+int32_t readNonRationalSpline(CgmReader* r)
+{
+    return readSpline(r, false);
+}
+int32_t readRationalSpline(CgmReader* r)
+{
+    return readSpline(r, true);
+}
+
 int32_t readDelimiter(CgmReader*)
 {
     return FLT_SUCCESS;
@@ -110,6 +119,8 @@ constexpr DispatchRow DISPATCH[] = {
     {CGM_ELLIPTICAL_ARC_CLOSE, readEllipticalArcClose},
     {CGM_CIRCULAR_ARC_CENTRE_REVERSED, readArcCentreReversed},
     {CGM_POLYBEZIER, readPolybezier},
+    {CGM_NON_UNIFORM_B_SPLINE, readNonRationalSpline},
+    {CGM_NON_UNIFORM_RATIONAL_B_SPLINE, readRationalSpline},
     {CGM_LINE_TYPE, readLineType},
     {CGM_LINE_WIDTH, readLineWidth},
     {CGM_LINE_COLOUR, readLineColour},
