@@ -354,13 +354,30 @@ Bytes busyDrawing()
     return builder.bytes();
 }
 
-Bytes colourfulPlot()
+// Protection region 1, a disc of radius side / 3 about the middle with a
+// square hole, clipping what follows.
+void clipToDiscWithHole(MetafileBuilder& builder, int32_t side)
+{
+    const int32_t middle = side / 2, hole = side / 10;
+    builder.element(CGM_BEGIN_PROTECTION_REGION, Params().word(1));
+    builder.element(CGM_CIRCLE, Params().point(middle, middle).word(side / 3));
+    builder.polygon({{middle - hole, middle - hole},
+                     {middle + hole, middle - hole},
+                     {middle + hole, middle + hole},
+                     {middle - hole, middle + hole}});
+    builder.element(CGM_END_PROTECTION_REGION);
+    builder.element(CGM_PROTECTION_REGION_INDICATOR, Params().words({1, 2}));
+}
+
+Bytes colourfulPlot(PlotRegion region)
 {
     constexpr int32_t SIDE = 30000, POLYLINES = 6300, SEGMENTS = 35;
     constexpr int32_t RECTANGLES = 1300, CIRCLES = 900, TEXTS = 460;
     Random random(1313);
     MetafileBuilder builder;
     builder.standardHead(SIDE, SIDE);
+    if (region == PlotRegion::Clip)
+        clipToDiscWithHole(builder, SIDE);
     builder.element(CGM_INTERIOR_STYLE, Params().word(1));  // INTERIOR STYLE solid
     for (int32_t i = 0; i < POLYLINES; ++i) {
         builder.element(CGM_LINE_COLOUR,

@@ -26,8 +26,10 @@ Bytes busyDrawing();
 
 // A colourful plot of about 1 MB: 6 300 random-walk polylines of 35 segments,
 // each in a colour of its own, 1 300 filled rectangles, 900 filled circles and
-// 460 texts (about 220 000 objects).
-Bytes colourfulPlot();
+// 460 texts (about 220 000 objects). In `region`: clipped to a protection
+// region, a disc across most of the picture with a square hole.
+enum class PlotRegion { None, Clip };
+Bytes colourfulPlot(PlotRegion region = PlotRegion::None);
 
 // A fill-heavy metafile of about `targetBytes` bytes, as clip art is: filled
 // POLYGONs with wavy outlines of 20 to 90 vertices, self-intersecting stars and

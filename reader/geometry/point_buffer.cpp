@@ -28,6 +28,11 @@ int32_t grow(void** items, int32_t used, int32_t* capacity, uint32_t size)
     return FLT_SUCCESS;
 }
 
+bool samePoint(const GeoPoint& a, const GeoPoint& b)
+{
+    return a.x == b.x && a.y == b.y;
+}
+
 int32_t contourStart(const PointBuffer& buffer)
 {
     return buffer.contours == 0 ? 0 : buffer.contourEnds[buffer.contours - 1];
@@ -67,8 +72,7 @@ int32_t pointBufferContinue(PointBuffer* buffer, const GeoPoint* points, int32_t
 {
     const bool continues = buffer->count > contourStart(*buffer);
     for (int32_t i = 0; i < count; ++i) {
-        const GeoPoint& last = buffer->points[buffer->count - 1];
-        if (i == 0 && continues && last.x == points[0].x && last.y == points[0].y)
+        if (i == 0 && continues && samePoint(pointBufferLast(*buffer), points[0]))
             continue;  // where the last run ended
         const int32_t result = pointBufferAppend(buffer, points[i]);
         if (result != FLT_SUCCESS)

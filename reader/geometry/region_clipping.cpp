@@ -36,6 +36,12 @@ void forEachEdge(const PointBuffer& contours, Edge edge)
     }
 }
 
+bool payForEdges(CgmWorkBudget* budget, const PointBuffer& contours)
+{
+    return workBudgetCharge(budget,
+                            (int64_t{contours.count} + REGION_EDGES_PER_UNIT - 1) / REGION_EDGES_PER_UNIT);
+}
+
 bool keptAt(const RegionClip& region, GeoPoint point)
 {
     return insideContours(*region.contours, point) != region.keepOutside;
@@ -179,7 +185,7 @@ BoxPlace placeOfBoxInRegion(const ClipBox& box, const RegionClip& region, CgmWor
 {
     if (placeOfBox(box, region.bounds) == BoxPlace::Outside)
         return region.keepOutside ? BoxPlace::Inside : BoxPlace::Outside;
-    if (!workBudgetCharge(budget, region.contours->count))
+    if (!payForEdges(budget, *region.contours))
         return BoxPlace::Outside;
     bool crossed = false;
     forEachEdge(*region.contours,
@@ -194,7 +200,7 @@ int32_t clipSegmentToRegion(GeoPoint a, GeoPoint b, const RegionClip& region, do
 {
     if (placeOfBox(boxBetween(a, b), region.bounds) == BoxPlace::Outside)
         return region.keepOutside ? sink.add(sink.context, a, b) : FLT_SUCCESS;
-    if (!workBudgetCharge(budget, region.contours->count))
+    if (!payForEdges(budget, *region.contours))
         return FLT_SUCCESS;
     const GeoPoint d = minus(b, a);
     const int32_t count = crossingsOf(a, d, *region.contours, crossings);
@@ -225,7 +231,7 @@ int32_t clipPieceToRegion(const Quad& piece, const RegionClip& region, PointBuff
     if (placeOfBox(boundsOf(piece), region.bounds) == BoxPlace::Outside)
         return region.keepOutside ? addPiece(sink, piece) : FLT_SUCCESS;
     const double area = signedArea(piece);
-    if (!(area != 0) || !std::isfinite(area) || !workBudgetCharge(budget, region.contours->count))
+    if (!(area != 0) || !std::isfinite(area) || !payForEdges(budget, *region.contours))
         return FLT_SUCCESS;
     const double turn = area > 0 ? 1 : -1;
     // Inside: the region cut to the piece. Outside: the piece with that cut

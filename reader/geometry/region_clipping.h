@@ -33,10 +33,12 @@ ClipBox contoursBounds(const PointBuffer& contours);
 // Whether `point` lies inside the contours by the even-odd rule.
 bool insideContours(const PointBuffer& contours, GeoPoint point);
 
-// The work below is paid from `budget` (null: no limit): one unit for each
-// edge of the region a box, segment or piece within its bounds is tested
-// against, as the sweep pays for the edges it visits. What cannot be paid
-// for is left out.
+// The work below is paid from `budget` (null: no limit): one unit for every
+// REGION_EDGES_PER_UNIT edges of the region that a box, segment or piece
+// within its bounds is tested against (a test is a few multiplications, where
+// the sweep pays one unit for each edge it sorts and pairs). What cannot be
+// paid for is left out.
+constexpr int32_t REGION_EDGES_PER_UNIT = 16;
 
 // Where a box lies against what the region keeps: Crossing when a contour
 // passes through the box.

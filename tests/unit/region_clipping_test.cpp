@@ -100,18 +100,19 @@ TEST_F(RegionClippingTest, SegmentsAreCutWhereTheyCrossTheContours)
     }
 }
 
-// Each segment within the region's bounds pays one unit an edge; once the
-// budget cannot pay, it is left out. One beyond the bounds costs nothing.
+// Each segment within the region's bounds pays for the region's edges (the
+// diamond's 4 take one unit); once the budget cannot pay, it is left out. One
+// beyond the bounds costs nothing.
 TEST_F(RegionClippingTest, TheWorkIsPaidFromTheBudget)
 {
     PointBuffer region = bufferOf(DIAMOND);
-    CgmWorkBudget budget = {10, 0};
+    CgmWorkBudget budget = {2, 0};
     EXPECT_EQ(cutSegment(region, false, {0, 50}, {100, 50}, &budget).size(), 1u);
     EXPECT_EQ(cutSegment(region, false, {0, 50}, {100, 50}, &budget).size(), 1u);
-    EXPECT_EQ(budget.spent, 8);
+    EXPECT_EQ(budget.spent, 2);
     EXPECT_EQ(cutSegment(region, true, {200, 0}, {300, 0}, &budget).size(), 1u);
     EXPECT_TRUE(cutSegment(region, true, {0, 50}, {100, 50}, &budget).empty()) << "not paid for";
-    EXPECT_EQ(budget.spent, 8);
+    EXPECT_EQ(budget.spent, 2);
     pointBufferFree(&region);
 }
 
