@@ -12,6 +12,9 @@
 #include <fstream>
 #include <string_view>
 
+#include "filter/cgmfilter.h"
+#include "host/host_records.h"
+#include "host/results.h"
 #include "host/vector_kernel.h"
 
 namespace bench {
@@ -403,6 +406,18 @@ Bytes colourfulPlot(PlotRegion region)
                      randomWord(random, random.between(6, 24)));
     builder.standardTail();
     return builder.bytes();
+}
+
+int64_t loadAsVector(const std::string& path)
+{
+    VectorHandle vector;
+    vkInit(&vector);
+    LoadRequest request{};
+    request.fileName = path.c_str();
+    request.vector = &vector;
+    const int64_t objects = fltLoad(&request) == FLT_SUCCESS ? vector.objects.count : -1;
+    vkFree(&vector);
+    return objects;
 }
 
 int64_t countElements(const Bytes& metafile)

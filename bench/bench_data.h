@@ -47,6 +47,10 @@ void buildLineVector(VectorHandle* vector, int32_t count);
 // and texts, with the pen changing every 5 objects and the brush every 7.
 void buildMixedVector(VectorHandle* vector, int32_t count);
 
+// Loads the metafile at `path` as a vector through fltLoad: the objects it
+// holds, or -1 when the load fails.
+int64_t loadAsVector(const std::string& path);
+
 // A path in the run's scratch folder, which is removed when the program ends.
 std::string scratchPath(const std::string& name);
 // Writes `bytes` to the scratch file `name`; its path.

@@ -4,10 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_data.h"
-#include "filter/cgmfilter.h"
-#include "host/host_records.h"
-#include "host/results.h"
-#include "host/vector_kernel.h"
 
 namespace bench {
 namespace {
@@ -24,18 +20,11 @@ void loadPlot(benchmark::State& state, PlotRegion region)
     const std::string& path = plotPath(region);
     int64_t objects = 0;
     for (auto _ : state) {
-        VectorHandle vector;
-        vkInit(&vector);
-        LoadRequest request{};
-        request.fileName = path.c_str();
-        request.vector = &vector;
-        if (fltLoad(&request) != FLT_SUCCESS) {
+        objects = loadAsVector(path);
+        if (objects < 0) {
             state.SkipWithError("fltLoad failed");
-            vkFree(&vector);
             break;
         }
-        objects = vector.objects.count;
-        vkFree(&vector);
     }
     state.SetBytesProcessed(state.iterations() * fileSize(path));
     state.counters["objects"] = static_cast<double>(objects);
