@@ -47,35 +47,50 @@ bool keptAt(const RegionClip& region, GeoPoint point)
     return insideContours(*region.contours, point) != region.keepOutside;
 }
 
-// The parameters in (0, 1) where the segment a + t d crosses the contours,
-// unsorted. An edge counts when its ends lie on different sides of the
-// segment's line, an end on the line counting as on the left: as if the line
-// ran a hair to its right, so that every crossing counted changes the side of
-// the region and a vertex the segment only touches is crossed twice or not at all.
-int32_t crossingsOf(GeoPoint a, GeoPoint d, const PointBuffer& contours, double* crossings)
+// Where the segment a + t d crosses the edge from p (e along it): a + t d,
+// held exactly on a line either of them keeps along x or y, and at p itself
+// where p lies on the segment's line.
+GeoPoint crossingPoint(GeoPoint a, GeoPoint d, double t, GeoPoint p, GeoPoint e, bool pOnLine)
+{
+    if (pOnLine)
+        return p;
+    GeoPoint point = along(a, d, t);
+    if (d.x == 0)
+        point.x = a.x;
+    if (d.y == 0)
+        point.y = a.y;
+    if (e.x == 0)
+        point.x = p.x;
+    if (e.y == 0)
+        point.y = p.y;
+    return point;
+}
+
+// Where in (0, 1) the segment a + t d crosses the contours, unsorted. An edge
+// counts when its ends lie on different sides of the segment's line, an end
+// on the line counting as on the left: as if the line ran a hair to its
+// right, so that every crossing counted changes the side of the region and a
+// vertex the segment only touches is crossed twice or not at all.
+int32_t crossingsOf(GeoPoint a, GeoPoint d, const PointBuffer& contours, RegionCrossing* crossings)
 {
     int32_t count = 0;
     forEachEdge(contours, [&](GeoPoint p, GeoPoint q) {
-        const bool pLeft = cross(d, minus(p, a)) >= 0, qLeft = cross(d, minus(q, a)) >= 0;
-        if (pLeft == qLeft)
+        const double pSide = cross(d, minus(p, a)), qSide = cross(d, minus(q, a));
+        if ((pSide >= 0) == (qSide >= 0))
             return;
         const GeoPoint e = minus(q, p);
         const double t = cross(minus(p, a), e) / cross(d, e);
         if (t > 0 && t < 1)
-            crossings[count++] = t;
+            crossings[count++] = {t, crossingPoint(a, d, t, qSide == 0 ? q : p, e, pSide == 0 || qSide == 0)};
     });
     return count;
 }
 
-// Emits the stretch of a + t d from `from` to `to` (the ends themselves at 0 and 1).
-int32_t emitStretch(GeoPoint a, GeoPoint b, double from, double to, const SegmentSink& sink)
+int32_t emitStretch(GeoPoint from, GeoPoint to, const SegmentSink& sink)
 {
-    if (!(to > from))
+    if (from.x == to.x && from.y == to.y)
         return FLT_SUCCESS;
-    const GeoPoint d = minus(b, a);
-    const GeoPoint start = from == 0 ? a : along(a, d, from);
-    const GeoPoint end = to == 1 ? b : along(a, d, to);
-    return sink.add(sink.context, start, end);
+    return sink.add(sink.context, from, to);
 }
 
 double signedArea(const Quad& piece)
@@ -195,7 +210,7 @@ BoxPlace placeOfBoxInRegion(const ClipBox& box, const RegionClip& region, CgmWor
     return keptAt(region, {box.left, box.bottom}) ? BoxPlace::Inside : BoxPlace::Outside;
 }
 
-int32_t clipSegmentToRegion(GeoPoint a, GeoPoint b, const RegionClip& region, double* crossings,
+int32_t clipSegmentToRegion(GeoPoint a, GeoPoint b, const RegionClip& region, RegionCrossing* crossings,
                             const SegmentSink& sink, CgmWorkBudget* budget)
 {
     if (placeOfBox(boxBetween(a, b), region.bounds) == BoxPlace::Outside)
@@ -204,25 +219,26 @@ int32_t clipSegmentToRegion(GeoPoint a, GeoPoint b, const RegionClip& region, do
         return FLT_SUCCESS;
     const GeoPoint d = minus(b, a);
     const int32_t count = crossingsOf(a, d, *region.contours, crossings);
-    std::sort(crossings, crossings + count);
+    std::sort(crossings, crossings + count,
+              [](const RegionCrossing& x, const RegionCrossing& y) { return x.t < y.t; });
     // The side of the first stretch decides; every crossing changes it.
-    bool kept = keptAt(region, along(a, d, (count > 0 ? crossings[0] : 1) / 2));
-    double runStart = kept ? 0 : -1;
+    bool kept = keptAt(region, along(a, d, (count > 0 ? crossings[0].t : 1) / 2));
+    GeoPoint runStart = a;
     for (int32_t i = 0; i < count; ++i) {
-        if (i + 1 < count && crossings[i + 1] == crossings[i]) {
+        if (i + 1 < count && crossings[i + 1].t == crossings[i].t) {
             ++i;  // crossed twice at one point (a vertex only touched): no change
             continue;
         }
         kept = !kept;
         if (kept) {
-            runStart = crossings[i];
+            runStart = crossings[i].point;
             continue;
         }
-        const int32_t result = emitStretch(a, b, runStart, crossings[i], sink);
+        const int32_t result = emitStretch(runStart, crossings[i].point, sink);
         if (result != FLT_SUCCESS)
             return result;
     }
-    return kept ? emitStretch(a, b, runStart, 1, sink) : FLT_SUCCESS;
+    return kept ? emitStretch(runStart, b, sink) : FLT_SUCCESS;
 }
 
 int32_t clipPieceToRegion(const Quad& piece, const RegionClip& region, PointBuffer* scratch, PointBuffer* cut,

@@ -44,9 +44,17 @@ constexpr int32_t REGION_EDGES_PER_UNIT = 16;
 // passes through the box.
 BoxPlace placeOfBoxInRegion(const ClipBox& box, const RegionClip& region, CgmWorkBudget* budget);
 
+// Where a segment crosses a contour: its parameter along the segment, and the point.
+struct RegionCrossing {
+    double t;
+    GeoPoint point;
+};
+
 // Hands `sink` the parts of the segment a-b that the region keeps, in order
-// from a. `crossings` holds room for one value per point of the contours.
-int32_t clipSegmentToRegion(GeoPoint a, GeoPoint b, const RegionClip& region, double* crossings,
+// from a: a and b themselves where they are kept, the crossings exactly on
+// edges that run along x or y. `crossings` holds room for one crossing per
+// point of the contours.
+int32_t clipSegmentToRegion(GeoPoint a, GeoPoint b, const RegionClip& region, RegionCrossing* crossings,
                             const SegmentSink& sink, CgmWorkBudget* budget);
 
 // Hands `sink` the part of the convex piece the region keeps, as pieces

@@ -112,8 +112,8 @@ int32_t defineVectorRegion(CgmVectorRegions* regions, int32_t index, const Point
     listInUse(regions);
     int32_t result = pointBufferAppendContours(&region->contours, contours);
     if (result == FLT_SUCCESS && contours.count > 0) {
-        region->crossings =
-            static_cast<double*>(rkAlloc(static_cast<uint32_t>(sizeof(double) * contours.count)));
+        region->crossings = static_cast<RegionCrossing*>(
+            rkAlloc(static_cast<uint32_t>(sizeof(RegionCrossing) * contours.count)));
         result = region->crossings != nullptr ? FLT_SUCCESS : FLT_ERR_NOMEM;
     }
     if (result != FLT_SUCCESS) {

@@ -16,7 +16,7 @@ struct CgmVectorRegion {
     bool defined;
     PointBuffer contours;
     ClipBox bounds;
-    double* crossings;  // room for one crossing per point of the contours
+    RegionCrossing* crossings;  // room for one crossing per point of the contours
     PointBuffer scratch, cut;
 };
 

@@ -1,7 +1,7 @@
 // Clipping to a polygon region (even-odd contours): segments cut where they
-// cross the contours, a vertex only touched leaving them whole; convex pieces
-// intersected with a concave region with a hole, or with it taken away,
-// covering exactly what is kept.
+// cross the contours (exactly on edges along x or y and at vertices), a vertex only touched leaving them
+// whole; convex pieces intersected with a concave region with a hole, or with it taken away, covering exactly
+// what is kept.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,7 +36,7 @@ std::vector<Cut> cutSegment(const PointBuffer& region, bool keepOutside, GeoPoin
                             CgmWorkBudget* budget = nullptr)
 {
     std::vector<Cut> cuts;
-    std::vector<double> crossings(static_cast<size_t>(region.count));
+    std::vector<RegionCrossing> crossings(static_cast<size_t>(region.count));
     const RegionClip clip = {&region, contoursBounds(region), keepOutside};
     const SegmentSink sink = {[](void* context, GeoPoint from, GeoPoint to) {
                                   static_cast<std::vector<Cut>*>(context)->push_back({from, to});
@@ -92,10 +92,10 @@ TEST_F(RegionClippingTest, SegmentsAreCutWhereTheyCrossTheContours)
         pointBufferFree(&region);
         ASSERT_EQ(cuts.size(), c.cuts.size());
         for (size_t i = 0; i < cuts.size(); ++i) {
-            EXPECT_NEAR(cuts[i].a.x, c.cuts[i].a.x, 1e-9);
-            EXPECT_NEAR(cuts[i].a.y, c.cuts[i].a.y, 1e-9);
-            EXPECT_NEAR(cuts[i].b.x, c.cuts[i].b.x, 1e-9);
-            EXPECT_NEAR(cuts[i].b.y, c.cuts[i].b.y, 1e-9);
+            EXPECT_EQ(cuts[i].a.x, c.cuts[i].a.x);
+            EXPECT_EQ(cuts[i].a.y, c.cuts[i].a.y);
+            EXPECT_EQ(cuts[i].b.x, c.cuts[i].b.x);
+            EXPECT_EQ(cuts[i].b.y, c.cuts[i].b.y);
         }
     }
 }
