@@ -6,6 +6,7 @@
 
 #include "cgm/elements.h"
 #include "cgm/param_cursor.h"
+#include "cgm/structured_record.h"
 #include "reader/core/handlers.h"
 
 namespace cgmtool {
@@ -13,7 +14,6 @@ namespace cgmtool {
 namespace {
 
 constexpr int32_t ENUM_BYTES = 2;
-constexpr int32_t SDR_STRING = 13, SDR_STRING_FIXED = 14;  // data types of a structured data record
 
 // The ISO 8632-1 names of an enumeration's or index's values, from `first` on.
 struct Names {
@@ -43,6 +43,7 @@ constexpr Names HORIZONTAL_ALIGNMENTS = {0, {"normal", "left", "centre", "right"
 constexpr Names VERTICAL_ALIGNMENTS = {0, {"normal", "top", "cap", "half", "base", "bottom", "continuous"}};
 constexpr Names EDGE_OUT_FLAGS = {0, {"invisible", "visible", "close invisible", "close visible"}};
 constexpr Names CELL_MODES = {0, {"run length", "packed"}};
+constexpr Names INHERITANCE_FLAGS = {0, {"state list", "application structure"}};
 constexpr Names REGION_INDICATORS = {1, {"off", "clip", "shield"}};
 constexpr Names LOCAL_PRECISIONS = {0, {"default"}};  // 0: the file's colour or colour index precision
 
@@ -114,6 +115,8 @@ constexpr Layout LAYOUTS[] = {
     {CGM_VDC_EXTENT, {point("from"), point("to")}},
     {CGM_CLIP_RECTANGLE, {point("from"), point("to")}},
     {CGM_CLIP_INDICATOR, {enumeration("", OFF_ON)}},
+    {CGM_BEGIN_APPLICATION_STRUCTURE,
+     {string("identifier"), string("type"), enumeration("inheritance", INHERITANCE_FLAGS)}},
     {CGM_BEGIN_PROTECTION_REGION, {index("")}},
     {CGM_PROTECTION_REGION_INDICATOR, {index("region"), index("indicator", &REGION_INDICATORS)}},
     {CGM_CELL_ARRAY,
@@ -440,28 +443,28 @@ void decodeSize(std::vector<Field>& fields, CgmElementCode code, const CgmReader
         fields.push_back({"", SizeValue{size.mode, named(size.mode, &SIZE_MODES).meaning, size.value}});
 }
 
-// The strings of a structured data record whose members are all strings (a
-// name, a link), as one string parameter holds it: each member a data type
-// (an index), a count (an integer) and its values. False for any other record.
-bool recordStrings(const std::string& record, const CgmPrecisions& precisions, StringsValue* strings)
+// The values of a structured data record (a name, a link, a region), each as
+// text; false where the record is not whole.
+bool recordValues(const std::string& record, const CgmPrecisions& precisions, StringsValue* values)
 {
-    CgmCursor cursor = {reinterpret_cast<const uint8_t*>(record.data()), static_cast<int32_t>(record.size()),
-                        0, &precisions, false};
-    while (cgmCursorRemaining(cursor) > 0) {
-        const int32_t type = cgmReadIndex(&cursor);
-        const int32_t count = cgmReadInteger(&cursor);
-        if (type != SDR_STRING && type != SDR_STRING_FIXED)
-            return false;
-        for (int32_t i = 0; i < count && !cursor.overrun; ++i)
-            strings->strings.push_back(readString(&cursor));
-        if (cursor.overrun)
-            return false;
+    CgmCursor cursor = cgmRecordCursor(reinterpret_cast<const uint8_t*>(record.data()),
+                                       static_cast<int32_t>(record.size()), precisions);
+    CgmRecordMember member;
+    int32_t read;
+    while ((read = cgmNextRecordMember(&cursor, &member)) == CGM_RECORD_MEMBER) {
+        CgmCursor memberValues = cgmMemberCursor(member, precisions);
+        for (int32_t i = 0; i < member.count; ++i) {
+            std::string text(static_cast<size_t>(member.length) + 32, '\0');
+            text.resize(static_cast<size_t>(cgmReadRecordValueText(&memberValues, member.type, text.data(),
+                                                                   static_cast<int32_t>(text.size()))));
+            values->strings.push_back(std::move(text));
+        }
     }
-    return true;
+    return read == CGM_RECORD_END;
 }
 
-// APPLICATION STRUCTURE ATTRIBUTE: its type and, where its data record holds
-// only strings, those; otherwise the record's size.
+// APPLICATION STRUCTURE ATTRIBUTE: its type and its data record's values, a
+// visibility as the reader reads it; the record's size where it is not whole.
 void decodeStructureAttribute(std::vector<Field>& fields, const RawElement& element)
 {
     CgmCursor cursor = cursorOver(element);
@@ -470,9 +473,14 @@ void decodeStructureAttribute(std::vector<Field>& fields, const RawElement& elem
     if (cursor.overrun || cgmCursorRemaining(cursor) != 0)
         return;
     fields.push_back({"type", TextValue{type}});
-    StringsValue strings;
-    if (recordStrings(record, *element.precisions, &strings))
-        fields.push_back({"data", std::move(strings)});
+    bool visible = false;
+    StringsValue values;
+    if (type == "visibility" &&
+        recordVisibility(reinterpret_cast<const uint8_t*>(record.data()), static_cast<int32_t>(record.size()),
+                         *element.precisions, &visible))
+        fields.push_back({"", IntegerValue{visible ? 1 : 0, visible ? "on" : "off"}});
+    else if (recordValues(record, *element.precisions, &values))
+        fields.push_back({"data", std::move(values)});
     else
         fields.push_back({"dataRecordBytes", IntegerValue{static_cast<int64_t>(record.size()), nullptr}});
 }

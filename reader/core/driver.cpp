@@ -145,6 +145,11 @@ constexpr DispatchRow DISPATCH[] = {
     {CGM_EDGE_VISIBILITY, readEdgeVisibility},
     {CGM_PATTERN_TABLE, readPatternTable},
     {CGM_COLOUR_TABLE, readColourTable},
+    // Application structures.
+    {CGM_BEGIN_APPLICATION_STRUCTURE, readBeginStructure},
+    {CGM_BEGIN_APPLICATION_STRUCTURE_BODY, readBeginStructureBody},
+    {CGM_END_APPLICATION_STRUCTURE, readEndStructure},
+    {CGM_APPLICATION_STRUCTURE_ATTRIBUTE, readStructureAttribute},
     // Protection regions.
     {CGM_BEGIN_PROTECTION_REGION, readBeginProtectionRegion},
     {CGM_END_PROTECTION_REGION, readEndProtectionRegion},
@@ -275,6 +280,7 @@ void cgmReaderReset(CgmReader* reader)
     resetClip(reader);
     cgmTextReset(&reader->text);
     reader->tileArray = CgmTileArray{};
+    resetStructures(reader);
     resetProtection(reader);
     resetLook(reader);
     reader->scratch = EMPTY_POINT_BUFFER;
@@ -347,9 +353,11 @@ int32_t cgmReaderParse(CgmReader* reader, int32_t file)
     }
     if (reader->infoOnly)
         return FLT_SUCCESS;
-    // A figure the file never ended is drawn as END FIGURE would draw it.
+    // Structures and a figure the file never ended end as their END elements would end them.
     dropOpenRegionDefinition(reader);
-    result = readEndFigure(reader);
+    result = endOpenStructures(reader);
+    if (result == FLT_SUCCESS)
+        result = readEndFigure(reader);
     return result != FLT_SUCCESS ? result : vkFinalize(&reader->vector);
 }
 

@@ -89,6 +89,19 @@
     X(SplineKnotsDecrease, 1, "a knot below the one before it")                                       \
     X(SplineWeightNotPositive, 1, "a weight of zero or below")                                        \
     X(SplineEmptyRange, 1, "a parameter range that holds none of the curve")                          \
+    /* Application structures. */                                                                     \
+    X(StructureHeaderLayout, 1,                                                                       \
+      "not an identifier, a type and an inheritance flag of 0 or 1: opened without them")             \
+    X(StructuresTooDeep, 1, "inside more application structures than the 32 the reader keeps")        \
+    X(StructureNotOpen, 1, "no application structure is open")                                        \
+    X(StructureBodyNotAwaited, 1, "no application structure waits for its body")                      \
+    X(AttributeOutsideHeader, 1, "not between BEGIN APPLICATION STRUCTURE and its body")              \
+    X(AttributeLayout, 1, "not an attribute type and a data record")                                  \
+    X(RecordTooLong, 1, "a data record longer than the 4096 bytes the reader holds")                  \
+    X(RecordMalformed, 1,                                                                             \
+      "a data record whose members run past it, count below zero or are of a type not sized")         \
+    X(AttributeNotString, 1, "a name or layer name whose data record starts with no string")          \
+    X(VisibilityValue, 1, "a visibility other than off (0) or on (1)")                                \
     /* Protection regions. */                                                                         \
     X(RegionDefinitionOpen, 1, "inside the definition of another protection region")                  \
     X(NoRegionDefinition, 1, "no BEGIN PROTECTION REGION before it: no region is defined")            \

@@ -224,5 +224,23 @@ int32_t readText(CgmReader* reader, CgmElementCode element);
 // takes them: the count byte is not trusted, the characters run to the end of
 // the parameters or to a zero byte (a long-form string's length word skipped).
 int32_t readTextCharacters(CgmCursor* cursor, const uint8_t** characters);
+// Application structures (reader/core/structures.cpp).
+void resetStructures(CgmReader* reader);  // none open, nothing hidden
+int32_t readBeginStructure(CgmReader* reader);
+int32_t readBeginStructureBody(CgmReader* reader);
+int32_t readEndStructure(CgmReader* reader);
+int32_t readStructureAttribute(CgmReader* reader);
+// Ends every structure still open, as END APPLICATION STRUCTURE would. 1, or the output's failure.
+int32_t endOpenStructures(CgmReader* reader);
+// BEGIN APPLICATION STRUCTURE's identifier, type and inheritance flag into
+// `structure`; false (what was read kept) when the parameters are not those.
+bool readStructureHeader(const CgmReader* reader, CgmStructure* structure);
+// The attribute type and the data record of APPLICATION STRUCTURE ATTRIBUTE,
+// the record copied into `record` (of CGM_RECORD_ROOM bytes); None, or why not.
+constexpr int32_t CGM_RECORD_ROOM = 4096;
+CgmFault readAttributeRecord(const CgmReader* reader, char* type, char* record, int32_t* length);
+// A 'visibility' record's value: its first member, an enumeration 0 (off) or 1
+// (on), or the string "off" or "on". False for any other.
+bool recordVisibility(const uint8_t* record, int32_t length, const CgmPrecisions& precisions, bool* visible);
 // END PICTURE and END METAFILE: a text still waiting for its final part is added as it is.
 int32_t readTextEnd(CgmReader* reader);

@@ -9,6 +9,7 @@
 #include "cgm/stream.h"
 #include "host/vector_records.h"
 #include "reader/core/faults.h"
+#include "reader/core/structures.h"
 #include "reader/geometry/geometry.h"
 #include "reader/geometry/point_buffer.h"
 #include "reader/geometry/work_budget.h"
@@ -127,6 +128,7 @@ struct CgmReader {
     CgmClipState clip;
     CgmTextState text;  // text attributes and the text under assembly
     CgmTileArray tileArray;
+    CgmStructureState structures;  // the application structures open
     CgmProtectionState protection;
     CgmLook look;          // what primitives are drawn with, as the attributes resolve
     PointBuffer scratch;   // the outline of a filled area, a flattened curve

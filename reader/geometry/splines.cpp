@@ -137,6 +137,25 @@ double partSteps(const Spline& spline, int32_t span, const Range& part, double t
     return std::ceil(spanSteps(spline, span, tolerance) * std::min(share, 1.0));
 }
 
+// The straight line from the drawn part's first point to its last.
+int32_t appendChord(const Spline& spline, Range range, PointBuffer* buffer)
+{
+    Range part{};
+    int32_t first = -1, last = -1;
+    Range firstPart{}, lastPart{};
+    for (int32_t span = degreeOf(spline); span < spline.count; ++span) {
+        if (!spanPart(spline, span, range, &part))
+            continue;
+        if (first < 0)
+            first = span, firstPart = part;
+        last = span, lastPart = part;
+    }
+    if (first < 0)
+        return FLT_SUCCESS;
+    const int32_t result = pointBufferAppend(buffer, pointInSpan(spline, first, firstPart.from));
+    return result != FLT_SUCCESS ? result : pointBufferAppend(buffer, pointInSpan(spline, last, lastPart.to));
+}
+
 }  // namespace
 
 SplineCheck checkSplineShape(int32_t order, int32_t count)
@@ -167,8 +186,9 @@ SplineCheck checkSpline(const Spline& spline)
     return range.from < range.to ? SplineCheck::Valid : SplineCheck::EmptyRange;
 }
 
-int32_t appendSpline(const Spline& spline, double tolerance, PointBuffer* buffer)
+int32_t appendSpline(const Spline& spline, const CurveDetail& detail, PointBuffer* buffer)
 {
+    const double tolerance = detail.tolerance;
     const Range range = drawnRange(spline);
     const int32_t firstSpan = degreeOf(spline), endSpan = spline.count;
     // Steps by the tolerance; past the work an element may take, each span's
@@ -181,6 +201,15 @@ int32_t appendSpline(const Spline& spline, double tolerance, PointBuffer* buffer
     }
     const double budget = static_cast<double>(MAX_SPLINE_WORK) / blendsPerPoint(spline.order);
     const double cut = total > budget ? budget / total : 1.0;
+
+    int64_t points = 1;
+    for (int32_t span = firstSpan; span < endSpan; ++span) {
+        if (spanPart(spline, span, range, &part))
+            points +=
+                std::max(1, static_cast<int32_t>(std::floor(partSteps(spline, span, part, tolerance) * cut)));
+    }
+    if (!workBudgetCharge(detail.budget, points * WORK_PER_ITEM))
+        return appendChord(spline, range, buffer);  // the load's work cannot pay for the curve
 
     bool first = true;
     for (int32_t span = firstSpan; span < endSpan; ++span) {

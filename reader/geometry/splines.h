@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "reader/geometry/curves.h"
 #include "reader/geometry/geometry.h"
 #include "reader/geometry/point_buffer.h"
 
@@ -46,5 +47,7 @@ SplineCheck checkSplineShape(int32_t order, int32_t count);
 SplineCheck checkSpline(const Spline& spline);
 
 // Appends the points of a valid spline from its start to its end value (both
-// held to the curve's parameters), end points included. 1, or FLT_ERR_NOMEM.
-int32_t appendSpline(const Spline& spline, double tolerance, PointBuffer* buffer);
+// held to the curve's parameters), end points included, at the detail's
+// tolerance; one whose points the detail's budget cannot pay for is its chord.
+// 1, or FLT_ERR_NOMEM.
+int32_t appendSpline(const Spline& spline, const CurveDetail& detail, PointBuffer* buffer);

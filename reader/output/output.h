@@ -128,6 +128,32 @@ struct CgmClip {
     bool on;
 };
 
+// An application structure (BEGIN APPLICATION STRUCTURE .. END APPLICATION
+// STRUCTURE) as its header gives it. Texts are kept NUL-terminated, cut to
+// their room; the attributes the reader does not interpret ('linkuri',
+// 'screentip', 'region', ...) are kept as a type and the record's values as
+// text, separated by tabs.
+constexpr int32_t CGM_STRUCTURE_TEXT = 64;  // bytes of an identifier, type, name or layer, the NUL included
+constexpr int32_t CGM_STRUCTURE_ATTRIBUTES = 8;  // attributes kept as text, of one structure
+constexpr int32_t CGM_ATTRIBUTE_VALUE = 192;     // bytes of one attribute's value, the NUL included
+
+struct CgmStructureAttribute {
+    char type[CGM_STRUCTURE_TEXT];
+    char value[CGM_ATTRIBUTE_VALUE];
+};
+
+struct CgmStructure {
+    char id[CGM_STRUCTURE_TEXT];
+    char type[CGM_STRUCTURE_TEXT];   // "layer", "grobject", "para", "subpara"
+    char name[CGM_STRUCTURE_TEXT];   // its 'name' attribute
+    char layer[CGM_STRUCTURE_TEXT];  // its 'layername' attribute
+    bool stateList;                  // inheritance flag STATE LIST; false for APPLICATION STRUCTURE
+    bool visible;                    // false: what it holds is drawn through no operation until its end
+    int32_t depth;                   // 1 for a structure no other holds
+    const CgmStructureAttribute* attributes;  // valid during beginStructure
+    int32_t attributeCount;
+    int32_t attributesDropped;  // attributes past CGM_STRUCTURE_ATTRIBUTES, not kept
+};
 // Protection regions: what the primitives between BEGIN PROTECTION REGION and
 // END PROTECTION REGION bound (closed contours in VDC, inside by the even-odd
 // rule; the reader collects them, they are not drawn). PROTECTION REGION
@@ -163,6 +189,10 @@ struct CgmOutputOps {
     int32_t (*beginFigure)(void* target);
     int32_t (*newRegion)(void* target);
     int32_t (*endFigure)(void* target, const CgmLook& look);
+    // An application structure's body begins and its END APPLICATION
+    // STRUCTURE; each begun structure is ended, the innermost first.
+    int32_t (*beginStructure)(void* target, const CgmStructure& structure);
+    int32_t (*endStructure)(void* target);
     // The boundary of protection region `index` (replacing one defined
     // before); no contours for a region that encloses nothing.
     int32_t (*defineRegion)(void* target, int32_t index, const PointBuffer& contours);

@@ -153,16 +153,43 @@ int32_t endFigure(void* target, const CgmLook&)
     return endContour(target);
 }
 
+int32_t forwardBeginStructure(void* target, const CgmStructure& structure)
+{
+    const CgmOutput& drawing = collectorOf(target)->drawing;
+    return drawing.ops->beginStructure(drawing.target, structure);
+}
+
+int32_t forwardEndStructure(void* target)
+{
+    const CgmOutput& drawing = collectorOf(target)->drawing;
+    return drawing.ops->endStructure(drawing.target);
+}
+
 // Regions are not defined within a region's definition (the reader refuses it).
 int32_t ignoreRegion(void*, int32_t, const PointBuffer&)
 {
     return FLT_SUCCESS;
 }
 
-constexpr CgmOutputOps COLLECTOR_OPS = {
-    forwardExtent, forwardBackground, forwardClip, prepare,      addLines,        addArea,
-    addPolygon,    addRectangle,      addConic,    ignoreText,   ignoreCells,     ignoreMarker,
-    endContour,    endContour,        endFigure,   ignoreRegion, forwardUseRegion};
+constexpr CgmOutputOps COLLECTOR_OPS = {forwardExtent,
+                                        forwardBackground,
+                                        forwardClip,
+                                        prepare,
+                                        addLines,
+                                        addArea,
+                                        addPolygon,
+                                        addRectangle,
+                                        addConic,
+                                        ignoreText,
+                                        ignoreCells,
+                                        ignoreMarker,
+                                        endContour,
+                                        endContour,
+                                        endFigure,
+                                        forwardBeginStructure,
+                                        forwardEndStructure,
+                                        ignoreRegion,
+                                        forwardUseRegion};
 
 }  // namespace
 

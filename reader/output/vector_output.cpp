@@ -360,6 +360,17 @@ int32_t endFigure(void* target, const CgmLook& look)
     return drawClosedArea(out, look, out->figure, nullptr);
 }
 
+// The host's vector keeps no structures: their events change nothing.
+int32_t beginStructure(void*, const CgmStructure&)
+{
+    return FLT_SUCCESS;
+}
+
+int32_t endStructure(void*)
+{
+    return FLT_SUCCESS;
+}
+
 int32_t defineRegion(void* target, int32_t index, const PointBuffer& contours)
 {
     return defineVectorRegion(&outputOf(target)->regions, index, contours);
@@ -370,9 +381,10 @@ void useRegion(void* target, int32_t index, CgmRegionUse use)
     useVectorRegion(&outputOf(target)->regions, index, use);
 }
 
-constexpr CgmOutputOps VECTOR_OPS = {setExtent,   setBackground, setClip,   prepare,      addLines, addArea,
-                                     addPolygon,  addRectangle,  addConic,  addText,      addCells, addMarker,
-                                     beginFigure, newRegion,     endFigure, defineRegion, useRegion};
+constexpr CgmOutputOps VECTOR_OPS = {setExtent,      setBackground, setClip,      prepare,   addLines,
+                                     addArea,        addPolygon,    addRectangle, addConic,  addText,
+                                     addCells,       addMarker,     beginFigure,  newRegion, endFigure,
+                                     beginStructure, endStructure,  defineRegion, useRegion};
 
 }  // namespace
 

@@ -78,7 +78,7 @@ int32_t drawSpline(CgmReader* reader, const Spline& spline)
         return failWith(reader, faultOf(check));
     PointBuffer* points = &reader->scratch;
     pointBufferClear(points);
-    const int32_t result = appendSpline(spline, pictureTolerance(reader->picture), points);
+    const int32_t result = appendSpline(spline, curveDetailOf(reader->picture, &reader->budget), points);
     if (result != FLT_SUCCESS)
         return result;
     return drawLines(reader, decodedRun(points->points, points->count), CgmRunJoin::Open);

@@ -279,7 +279,16 @@ TEST(ElementsTest, DecodesAttributesAndPrimitivesInTheDefaultPrecisions)
         {CGM_CELL_ARRAY, Params().words({0, 0, 20, 10, 20, 0, 2, 1, 8, 1}).rgb(255, 0, 0).rgb(0, 0, 255),
          "p (0, 0), q (20, 10), r (20, 0), nx 2, ny 1, local colour precision 8, representation mode 1 "
          "(packed), cell bytes 6"},
-        {CGM_APPLICATION_STRUCTURE_ATTRIBUTE, roofLayer, "type \"layername\", data \"Roof\"  [skipped]"},
+        {CGM_BEGIN_APPLICATION_STRUCTURE, Params().string("g1").string("grobject").word(0),
+         "identifier \"g1\", type \"grobject\", inheritance 0 (state list)"},
+        // Outside a structure's header the reader ignores attributes; the listing still decodes them.
+        {CGM_APPLICATION_STRUCTURE_ATTRIBUTE, roofLayer, "type \"layername\", data \"Roof\"",
+         CgmFault::AttributeOutsideHeader},
+        {CGM_APPLICATION_STRUCTURE_ATTRIBUTE, Params().string("visibility").byte(6).words({5, 1, 0}),
+         "type \"visibility\", 0 (off)", CgmFault::AttributeOutsideHeader},
+        {CGM_APPLICATION_STRUCTURE_ATTRIBUTE,
+         Params().string("linkuri").byte(15).words({14, 2}).string("#a").string("A").words({6, 1, -3}),
+         "type \"linkuri\", data \"#a\", \"A\", \"-3\"", CgmFault::AttributeOutsideHeader},
         // A text's characters run past its count byte, to a zero byte, as the reader takes them.
         {CGM_TEXT, Params().point(5, 6).word(1).byte(2).raw({'A', 'B', 'C', 0, 'D', 'E'}),
          "position (5, 6), flag 1 (final), text \"ABC\""},

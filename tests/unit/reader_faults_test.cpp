@@ -7,6 +7,7 @@
 
 #include "cgm/stream.h"
 #include "tests/unit/reader_fixture.h"
+#include "tests/unit/structure_elements.h"
 
 namespace {
 
@@ -85,6 +86,21 @@ struct FaultCase {
     Bytes metafile;
     bool allocationFails = false;  // the first allocation after the file is opened fails
 };
+
+// One structure more than the reader keeps open.
+Bytes structuresTooDeep()
+{
+    std::vector<Element> elements;
+    for (int32_t i = 0; i <= CGM_STRUCTURE_DEPTH; ++i)
+        elements.push_back(beginStructure("s" + std::to_string(i)));
+    return metafileOf(elements);
+}
+
+// A structure's header, then `attribute`.
+Bytes inHeader(const Element& attribute)
+{
+    return metafileOf({beginStructure("a"), attribute});
+}
 
 // One metafile for each fault.
 std::map<CgmFault, FaultCase> faultCases()
@@ -206,6 +222,18 @@ std::map<CgmFault, FaultCase> faultCases()
         {F::SplineWeightNotPositive,
          {metafileOf({{CGM_NON_UNIFORM_RATIONAL_B_SPLINE, lineSpline({0, 0, 1, 1, 0, 1, 1, 0})}})}},
         {F::SplineEmptyRange, {metafileOf({{CGM_NON_UNIFORM_B_SPLINE, lineSpline({0, 0, 1, 1, 2, 3})}})}},
+        // Application structures.
+        {F::StructureHeaderLayout, {metafileOf({{CGM_BEGIN_APPLICATION_STRUCTURE, Params().string("a")}})}},
+        {F::StructuresTooDeep, {structuresTooDeep()}},
+        {F::StructureNotOpen, {metafileOf({END_STRUCTURE})}},
+        {F::StructureBodyNotAwaited, {metafileOf({beginStructure("a"), STRUCTURE_BODY, STRUCTURE_BODY})}},
+        {F::AttributeOutsideHeader, {metafileOf({visibility(0)})}},
+        {F::AttributeLayout, {inHeader({CGM_APPLICATION_STRUCTURE_ATTRIBUTE, Params().string("name")})}},
+        {F::RecordTooLong,
+         {inHeader(structureAttribute("name", recordOf(14, 1, Params().raw(Bytes(5000, 1)))))}},
+        {F::RecordMalformed, {inHeader(structureAttribute("name", recordOf(14, 5, Params().string("one"))))}},
+        {F::AttributeNotString, {inHeader(structureAttribute("layername", enumRecord(1)))}},
+        {F::VisibilityValue, {inHeader(visibility(2))}},
         // Protection regions.
         {F::RegionDefinitionOpen,
          {metafileOf(

@@ -7,6 +7,7 @@
 
 #include "tests/unit/geometry_support.h"
 #include "tests/unit/reader_fixture.h"
+#include "tests/unit/structure_elements.h"
 
 namespace {
 
@@ -101,6 +102,20 @@ TEST_F(ProtectionTest, ClosedShapesAndOpenLinesBoundTheRegion)
         EXPECT_EQ(kernelDouble().lines[0].a.y, 500.0f);
         nextCase();
     }
+}
+
+// A region defined inside a hidden application structure is collected all
+// the same: hiding concerns what is drawn, and a region is not drawn.
+TEST_F(ProtectionTest, ARegionDefinedInAHiddenStructureClips)
+{
+    std::vector<Element> elements = {beginStructure("hidden"), visibility(0), STRUCTURE_BODY};
+    for (const Element& element : triangleRegion())
+        elements.push_back(element);
+    for (const Element& element : std::vector<Element>{
+             END_STRUCTURE, indicator(CLIP), {CGM_POLYLINE, points({{-100, 100}, {400, 100}})}})
+        elements.push_back(element);
+    ASSERT_EQ(parse(elements), FLT_SUCCESS);
+    expectLines(kernelDouble().lines, {{0, 100, 200, 100}});
 }
 
 // A line across the triangle is cut where it crosses its edges; with the clip

@@ -10,6 +10,7 @@
 #include "host/results.h"
 #include "reader/geometry/curves.h"
 #include "reader/geometry/splines.h"
+#include "reader/geometry/work_budget.h"
 #include "tests/support/module_test.h"
 #include "tests/unit/geometry_support.h"
 
@@ -22,7 +23,7 @@ std::vector<GeoPoint> flatten(const Spline& spline, double tolerance)
 {
     PointBuffer buffer = EMPTY_POINT_BUFFER;
     EXPECT_EQ(checkSpline(spline), SplineCheck::Valid);
-    EXPECT_EQ(appendSpline(spline, tolerance, &buffer), FLT_SUCCESS);
+    EXPECT_EQ(appendSpline(spline, unboundedDetail(tolerance), &buffer), FLT_SUCCESS);
     std::vector<GeoPoint> points(buffer.points, buffer.points + buffer.count);
     pointBufferFree(&buffer);
     return points;
@@ -124,6 +125,26 @@ TEST_F(SplineTest, ARationalQuadraticDrawsACircle)
     const std::vector<GeoPoint> circle = flatten({3, 9, square, knots, weights, 0, 4}, tolerance);
     expectArc(circle, radius, 2 * pi, tolerance);
     expectNear(circle.front(), circle.back(), 1e-9);
+}
+
+// A spline whose points the load's work cannot pay for is drawn as its
+// chord, and what it could not pay for is not spent.
+TEST_F(SplineTest, ASplineTheBudgetCannotPayForIsItsChord)
+{
+    const GeoPoint quarter[] = {{10000, 0}, {10000, 10000}, {0, 10000}};
+    const double knots[] = {0, 0, 0, 1, 1, 1};
+    const Spline spline = {3, 3, quarter, knots, nullptr, 0, 1};
+    CgmWorkBudget budget = workBudgetCreate();
+    ASSERT_TRUE(workBudgetCharge(&budget, workBudgetLeft(&budget) - WORK_PER_ITEM));
+    const int64_t left = workBudgetLeft(&budget);
+    PointBuffer buffer = EMPTY_POINT_BUFFER;
+    const CurveDetail detail = {curveTolerance(20000), ClipBox{-1e9, -1e9, 1e9, 1e9}, &budget};
+    ASSERT_EQ(appendSpline(spline, detail, &buffer), FLT_SUCCESS);
+    ASSERT_EQ(buffer.count, 2);
+    expectNear(buffer.points[0], quarter[0], 1e-9);
+    expectNear(buffer.points[1], quarter[2], 1e-9);
+    EXPECT_EQ(workBudgetLeft(&budget), left);
+    pointBufferFree(&buffer);
 }
 
 TEST_F(SplineTest, TheParameterRangeCutsTheCurve)
