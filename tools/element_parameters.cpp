@@ -37,6 +37,7 @@ constexpr Names INTERIOR_STYLES = {
 constexpr Names HATCHES = {1,
                            {"horizontal", "vertical", "positive slope", "negative slope",
                             "horizontal/vertical crosshatch", "positive/negative slope crosshatch"}};
+constexpr Names CODING_ANNOUNCERS = {0, {"basic 7-bit", "basic 8-bit", "extended 7-bit", "extended 8-bit"}};
 constexpr Names TEXT_PRECISIONS = {0, {"string", "character", "stroke"}};
 constexpr Names TEXT_PATHS = {0, {"right", "left", "up", "down"}};
 constexpr Names HORIZONTAL_ALIGNMENTS = {0, {"normal", "left", "centre", "right", "continuous"}};
@@ -140,6 +141,9 @@ constexpr Layout LAYOUTS[] = {
     {CGM_LINE_TYPE, {index("", &LINE_TYPES)}},
     {CGM_MARKER_TYPE, {index("", &MARKER_TYPES)}},
     {CGM_TEXT_FONT_INDEX, {index("")}},
+    {CGM_CHARACTER_CODING_ANNOUNCER, {enumeration("", CODING_ANNOUNCERS)}},
+    {CGM_CHARACTER_SET_INDEX, {index("")}},
+    {CGM_ALTERNATE_CHARACTER_SET_INDEX, {index("")}},
     {CGM_TEXT_PRECISION, {enumeration("", TEXT_PRECISIONS)}},
     {CGM_CHARACTER_EXPANSION_FACTOR, {real("")}},
     {CGM_CHARACTER_SPACING, {real("")}},
@@ -363,6 +367,24 @@ void decodeColourValueExtent(std::vector<Field>& fields, const ParamBytes& param
     fields.push_back({"maximum", std::move(maximum)});
 }
 
+// CHARACTER SET LIST: each set as its type and designation tail, "96-set -A".
+void decodeCharacterSetList(std::vector<Field>& fields, const RawElement& element)
+{
+    static constexpr const char* TYPES[] = {"94-set", "96-set", "94-multibyte-set", "96-multibyte-set",
+                                            "complete-code"};
+    CgmCursor cursor = cursorOver(element);
+    StringsValue sets;
+    while (cgmCursorFits(cursor, 3)) {
+        const int32_t type = cgmReadEnum(&cursor);
+        const std::string tail = readString(&cursor);
+        if (cursor.overrun)
+            break;
+        sets.strings.push_back((type >= 0 && type < 5 ? std::string(TYPES[type]) : std::to_string(type)) +
+                               " " + tail);
+    }
+    fields.push_back({"sets", std::move(sets)});
+}
+
 void decodeFontList(std::vector<Field>& fields, const RawElement& element)
 {
     CgmCursor cursor = cursorOver(element);
@@ -374,7 +396,8 @@ void decodeFontList(std::vector<Field>& fields, const RawElement& element)
 
 // TEXT, RESTRICTED TEXT or APPEND TEXT: what comes before the string, then the
 // string's characters as the reader takes them.
-void decodeText(std::vector<Field>& fields, const RawElement& element, CgmElementCode code)
+void decodeText(std::vector<Field>& fields, const RawElement& element, CgmElementCode code,
+                const CgmReader& reader)
 {
     CgmCursor cursor = cursorOver(element);
     std::vector<Field> read;
@@ -387,9 +410,17 @@ void decodeText(std::vector<Field>& fields, const RawElement& element, CgmElemen
     read.push_back({"flag", readParam(&cursor, enumeration("flag", TEXT_FLAGS))});
     if (cursor.overrun || !cgmCursorFits(cursor, 1))
         return;
-    const uint8_t* characters = nullptr;
-    const int32_t length = readTextCharacters(&cursor, &characters);
-    read.push_back({"text", TextValue{std::string(reinterpret_cast<const char*>(characters), length)}});
+    const uint8_t* bytes = nullptr;
+    const int32_t length = readTextBytes(&cursor, &bytes);
+    std::vector<uint32_t> characters(static_cast<size_t>(length));
+    characters.resize(
+        static_cast<size_t>(cgmDecodeText(reader.text.encoding, bytes, length, characters.data(), length)));
+    std::string utf8;
+    for (const uint32_t c : characters) {
+        char encoded[4];
+        utf8.append(encoded, static_cast<size_t>(cgmEncodeUtf8(c, encoded, 4)));
+    }
+    read.push_back({"text", TextValue{std::move(utf8), true}});
     fields = std::move(read);
 }
 
@@ -584,6 +615,9 @@ std::vector<Field> decodeParameters(const RawElement& element, const CgmReader& 
         case cgmElementKey(CGM_FONT_LIST):
             decodeFontList(fields, element);
             break;
+        case cgmElementKey(CGM_CHARACTER_SET_LIST):
+            decodeCharacterSetList(fields, element);
+            break;
         case cgmElementKey(CGM_SCALING_MODE):
             decodeScalingMode(fields, reader);
             break;
@@ -622,7 +656,7 @@ std::vector<Field> decodeParameters(const RawElement& element, const CgmReader& 
         case cgmElementKey(CGM_TEXT):
         case cgmElementKey(CGM_RESTRICTED_TEXT):
         case cgmElementKey(CGM_APPEND_TEXT):
-            decodeText(fields, element, code);
+            decodeText(fields, element, code, reader);
             break;
         case cgmElementKey(CGM_CIRCULAR_ARC_CENTRE):
         case cgmElementKey(CGM_CIRCULAR_ARC_CENTRE_CLOSE):

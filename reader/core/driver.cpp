@@ -150,6 +150,13 @@ constexpr DispatchRow DISPATCH[] = {
     {CGM_BEGIN_APPLICATION_STRUCTURE_BODY, readBeginStructureBody},
     {CGM_END_APPLICATION_STRUCTURE, readEndStructure},
     {CGM_APPLICATION_STRUCTURE_ATTRIBUTE, readStructureAttribute},
+    // How strings are coded.
+    {CGM_CHARACTER_SET_LIST, readCharacterSetList},
+    {CGM_CHARACTER_CODING_ANNOUNCER, readCharacterCodingAnnouncer},
+    {CGM_CHARACTER_SET_INDEX, readCharacterSetIndex},
+    {CGM_ALTERNATE_CHARACTER_SET_INDEX, readAlternateCharacterSetIndex},
+    {CGM_FILL_REFERENCE_POINT, readFillReferencePoint},
+    {CGM_INTERPOLATED_INTERIOR, readInterpolatedInterior},
     // Protection regions.
     {CGM_BEGIN_PROTECTION_REGION, readBeginProtectionRegion},
     {CGM_END_PROTECTION_REGION, readEndProtectionRegion},

@@ -102,6 +102,16 @@
       "a data record whose members run past it, count below zero or are of a type not sized")         \
     X(AttributeNotString, 1, "a name or layer name whose data record starts with no string")          \
     X(VisibilityValue, 1, "a visibility other than off (0) or on (1)")                                \
+    /* Character sets and their coding. */                                                            \
+    X(CharacterSetListLayout, 1, "not pairs of a character set type and a designation tail")          \
+    /* Interpolated interiors. */                                                                     \
+    X(NotOnePoint, 1, "not one point")                                                                \
+    X(InterpolationStyle, 1, "a style other than parallel, elliptical or triangular (1 to 3)")        \
+    X(InterpolationLayout, 1, "not its style, reference geometry, stages, designators and colours")   \
+    X(InterpolationStages, 1,                                                                         \
+      "a number of stages below 0 or above 255, or other than 0 for a triangular one")                \
+    X(StageDesignators, 1, "stage designators that are not finite, from 0 and non-decreasing")        \
+    X(FlatReferenceGeometry, 1, "a reference geometry of no extent (coincident or collinear points)") \
     /* Protection regions. */                                                                         \
     X(RegionDefinitionOpen, 1, "inside the definition of another protection region")                  \
     X(NoRegionDefinition, 1, "no BEGIN PROTECTION REGION before it: no region is defined")            \

@@ -139,6 +139,9 @@ int32_t readEdgeType(CgmReader* reader);
 int32_t readEdgeVisibility(CgmReader* reader);
 int32_t readMarkerType(CgmReader* reader);
 int32_t readHatchIndex(CgmReader* reader);
+// Interpolated interiors (reader/core/interpolated_interior.cpp).
+int32_t readFillReferencePoint(CgmReader* reader);
+int32_t readInterpolatedInterior(CgmReader* reader);
 // Patterns (reader/core/patterns.cpp). The brush's colour for the fill colour
 // `fill`: the current pattern's mean colour while the interior style is
 // pattern and the pattern is defined, else `fill`.
@@ -164,6 +167,11 @@ int32_t readClipIndicator(CgmReader* reader);
 
 // Text attributes.
 int32_t readTextFontIndex(CgmReader* reader);
+// How strings are coded (reader/text/character_sets.cpp).
+int32_t readCharacterSetList(CgmReader* reader);
+int32_t readCharacterCodingAnnouncer(CgmReader* reader);
+int32_t readCharacterSetIndex(CgmReader* reader);
+int32_t readAlternateCharacterSetIndex(CgmReader* reader);
 int32_t readCharacterExpansion(CgmReader* reader);
 int32_t readCharacterSpacing(CgmReader* reader);
 int32_t readCharacterOrientation(CgmReader* reader);
@@ -242,5 +250,8 @@ CgmFault readAttributeRecord(const CgmReader* reader, char* type, char* record, 
 // A 'visibility' record's value: its first member, an enumeration 0 (off) or 1
 // (on), or the string "off" or "on". False for any other.
 bool recordVisibility(const uint8_t* record, int32_t length, const CgmPrecisions& precisions, bool* visible);
+// The bytes of a text element's string part at the cursor, to the end of the
+// parameters (a zero byte may be part of a character, as in UTF-16).
+int32_t readTextBytes(CgmCursor* cursor, const uint8_t** bytes);
 // END PICTURE and END METAFILE: a text still waiting for its final part is added as it is.
 int32_t readTextEnd(CgmReader* reader);

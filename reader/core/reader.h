@@ -80,10 +80,13 @@ struct CgmFillState {
     int32_t patternIndex;                    // PATTERN INDEX
     PackedRgb patternColours[CGM_PATTERNS];  // each PATTERN TABLE entry's mean colour
     bool patternDefined[CGM_PATTERNS];
-    int32_t edgeType;    // EDGE TYPE, as LINE TYPE numbers it (1 solid ...)
-    bool edgeVisible;    // EDGE VISIBILITY (off by default)
-    bool edgesGiven;     // the file gave an edge attribute: filled areas use the edge pen
-    int32_t markerType;  // MARKER TYPE: 1 dot, 2 plus, 3 asterisk (the default), 4 circle, 5 cross
+    int32_t edgeType;         // EDGE TYPE, as LINE TYPE numbers it (1 solid ...)
+    bool edgeVisible;         // EDGE VISIBILITY (off by default)
+    bool edgesGiven;          // the file gave an edge attribute: filled areas use the edge pen
+    int32_t markerType;       // MARKER TYPE: 1 dot, 2 plus, 3 asterisk (the default), 4 circle, 5 cross
+    GeoPoint referencePoint;  // FILL REFERENCE POINT (the VDC origin until given)
+    Gradient gradient;        // INTERPOLATED INTERIOR, its points as offsets from the reference point
+    bool gradientGiven;
 };
 
 // CLIP RECTANGLE and CLIP INDICATOR (reader/core/control.cpp): what is drawn

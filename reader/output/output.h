@@ -15,6 +15,7 @@
 #include "host/vector_records.h"
 #include "reader/geometry/curves.h"
 #include "reader/geometry/geometry.h"
+#include "reader/geometry/gradients.h"
 #include "reader/geometry/marker_shapes.h"
 #include "reader/geometry/point_buffer.h"
 #include "reader/images/cell_grid.h"
@@ -22,7 +23,9 @@
 #include "reader/text/text_fonts.h"
 
 // How INTERIOR STYLE has a closed area drawn (reader/primitives/areas.cpp).
-enum class AreaFill { Hollow, Filled, Empty };
+// Graded: filled with the look's gradient (INTERPOLATED INTERIOR), its
+// boundary drawn as for Filled.
+enum class AreaFill { Hollow, Filled, Empty, Graded };
 
 // The edge attributes as a pen would carry them.
 struct CgmEdgeLook {
@@ -45,6 +48,8 @@ struct CgmLook {
     AreaFill fill;
     CgmEdgeLook edge;
     PackedRgb markerColour;
+    Gradient gradient;  // while `fill` is Graded: in VDC, as INTERPOLATED INTERIOR and FILL REFERENCE POINT
+                        // give it
 };
 
 // What a primitive is about to draw with; a consumer that keeps objects
@@ -96,11 +101,15 @@ struct CgmConic {
     bool flattened;  // no upright item holds it: drawn as flattened lines (and pieces)
 };
 
-// One text item: `count` characters (a NUL after them) in `font` at `position`,
-// along the baseline angle `escapement` (tenths of a degree), `stretch`
-// thousandths as wide as its face.
+// One text run: `count` characters (Unicode code points, in the order they
+// are drawn from left to right along the baseline) in `font`, each
+// character's baseline starting at its place in `places`; the run starts at
+// `position` (the first place, or the text's position when it has no
+// characters). Along the baseline angle `escapement` (tenths of a degree),
+// `stretch` thousandths as wide as its face.
 struct CgmTextRun {
-    const char* characters;
+    const uint32_t* characters;
+    const GeoPoint* places;
     int32_t count;
     GeoPoint position;
     float height;  // signed as the file gave it; 0 for the consumer's default

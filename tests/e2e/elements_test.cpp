@@ -185,6 +185,9 @@ TEST(ElementsTest, DecodesTheParametersOfTheElementsTheFilterReads)
          "continuity 2 (continuous), 2 points: (1, 2) (3, 4)"},
         {CGM_FONT_LIST, "FONT LIST", Params().string("Helvetica").string("Symbol"),
          "fonts \"Helvetica\", \"Symbol\""},
+        {CGM_CHARACTER_SET_LIST, "CHARACTER SET LIST", Params().word(0).string("B").word(4).string("%/I"),
+         "sets \"94-set B\", \"complete-code %/I\""},
+        {CGM_CHARACTER_CODING_ANNOUNCER, "CHARACTER CODING ANNOUNCER", Params().word(1), "1 (basic 8-bit)"},
         {CGM_GENERALIZED_DRAWING_PRIMITIVE, "GENERALIZED DRAWING PRIMITIVE", Params().words({1, 2, 3}),
          "00 01 00 02 00 03  [skipped]"},
     };
@@ -261,7 +264,7 @@ TEST(ElementsTest, DecodesAttributesAndPrimitivesInTheDefaultPrecisions)
         {CGM_TEXT_ALIGNMENT, Params().words({2, 3, 0, 0x4000, 1, 0}),
          "horizontal 2 (centre), vertical 3 (half), continuous horizontal 0.25, continuous vertical 1"},
         {CGM_PATTERN_INDEX, Params().word(3), "3"},
-        {CGM_FILL_REFERENCE_POINT, Params().point(5, 6), "(5, 6)  [skipped]"},
+        {CGM_FILL_REFERENCE_POINT, Params().point(5, 6), "(5, 6)"},
         {CGM_PATTERN_SIZE, Params().words({0, 10, 20, 0}),
          "height vector (0, 10), width vector (20, 0)  [skipped]"},
         {CGM_POLYMARKER, Params().point(1, 2).point(3, 4), "2 points: (1, 2) (3, 4)"},
@@ -718,3 +721,22 @@ TEST(ElementNamesTest, EveryElementOfTheStandardHasOneName)
 }
 
 }  // namespace
+
+// A text in a declared character set is listed, and dumped from its text
+// items, as the Unicode text it is: UTF-8 for the terminal and in JSON.
+TEST(ElementsTest, TextInADeclaredCharacterSetIsShownAsUnicode)
+{
+    const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC \xC3\xA9";  // "日本 é"
+    const Bytes bytes = MetafileBuilder()
+                            .standardHead()
+                            .element(CGM_CHARACTER_SET_LIST, Params().word(4).string("%/I"))
+                            .element(CGM_TEXT, Params().point(5, 6).word(1).string(japanese))
+                            .standardTail()
+                            .bytes();
+    const std::string path = writeTempFile("unicode.cgm", bytes);
+    EXPECT_TRUE(contains(elementLine(runTool("elements " + path).out, 8), "text \"" + japanese + "\""));
+    EXPECT_TRUE(contains(runTool("elements --json " + path).out, "\"text\": \"" + japanese + "\""));
+    const ToolRun dump = runTool("dump " + path);
+    EXPECT_TRUE(contains(dump.out, "text:  \"\xE6\x97\xA5\xE6\x9C\xAC \"")) << dump.out;
+    EXPECT_TRUE(contains(dump.out, "text:  \"\xC3\xA9\"")) << dump.out;
+}

@@ -26,6 +26,7 @@ constexpr Code TEXT_PATH = CGM_TEXT_PATH;
 constexpr Code TEXT_ALIGNMENT = CGM_TEXT_ALIGNMENT;
 constexpr Code POLYMARKER = CGM_POLYMARKER;
 constexpr Code CELL_ARRAY = CGM_CELL_ARRAY;
+constexpr Code INTERPOLATED = CGM_INTERPOLATED_INTERIOR;
 
 // The elements after BEGIN METAFILE, in indexed colour: where the tiles' colours are indices.
 Bytes indexed(const std::vector<Element>& elements)
@@ -234,6 +235,20 @@ std::map<CgmFault, FaultCase> faultCases()
         {F::RecordMalformed, {inHeader(structureAttribute("name", recordOf(14, 5, Params().string("one"))))}},
         {F::AttributeNotString, {inHeader(structureAttribute("layername", enumRecord(1)))}},
         {F::VisibilityValue, {inHeader(visibility(2))}},
+        // Character sets and their coding: a type with no designation tail after it.
+        {F::CharacterSetListLayout,
+         {metafileOf({{CGM_CHARACTER_SET_LIST, Params().word(0).string("B").word(1)}})}},
+        // Interpolated interiors.
+        {F::NotOnePoint, {metafileOf({{CGM_FILL_REFERENCE_POINT, words({1})}})}},
+        {F::InterpolationStyle, {metafileOf({{INTERPOLATED, words({4, 10, 0, 0}).rgb(1, 2, 3)}})}},
+        {F::InterpolationLayout, {metafileOf({{INTERPOLATED, words({1, 10, 0, 1}).rgb(1, 2, 3)}})}},
+        {F::InterpolationStages,
+         {metafileOf(
+             {{INTERPOLATED, words({3, 10, 0, 0, 10, 1, 0, 1}).rgb(1, 2, 3).rgb(1, 2, 3).rgb(1, 2, 3)}})}},
+        {F::StageDesignators,
+         {metafileOf({{INTERPOLATED,
+                       words({1, 10, 0, 2, 0, 0x8000, 0, 0x4000}).rgb(1, 2, 3).rgb(1, 2, 3).rgb(1, 2, 3)}})}},
+        {F::FlatReferenceGeometry, {metafileOf({{INTERPOLATED, words({1, 0, 0, 0}).rgb(1, 2, 3)}})}},
         // Protection regions.
         {F::RegionDefinitionOpen,
          {metafileOf(
