@@ -12,6 +12,9 @@
 #include <fstream>
 #include <string_view>
 
+#include "filter/cgmfilter.h"
+#include "host/host_records.h"
+#include "host/results.h"
 #include "host/vector_kernel.h"
 
 namespace bench {
@@ -354,13 +357,30 @@ Bytes busyDrawing()
     return builder.bytes();
 }
 
-Bytes colourfulPlot()
+// Protection region 1, a disc of radius side / 3 about the middle with a
+// square hole, clipping what follows.
+void clipToDiscWithHole(MetafileBuilder& builder, int32_t side)
+{
+    const int32_t middle = side / 2, hole = side / 10;
+    builder.element(CGM_BEGIN_PROTECTION_REGION, Params().word(1));
+    builder.element(CGM_CIRCLE, Params().point(middle, middle).word(side / 3));
+    builder.polygon({{middle - hole, middle - hole},
+                     {middle + hole, middle - hole},
+                     {middle + hole, middle + hole},
+                     {middle - hole, middle + hole}});
+    builder.element(CGM_END_PROTECTION_REGION);
+    builder.element(CGM_PROTECTION_REGION_INDICATOR, Params().words({1, 2}));
+}
+
+Bytes colourfulPlot(PlotRegion region)
 {
     constexpr int32_t SIDE = 30000, POLYLINES = 6300, SEGMENTS = 35;
     constexpr int32_t RECTANGLES = 1300, CIRCLES = 900, TEXTS = 460;
     Random random(1313);
     MetafileBuilder builder;
     builder.standardHead(SIDE, SIDE);
+    if (region == PlotRegion::Clip)
+        clipToDiscWithHole(builder, SIDE);
     builder.element(CGM_INTERIOR_STYLE, Params().word(1));  // INTERIOR STYLE solid
     for (int32_t i = 0; i < POLYLINES; ++i) {
         builder.element(CGM_LINE_COLOUR,
@@ -386,6 +406,18 @@ Bytes colourfulPlot()
                      randomWord(random, random.between(6, 24)));
     builder.standardTail();
     return builder.bytes();
+}
+
+int64_t loadAsVector(const std::string& path)
+{
+    VectorHandle vector;
+    vkInit(&vector);
+    LoadRequest request{};
+    request.fileName = path.c_str();
+    request.vector = &vector;
+    const int64_t objects = fltLoad(&request) == FLT_SUCCESS ? vector.objects.count : -1;
+    vkFree(&vector);
+    return objects;
 }
 
 int64_t countElements(const Bytes& metafile)

@@ -26,8 +26,10 @@ Bytes busyDrawing();
 
 // A colourful plot of about 1 MB: 6 300 random-walk polylines of 35 segments,
 // each in a colour of its own, 1 300 filled rectangles, 900 filled circles and
-// 460 texts (about 220 000 objects).
-Bytes colourfulPlot();
+// 460 texts (about 220 000 objects). In `region`: clipped to a protection
+// region, a disc across most of the picture with a square hole.
+enum class PlotRegion { None, Clip };
+Bytes colourfulPlot(PlotRegion region = PlotRegion::None);
 
 // A fill-heavy metafile of about `targetBytes` bytes, as clip art is: filled
 // POLYGONs with wavy outlines of 20 to 90 vertices, self-intersecting stars and
@@ -44,6 +46,10 @@ void buildLineVector(VectorHandle* vector, int32_t count);
 // `count` objects cycling through lines, rectangles, circles, ellipses, arcs
 // and texts, with the pen changing every 5 objects and the brush every 7.
 void buildMixedVector(VectorHandle* vector, int32_t count);
+
+// Loads the metafile at `path` as a vector through fltLoad: the objects it
+// holds, or -1 when the load fails.
+int64_t loadAsVector(const std::string& path);
 
 // A path in the run's scratch folder, which is removed when the program ends.
 std::string scratchPath(const std::string& name);

@@ -37,18 +37,11 @@ void loadFills(benchmark::State& state)
     const FillInput& input = fillInput();
     int64_t objects = 0;
     for (auto _ : state) {
-        VectorHandle vector;
-        vkInit(&vector);
-        LoadRequest request{};
-        request.fileName = input.path.c_str();
-        request.vector = &vector;
-        if (fltLoad(&request) != FLT_SUCCESS) {
+        objects = loadAsVector(input.path);
+        if (objects < 0) {
             state.SkipWithError("fltLoad failed");
-            vkFree(&vector);
             break;
         }
-        objects = vector.objects.count;
-        vkFree(&vector);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(input.bytes.size()));
     state.counters["areas"] = static_cast<double>(input.areas);

@@ -45,6 +45,7 @@ constexpr Names VERTICAL_ALIGNMENTS = {0, {"normal", "top", "cap", "half", "base
 constexpr Names EDGE_OUT_FLAGS = {0, {"invisible", "visible", "close invisible", "close visible"}};
 constexpr Names CELL_MODES = {0, {"run length", "packed"}};
 constexpr Names INHERITANCE_FLAGS = {0, {"state list", "application structure"}};
+constexpr Names REGION_INDICATORS = {1, {"off", "clip", "shield"}};
 constexpr Names LOCAL_PRECISIONS = {0, {"default"}};  // 0: the file's colour or colour index precision
 
 IntegerValue named(int64_t value, const Names* names)
@@ -117,6 +118,8 @@ constexpr Layout LAYOUTS[] = {
     {CGM_CLIP_INDICATOR, {enumeration("", OFF_ON)}},
     {CGM_BEGIN_APPLICATION_STRUCTURE,
      {string("identifier"), string("type"), enumeration("inheritance", INHERITANCE_FLAGS)}},
+    {CGM_BEGIN_PROTECTION_REGION, {index("")}},
+    {CGM_PROTECTION_REGION_INDICATOR, {index("region"), index("indicator", &REGION_INDICATORS)}},
     {CGM_CELL_ARRAY,
      {point("p"), point("q"), point("r"), integer("nx"), integer("ny"),
       integer("localColourPrecision", &LOCAL_PRECISIONS), enumeration("representationMode", CELL_MODES)},

@@ -22,7 +22,8 @@ bool shapeInvisible(const CgmLook& look);
 // application structure hides what it holds (reader/core/structures.cpp).
 inline const CgmOutput& drawingOutput(const CgmReader* reader)
 {
-    return reader->structures.hidden ? cgmDiscardingOutput() : reader->output;
+    // A protection region's definition is collected, hidden or not.
+    return reader->structures.hidden && !reader->protection.defining ? cgmDiscardingOutput() : reader->output;
 }
 
 inline int32_t prepareFor(CgmReader* reader, CgmPrimitive primitive)

@@ -157,6 +157,10 @@ constexpr DispatchRow DISPATCH[] = {
     {CGM_ALTERNATE_CHARACTER_SET_INDEX, readAlternateCharacterSetIndex},
     {CGM_FILL_REFERENCE_POINT, readFillReferencePoint},
     {CGM_INTERPOLATED_INTERIOR, readInterpolatedInterior},
+    // Protection regions.
+    {CGM_BEGIN_PROTECTION_REGION, readBeginProtectionRegion},
+    {CGM_END_PROTECTION_REGION, readEndProtectionRegion},
+    {CGM_PROTECTION_REGION_INDICATOR, readProtectionRegionIndicator},
 };
 
 constexpr int32_t CLASSES = 16;
@@ -307,6 +311,7 @@ void cgmReaderReset(CgmReader* reader)
     cgmTextReset(&reader->text);
     reader->tileArray = CgmTileArray{};
     resetStructures(reader);
+    resetProtection(reader);
     resetLook(reader);
     reader->scratch = EMPTY_POINT_BUFFER;
     reader->budget = workBudgetCreate();
@@ -385,6 +390,7 @@ int32_t cgmReaderParse(CgmReader* reader, int32_t file)
     if (reader->infoOnly)
         return FLT_SUCCESS;
     // Structures and a figure the file never ended end as their END elements would end them.
+    dropOpenRegionDefinition(reader);
     result = endOpenStructures(reader);
     if (result == FLT_SUCCESS)
         result = readEndFigure(reader);
@@ -397,5 +403,6 @@ void cgmReaderRelease(CgmReader* reader)
     vkFree(&reader->vector);
     pointBufferFree(&reader->scratch);
     cgmVectorOutputRelease(&reader->vectorOutput);
+    cgmRegionCollectorRelease(&reader->protection.collector);
     cgmReaderReset(reader);
 }

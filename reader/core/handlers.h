@@ -57,7 +57,9 @@ void resetColours(CgmReader* reader);       // the default palette; black but a 
 void resetSizes(CgmReader* reader);         // default sizes, scaled modes, abstract scaling
 void resetFill(CgmReader* reader);          // hollow, pattern 1 of none defined, edges off and solid
 void resetClip(CgmReader* reader);          // no rectangle, the indicator on
-void resetLook(CgmReader* reader);          // the solid black thin pen, a hollow white brush
+void resetLook(CgmReader* reader);
+void resetProtection(CgmReader* reader);  // no region indices, none being defined          // the solid black
+                                          // thin pen, a hollow white brush
 // A direct colour read from the file, mapped to 0..255 per component through
 // COLOUR VALUE EXTENT: round(255 * (c - min) / (max - min)), held to 0..255.
 PackedRgb directColourRgb(const CgmReader* reader, const CgmColour& colour);
@@ -146,6 +148,13 @@ int32_t readInterpolatedInterior(CgmReader* reader);
 PackedRgb brushColourOf(const CgmReader* reader, PackedRgb fill);
 int32_t readPatternIndex(CgmReader* reader);
 int32_t readPatternTable(CgmReader* reader);
+
+// Protection regions (reader/core/protection.cpp).
+int32_t readBeginProtectionRegion(CgmReader* reader);
+int32_t readEndProtectionRegion(CgmReader* reader);
+int32_t readProtectionRegionIndicator(CgmReader* reader);
+// A region still being defined at the end of the file is dropped: the output is the reader's again.
+void dropOpenRegionDefinition(CgmReader* reader);
 
 // Closed figures.
 int32_t readBeginFigure(CgmReader* reader);

@@ -14,6 +14,7 @@
 #include "reader/geometry/point_buffer.h"
 #include "reader/geometry/work_budget.h"
 #include "reader/output/output.h"
+#include "reader/output/region_collector.h"
 #include "reader/output/vector_output.h"
 #include "reader/text/text_state.h"
 
@@ -109,6 +110,16 @@ struct CgmTileArray {
     int32_t nextTile;          // tiles read so far
 };
 
+// Protection regions (reader/core/protection.cpp): the region indices the
+// file has used (at most CGM_MAX_PROTECTION_REGIONS), and while a region is
+// being defined the collector that stands in for the output.
+struct CgmProtectionState {
+    int32_t indices[CGM_MAX_PROTECTION_REGIONS];
+    int32_t indexCount;
+    bool defining;  // after BEGIN PROTECTION REGION, until END PROTECTION REGION
+    CgmRegionCollector collector;
+};
+
 struct CgmReader {
     bool infoOnly;  // set by the caller: stops after VDC EXTENT
     CgmStream stream;
@@ -121,12 +132,13 @@ struct CgmReader {
     CgmTextState text;  // text attributes and the text under assembly
     CgmTileArray tileArray;
     CgmStructureState structures;  // the application structures open
-    CgmLook look;                  // what primitives are drawn with, as the attributes resolve
-    PointBuffer scratch;           // the outline of a filled area, a flattened curve
-    CgmWorkBudget budget;          // pays for flattened points and filled pieces, earned by the bytes read
-    CgmFault fault;                // why the current element was ignored or refused; None when applied
-    int32_t elementsRead;          // elements the reader has read so far
-    bool ended;                    // END METAFILE has been read
+    CgmProtectionState protection;
+    CgmLook look;          // what primitives are drawn with, as the attributes resolve
+    PointBuffer scratch;   // the outline of a filled area, a flattened curve
+    CgmWorkBudget budget;  // pays for flattened points and filled pieces, earned by the bytes read
+    CgmFault fault;        // why the current element was ignored or refused; None when applied
+    int32_t elementsRead;  // elements the reader has read so far
+    bool ended;            // END METAFILE has been read
 
     // Where what is drawn goes: the vector, unless a caller sets `output`
     // to another consumer after cgmReaderOpen.

@@ -149,6 +149,25 @@ double arcSweep(double from, double to)
     return sweep;
 }
 
+ConicFrame counterClockwiseFrame(const ConicFrame& frame)
+{
+    ConicFrame turned = frame;
+    if (cross(frame.u, frame.v) < 0)
+        turned.v = {-frame.v.x, -frame.v.y};
+    return turned;
+}
+
+bool arcThrough(const ConicFrame& frame, GeoPoint start, GeoPoint end, double* from, double* sweep)
+{
+    const GeoPoint centre = frame.centre;
+    double to = 0;
+    if (!conicParameter(frame, {start.x - centre.x, start.y - centre.y}, from) ||
+        !conicParameter(frame, {end.x - centre.x, end.y - centre.y}, &to))
+        return false;
+    *sweep = arcSweep(*from, to);
+    return true;
+}
+
 bool uprightEllipse(const ConicFrame& frame, UprightEllipse* upright)
 {
     const double a = frame.u.x * frame.u.x + frame.v.x * frame.v.x;

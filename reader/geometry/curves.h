@@ -57,6 +57,14 @@ bool conicParameter(const ConicFrame& frame, GeoPoint direction, double* t);
 // The sweep of rising t from `from` to `to`, in (0, 2 pi]: equal ends give a full turn.
 double arcSweep(double from, double to);
 
+// The frame with rising t turned counter-clockwise (x towards y), the turn
+// in which the host draws its ellipse items.
+ConicFrame counterClockwiseFrame(const ConicFrame& frame);
+
+// The arc of rising t from the ray through the point `start` to the ray
+// through `end` (rays from the centre); false where a direction is missing.
+bool arcThrough(const ConicFrame& frame, GeoPoint start, GeoPoint end, double* from, double* sweep);
+
 // An ellipse whose axes lie along x and y: its radii, and whether rising t
 // turns counter-clockwise (x towards y). False for a flat or slanted ellipse.
 struct UprightEllipse {

@@ -28,6 +28,11 @@ int32_t grow(void** items, int32_t used, int32_t* capacity, uint32_t size)
     return FLT_SUCCESS;
 }
 
+bool samePoint(const GeoPoint& a, const GeoPoint& b)
+{
+    return a.x == b.x && a.y == b.y;
+}
+
 int32_t contourStart(const PointBuffer& buffer)
 {
     return buffer.contours == 0 ? 0 : buffer.contourEnds[buffer.contours - 1];
@@ -61,6 +66,33 @@ int32_t pointBufferEndContour(PointBuffer* buffer)
     }
     buffer->contourEnds[buffer->contours++] = buffer->count;
     return FLT_SUCCESS;
+}
+
+int32_t pointBufferContinue(PointBuffer* buffer, const GeoPoint* points, int32_t count)
+{
+    const bool continues = buffer->count > contourStart(*buffer);
+    for (int32_t i = 0; i < count; ++i) {
+        if (i == 0 && continues && samePoint(pointBufferLast(*buffer), points[0]))
+            continue;  // where the last run ended
+        const int32_t result = pointBufferAppend(buffer, points[i]);
+        if (result != FLT_SUCCESS)
+            return result;
+    }
+    return FLT_SUCCESS;
+}
+
+int32_t pointBufferAppendContours(PointBuffer* buffer, const PointBuffer& contours)
+{
+    int32_t result = pointBufferEndContour(buffer);
+    int32_t start = 0;
+    for (int32_t k = 0; k < contours.contours && result == FLT_SUCCESS; ++k) {
+        for (int32_t i = start; i < contours.contourEnds[k] && result == FLT_SUCCESS; ++i)
+            result = pointBufferAppend(buffer, contours.points[i]);
+        if (result == FLT_SUCCESS)
+            result = pointBufferEndContour(buffer);
+        start = contours.contourEnds[k];
+    }
+    return result;
 }
 
 void pointBufferClear(PointBuffer* buffer)

@@ -21,6 +21,11 @@ constexpr PointBuffer EMPTY_POINT_BUFFER = {nullptr, 0, 0, nullptr, 0, 0};
 int32_t pointBufferAppend(PointBuffer* buffer, GeoPoint point);
 // Ends the contour of the points appended since the last end (nothing if there are none).
 int32_t pointBufferEndContour(PointBuffer* buffer);
+// Continues the current contour with `count` points; a first point equal to
+// the contour's last is not repeated.
+int32_t pointBufferContinue(PointBuffer* buffer, const GeoPoint* points, int32_t count);
+// Ends the current contour, then appends each contour of `contours` as a contour of its own.
+int32_t pointBufferAppendContours(PointBuffer* buffer, const PointBuffer& contours);
 // Forgets the points and contours, keeping the memory.
 void pointBufferClear(PointBuffer* buffer);
 void pointBufferFree(PointBuffer* buffer);

@@ -55,11 +55,17 @@ int32_t ignoreBeginStructure(void*, const CgmStructure&)
 {
     return FLT_SUCCESS;
 }
+int32_t ignoreRegion(void*, int32_t, const PointBuffer&)
+{
+    return FLT_SUCCESS;
+}
+void ignoreRegionUse(void*, int32_t, CgmRegionUse) {}
 
 constexpr CgmOutputOps DISCARDING_OPS = {
-    ignoreExtent,  ignoreBackground, ignoreClip,      ignorePrepare,        ignoreLines, ignoreArea,
-    ignorePolygon, ignoreRectangle,  ignoreConic,     ignoreText,           ignoreCells, ignoreMarker,
-    ignoreFigure,  ignoreFigure,     ignoreEndFigure, ignoreBeginStructure, ignoreFigure};
+    ignoreExtent,         ignoreBackground, ignoreClip,      ignorePrepare,  ignoreLines,
+    ignoreArea,           ignorePolygon,    ignoreRectangle, ignoreConic,    ignoreText,
+    ignoreCells,          ignoreMarker,     ignoreFigure,    ignoreFigure,   ignoreEndFigure,
+    ignoreBeginStructure, ignoreFigure,     ignoreRegion,    ignoreRegionUse};
 
 constexpr CgmOutput DISCARDING = {&DISCARDING_OPS, nullptr};
 

@@ -75,6 +75,9 @@ inline CgmPointRun decodedRun(const GeoPoint* points, int32_t count)
     return {points, nullptr, CGM_INT16, count};
 }
 
+// Point `index` of a run, decoded.
+GeoPoint decodedPoint(const CgmPointRun& run, int32_t index);
+
 // How the points of a run are joined: each to the next, and back to the
 // first when closed; or in pairs, each pair a line.
 enum class CgmRunJoin { Open, Closed, Pairs };
@@ -160,6 +163,17 @@ struct CgmStructure {
     int32_t attributeCount;
     int32_t attributesDropped;  // attributes past CGM_STRUCTURE_ATTRIBUTES, not kept
 };
+// Protection regions: what the primitives between BEGIN PROTECTION REGION and
+// END PROTECTION REGION bound (closed contours in VDC, inside by the even-odd
+// rule; the reader collects them, they are not drawn). PROTECTION REGION
+// INDICATOR then has a region clip what is drawn to its inside, or shield it
+// (keep only what lies outside), together with the clip rectangle and every
+// other region in use. A metafile uses at most CGM_MAX_PROTECTION_REGIONS
+// region indices, and a region has at most CGM_MAX_REGION_POINTS points.
+constexpr int32_t CGM_MAX_PROTECTION_REGIONS = 16;
+constexpr int32_t CGM_MAX_REGION_POINTS = 4096;
+
+enum class CgmRegionUse { Off, Clip, Shield };
 
 struct CgmOutputOps {
     // VDC EXTENT's corners as given, and the background colour.
@@ -188,6 +202,11 @@ struct CgmOutputOps {
     // STRUCTURE; each begun structure is ended, the innermost first.
     int32_t (*beginStructure)(void* target, const CgmStructure& structure);
     int32_t (*endStructure)(void* target);
+    // The boundary of protection region `index` (replacing one defined
+    // before); no contours for a region that encloses nothing.
+    int32_t (*defineRegion)(void* target, int32_t index, const PointBuffer& contours);
+    // How region `index` clips what is drawn from now on (Off until told).
+    void (*useRegion)(void* target, int32_t index, CgmRegionUse use);
 };
 
 struct CgmOutput {

@@ -17,18 +17,6 @@ GeoPoint geoPointOf(const VectorPoint& point)
     return {point.x, point.y};
 }
 
-// The open figure's boundary: lines and open curves join its current region,
-// closed outlines become regions of their own.
-bool samePoint(const GeoPoint& a, const GeoPoint& b)
-{
-    return a.x == b.x && a.y == b.y;
-}
-
-int32_t regionStart(const PointBuffer& buffer)
-{
-    return buffer.contours == 0 ? 0 : buffer.contourEnds[buffer.contours - 1];
-}
-
 // An element's own point list: 16-bit integers (the default, and the bulk of
 // most files) get their own loop; every other VDC form goes through the
 // general decoder.
@@ -115,12 +103,39 @@ int32_t addPieceObject(void* context, const Quad& piece)
     return vkAddPolygon(target->out->objects.vector, &polygon);
 }
 
-int32_t addPieceToTarget(void* context, const Quad& piece)
+int32_t addPieceInClipBox(void* context, const Quad& piece)
 {
     PieceTarget* target = static_cast<PieceTarget*>(context);
-    if (!clippingOn(target->out))
+    if (!target->out->clip.on)
         return addPieceObject(context, piece);
     return clipPiece(piece, target->out->clip.box, PieceSink{addPieceObject, context});
+}
+
+int32_t addPieceToTarget(void* context, const Quad& piece)
+{
+    CgmVectorOutput* out = static_cast<PieceTarget*>(context)->out;
+    if (!regionsInUse(out->regions))
+        return addPieceInClipBox(context, piece);
+    return clipPieceToRegions(&out->regions, piece, PieceSink{addPieceInClipBox, context}, out->budget);
+}
+
+struct LineTarget {
+    CgmVectorOutput* out;
+    int32_t pen;
+};
+
+int32_t addLineInClipBox(void* context, GeoPoint a, GeoPoint b)
+{
+    const LineTarget* target = static_cast<const LineTarget*>(context);
+    CgmVectorOutput* out = target->out;
+    if (out->clip.on && !clipSegment(&a, &b, out->clip.box))
+        return FLT_SUCCESS;
+    LineObject line = {};
+    line.header = {sizeof(LineObject), OBJECT_LINE, 0, 0};
+    line.a = vectorPointOf(a);
+    line.b = vectorPointOf(b);
+    line.pen = target->pen;
+    return vkAddLine(out->objects.vector, &line);
 }
 
 int32_t drawContours(CgmVectorOutput* out, const PointBuffer& outline, int32_t pen)
@@ -160,14 +175,9 @@ int32_t drawFlaggedEdges(CgmVectorOutput* out, const PointBuffer& outline, const
 // kernel draws it (counter-clockwise); false where a direction is missing.
 bool itemArc(const EllipseObject& ellipse, const ConicFrame& frame, double* from, double* sweep)
 {
-    const GeoPoint centre = geoPointOf(ellipse.centre);
-    const GeoPoint start = {ellipse.start.x - centre.x, ellipse.start.y - centre.y};
-    const GeoPoint end = {ellipse.end.x - centre.x, ellipse.end.y - centre.y};
-    double to = 0;
-    if (!conicParameter(frame, start, from) || !conicParameter(frame, end, &to))
-        return false;
-    *sweep = arcSweep(*from, to);
-    return true;
+    ConicFrame centred = frame;
+    centred.centre = geoPointOf(ellipse.centre);
+    return arcThrough(centred, geoPointOf(ellipse.start), geoPointOf(ellipse.end), from, sweep);
 }
 
 // The solid brush of `colour`, added when the cache does not hold it; -1 when it cannot be added.
@@ -203,12 +213,15 @@ int32_t fillGraded(CgmVectorOutput* out, const Gradient& gradient, const PointBu
 
 bool clippingOn(const CgmVectorOutput* out)
 {
-    return out->clip.on;
+    return out->clip.on || regionsInUse(out->regions);
 }
 
 BoxPlace placeInClip(const CgmVectorOutput* out, const ClipBox& bounds)
 {
-    return clippingOn(out) ? placeOfBox(bounds, out->clip.box) : BoxPlace::Inside;
+    const BoxPlace place = out->clip.on ? placeOfBox(bounds, out->clip.box) : BoxPlace::Inside;
+    if (place == BoxPlace::Outside || !regionsInUse(out->regions))
+        return place;
+    return combinedPlace(place, placeInRegions(out->regions, bounds, out->budget));
 }
 
 VectorPoint vectorPointOf(GeoPoint point)
@@ -221,31 +234,12 @@ VectorPoint vectorPointOf(GeoPoint point)
 
 int32_t figureAddOpen(CgmVectorOutput* out, const GeoPoint* points, int32_t count)
 {
-    PointBuffer* figure = &out->figure;
-    const bool continues = figure->count > regionStart(*figure);
-    for (int32_t i = 0; i < count; ++i) {
-        if (i == 0 && continues && samePoint(pointBufferLast(*figure), points[0]))
-            continue;  // where the last primitive ended
-        const int32_t result = pointBufferAppend(figure, points[i]);
-        if (result != FLT_SUCCESS)
-            return result;
-    }
-    return FLT_SUCCESS;
+    return pointBufferContinue(&out->figure, points, count);
 }
 
 int32_t figureAddClosed(CgmVectorOutput* out, const PointBuffer& contours)
 {
-    PointBuffer* figure = &out->figure;
-    int32_t result = pointBufferEndContour(figure);
-    int32_t start = 0;
-    for (int32_t k = 0; k < contours.contours && result == FLT_SUCCESS; ++k) {
-        for (int32_t i = start; i < contours.contourEnds[k] && result == FLT_SUCCESS; ++i)
-            result = pointBufferAppend(figure, contours.points[i]);
-        if (result == FLT_SUCCESS)
-            result = pointBufferEndContour(figure);
-        start = contours.contourEnds[k];
-    }
-    return result;
+    return pointBufferAppendContours(&out->figure, contours);
 }
 
 int32_t addLineClipped(CgmVectorOutput* out, GeoPoint a, GeoPoint b, int32_t pen)
@@ -254,14 +248,10 @@ int32_t addLineClipped(CgmVectorOutput* out, GeoPoint a, GeoPoint b, int32_t pen
         const GeoPoint ends[2] = {a, b};
         return figureAddOpen(out, ends, 2);
     }
-    if (clippingOn(out) && !clipSegment(&a, &b, out->clip.box))
-        return FLT_SUCCESS;
-    LineObject line = {};
-    line.header = {sizeof(LineObject), OBJECT_LINE, 0, 0};
-    line.a = vectorPointOf(a);
-    line.b = vectorPointOf(b);
-    line.pen = pen;
-    return vkAddLine(out->objects.vector, &line);
+    LineTarget target = {out, pen};
+    if (!regionsInUse(out->regions))
+        return addLineInClipBox(&target, a, b);
+    return clipSegmentToRegions(&out->regions, a, b, SegmentSink{addLineInClipBox, &target}, out->budget);
 }
 
 int32_t addPolylineClipped(CgmVectorOutput* out, const GeoPoint* points, int32_t count, bool closed,
@@ -343,9 +333,7 @@ int32_t addFlattenedEllipse(CgmVectorOutput* out, const CgmLook& look, const Ell
                             const ConicFrame& frame)
 {
     // The kernel draws items counter-clockwise: flatten in that turn.
-    ConicFrame turned = frame;
-    if (frame.u.x * frame.v.y - frame.u.y * frame.v.x < 0)
-        turned.v = {-frame.v.x, -frame.v.y};
+    const ConicFrame turned = counterClockwiseFrame(frame);
     double from = 0, sweep = FULL_TURN;
     if (ellipse.fullFigure == 0 && !itemArc(ellipse, turned, &from, &sweep))
         return FLT_SUCCESS;
@@ -384,14 +372,6 @@ int32_t addEllipseClipped(CgmVectorOutput* out, const CgmLook& look, const Ellip
             break;
     }
     return addFlattenedEllipse(out, look, ellipse, frame);
-}
-
-GeoPoint decodedPoint(const CgmPointRun& run, int32_t index)
-{
-    if (run.points != nullptr)
-        return run.points[index];
-    const CgmPoint point = AnyPoints::at(run.bytes + index * 2 * cgmNumberBytes(run.format), run.format);
-    return {point.x, point.y};
 }
 
 int32_t addRunLines(CgmVectorOutput* out, const CgmPointRun& run, CgmRunJoin join, int32_t pen)

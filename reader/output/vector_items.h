@@ -9,13 +9,12 @@
 #include "reader/geometry/clipping.h"
 #include "reader/output/vector_output.h"
 
+// The clip rectangle or a protection region clips what is added.
 bool clippingOn(const CgmVectorOutput* out);
-// Where `bounds` lies against the clip rectangle: always Inside without clipping.
+// Where `bounds` lies against the clip rectangle and the regions in use:
+// always Inside without clipping.
 BoxPlace placeInClip(const CgmVectorOutput* out, const ClipBox& bounds);
 VectorPoint vectorPointOf(GeoPoint point);
-
-// Point `index` of a run, decoded.
-GeoPoint decodedPoint(const CgmPointRun& run, int32_t index);
 
 // The open figure's boundary: points continue its current region (a point
 // where the last primitive ended is not repeated); contours become regions

@@ -386,10 +386,20 @@ int32_t endStructure(void*)
     return FLT_SUCCESS;
 }
 
+int32_t defineRegion(void* target, int32_t index, const PointBuffer& contours)
+{
+    return defineVectorRegion(&outputOf(target)->regions, index, contours);
+}
+
+void useRegion(void* target, int32_t index, CgmRegionUse use)
+{
+    useVectorRegion(&outputOf(target)->regions, index, use);
+}
+
 constexpr CgmOutputOps VECTOR_OPS = {setExtent,      setBackground, setClip,      prepare,   addLines,
                                      addArea,        addPolygon,    addRectangle, addConic,  addText,
                                      addCells,       addMarker,     beginFigure,  newRegion, endFigure,
-                                     beginStructure, endStructure};
+                                     beginStructure, endStructure,  defineRegion, useRegion};
 
 }  // namespace
 
@@ -406,12 +416,14 @@ void cgmVectorOutputReset(CgmVectorOutput* output, VectorHandle* vector, CgmWork
     output->figureOpen = false;
     output->figure = EMPTY_POINT_BUFFER;
     output->outline = EMPTY_POINT_BUFFER;
+    resetVectorRegions(&output->regions);
 }
 
 void cgmVectorOutputRelease(CgmVectorOutput* output)
 {
     pointBufferFree(&output->figure);
     pointBufferFree(&output->outline);
+    releaseVectorRegions(&output->regions);
 }
 
 CgmOutput cgmVectorOutput(CgmVectorOutput* output)

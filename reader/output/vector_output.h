@@ -7,7 +7,10 @@
 // outside is left out, and one that crosses the rectangle is flattened into
 // lines (and, when filled, pieces) that are clipped in turn. Text cannot be
 // cut: a text is drawn whole where its position lies inside, else left out.
-// A marker whose point lies outside is left out.
+// A marker whose point lies outside is left out. Protection regions in use
+// (reader/output/vector_regions.h) clip in the same way, together with the
+// rectangle: lines are cut at the regions' contours, pieces intersected with
+// them, and a box's place is its place against all of them.
 //
 // Filled areas become four-corner pieces of the brush (the even-odd sweep of
 // reader/geometry/trapezoids.h) drawn with an invisible pen; their boundary
@@ -22,6 +25,7 @@
 #include "reader/output/output.h"
 #include "reader/output/picture.h"
 #include "reader/output/vector_objects.h"
+#include "reader/output/vector_regions.h"
 
 struct CgmVectorOutput {
     CgmKernelObjects objects;  // and the vector they are added to
@@ -31,12 +35,13 @@ struct CgmVectorOutput {
     bool figureOpen;
     PointBuffer figure;   // the regions of the open figure's boundary
     PointBuffer outline;  // scratch: a flattened curve, a clipped shape's outline
+    CgmVectorRegions regions;
 };
 
 // Initialises the vector (vkInit, then the reader's word and a white
 // background) and forgets every object; what it flattens and fills is paid
 // from `budget`. Releases nothing.
 void cgmVectorOutputReset(CgmVectorOutput* output, VectorHandle* vector, CgmWorkBudget* budget);
-// Frees the point buffers (not the vector).
+// Frees the point buffers and the regions (not the vector).
 void cgmVectorOutputRelease(CgmVectorOutput* output);
 CgmOutput cgmVectorOutput(CgmVectorOutput* output);

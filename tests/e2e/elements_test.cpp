@@ -250,6 +250,8 @@ TEST(ElementsTest, DecodesAttributesAndPrimitivesInTheDefaultPrecisions)
         {CGM_SCALING_MODE, Params().word(1).real32(0.25f), "mode 1 (metric), metric scale factor 0.25"},
         {CGM_CLIP_RECTANGLE, Params().words({10, 20, 300, 400}), "from (10, 20), to (300, 400)"},
         {CGM_CLIP_INDICATOR, Params().word(0), "0 (off)"},
+        {CGM_BEGIN_PROTECTION_REGION, Params().word(4), "4"},
+        {CGM_PROTECTION_REGION_INDICATOR, Params().words({4, 3}), "region 4, indicator 3 (shield)"},
         {CGM_EDGE_TYPE, Params().word(3), "3 (dot)"},
         {CGM_MARKER_TYPE, Params().word(5), "5 (cross)"},
         {CGM_EDGE_VISIBILITY, Params().word(1), "1 (on)"},

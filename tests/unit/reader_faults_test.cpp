@@ -53,6 +53,26 @@ Bytes overlongPartitionedPolyline()
     return bytes;
 }
 
+// PROTECTION REGION INDICATOR for one more region index than the reader keeps.
+Bytes tooManyRegionIndices()
+{
+    std::vector<Element> elements;
+    for (int32_t index = 1; index <= CGM_MAX_PROTECTION_REGIONS + 1; ++index)
+        elements.push_back({CGM_PROTECTION_REGION_INDICATOR, words({index, 2})});
+    return metafileOf(elements);
+}
+
+// A region bounded by a polygon of one point more than a region holds.
+Bytes tooLargeRegion()
+{
+    Params polygon;
+    for (int32_t i = 0; i <= CGM_MAX_REGION_POINTS; ++i)
+        polygon.point(i, i % 2 == 0 ? 0 : 100);
+    return metafileOf({{CGM_BEGIN_PROTECTION_REGION, words({1})},
+                       {CGM_POLYGON, polygon},
+                       {CGM_END_PROTECTION_REGION, Params()}});
+}
+
 // An order 2 spline through (0, 0) and (10, 10) in the default precisions
 // (16.16 fixed-point reals: a whole word, then a fraction word of 0), its
 // knots, start and end, and for a rational one its weights.
@@ -251,6 +271,14 @@ std::map<CgmFault, FaultCase> faultCases()
          {metafileOf({{INTERPOLATED,
                        words({1, 10, 0, 2, 0, 0x8000, 0, 0x4000}).rgb(1, 2, 3).rgb(1, 2, 3).rgb(1, 2, 3)}})}},
         {F::FlatReferenceGeometry, {metafileOf({{INTERPOLATED, words({1, 0, 0, 0}).rgb(1, 2, 3)}})}},
+        // Protection regions.
+        {F::RegionDefinitionOpen,
+         {metafileOf(
+             {{CGM_BEGIN_PROTECTION_REGION, words({1})}, {CGM_BEGIN_PROTECTION_REGION, words({2})}})}},
+        {F::NoRegionDefinition, {metafileOf({{CGM_END_PROTECTION_REGION, Params()}})}},
+        {F::TooManyRegions, {tooManyRegionIndices()}},
+        {F::RegionTooLarge, {tooLargeRegion()}},
+        {F::NotRegionIndicator, {metafileOf({{CGM_PROTECTION_REGION_INDICATOR, words({1, 4})}})}},
         // Gzip-compressed metafiles.
         {F::GzipCorrupt, {damagedCheck(gzipOf(metafileOf({})))}},
         {F::GzipTruncated, {Bytes(gzipped.begin(), gzipped.begin() + static_cast<long>(gzipped.size() / 2))}},

@@ -54,10 +54,13 @@ struct RecordingOutput {
     static int32_t marker(void*, const CgmLook&, const MarkerShape&, GeoPoint) { return FLT_SUCCESS; }
     static int32_t figure(void*) { return FLT_SUCCESS; }
     static int32_t endFigure(void*, const CgmLook&) { return FLT_SUCCESS; }
+    static int32_t defineRegion(void*, int32_t, const PointBuffer&) { return FLT_SUCCESS; }
+    static void useRegion(void*, int32_t, CgmRegionUse) {}
 
-    static constexpr CgmOutputOps OPS = {extent,  background, clip,      prepare,        lines,       area,
-                                         polygon, rectangle,  conic,     text,           cells,       marker,
-                                         figure,  figure,     endFigure, beginStructure, endStructure};
+    static constexpr CgmOutputOps OPS = {extent,         background,   clip,         prepare,  lines,
+                                         area,           polygon,      rectangle,    conic,    text,
+                                         cells,          marker,       figure,       figure,   endFigure,
+                                         beginStructure, endStructure, defineRegion, useRegion};
 };
 
 class StructureTest : public ReaderTest {
