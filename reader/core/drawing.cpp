@@ -27,9 +27,12 @@ const CgmLook& currentLook(CgmReader* reader)
 {
     CgmLook& look = reader->look;
     look.fill = areaFillOf(reader);
-    look.edge = CgmEdgeLook{penStyleOf(reader->fill.edgeType), edgePenWidth(reader),
-                            reader->colours.edgeColour, reader->fill.edgeVisible, reader->fill.edgesGiven};
+    look.edge =
+        CgmEdgeLook{penStyleOf(reader->fill.edgeType), edgePenWidth(reader),    reader->colours.edgeColour,
+                    reader->fill.edgeVisible,          reader->fill.edgesGiven, CgmStroke{}};
     look.markerColour = reader->colours.markerColour;
+    if (reader->strokes.given)
+        applyStrokes(reader, &look);
     return look;
 }
 

@@ -134,6 +134,17 @@ constexpr DispatchRow DISPATCH[] = {
     {CGM_EDGE_VISIBILITY, readEdgeVisibility},
     {CGM_PATTERN_TABLE, readPatternTable},
     {CGM_COLOUR_TABLE, readColourTable},
+    // Private line types, caps, joins and mitre limit.
+    {CGM_LINE_AND_EDGE_TYPE_DEFINITION, readLineAndEdgeTypeDefinition},
+    {CGM_MITRE_LIMIT, readMitreLimit},
+    {CGM_LINE_CAP, readLineCap},
+    {CGM_LINE_JOIN, readLineJoin},
+    {CGM_LINE_TYPE_CONTINUATION, readLineTypeContinuation},
+    {CGM_LINE_TYPE_INITIAL_OFFSET, readLineTypeInitialOffset},
+    {CGM_EDGE_CAP, readEdgeCap},
+    {CGM_EDGE_JOIN, readEdgeJoin},
+    {CGM_EDGE_TYPE_CONTINUATION, readEdgeTypeContinuation},
+    {CGM_EDGE_TYPE_INITIAL_OFFSET, readEdgeTypeInitialOffset},
 };
 
 constexpr int32_t CLASSES = 16;
@@ -260,6 +271,7 @@ void cgmReaderReset(CgmReader* reader)
     resetClip(reader);
     cgmTextReset(&reader->text);
     reader->tileArray = CgmTileArray{};
+    resetStrokes(reader);
     resetLook(reader);
     reader->scratch = EMPTY_POINT_BUFFER;
     reader->fault = CgmFault::None;

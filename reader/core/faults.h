@@ -79,7 +79,16 @@
     X(FaxOutsideRow, 1,                                                                               \
       "fax-coded rows with a run past the end of its row or a change behind the one before")          \
     X(FaxEndsEarly, 1, "fax-coded rows ending before the tile's last row")                            \
-    X(FaxExtension, 1, "fax-coded rows in an extension (uncompressed) mode, which is not decoded")
+    X(FaxExtension, 1, "fax-coded rows in an extension (uncompressed) mode, which is not decoded")    \
+    /* Private line types, caps, joins and mitre limit. */                                            \
+    X(LineTypeNotNegative, 1, "a line type definition for an index that is not negative")             \
+    X(DashRepeatNotPositive, 1, "not an index, a positive repeat length and whole dash elements")     \
+    X(DashElementsInvalid, 1, "a negative dash element, or all of them zero")                         \
+    X(TooManyDashElements, 1, "more than the 16 dash elements the reader keeps")                      \
+    X(LineTypeTableFull, 1, "a new line type beyond the 32 definitions the reader keeps")             \
+    X(NotTwoIndices, 1, "not two indices")                                                            \
+    X(UnknownStrokeIndicator, 1, "a cap, join or continuation ISO 8632-1 does not define")            \
+    X(MitreLimitBelowOne, 1, "a mitre limit below 1")
 
 enum class CgmFault : int32_t {
     None,

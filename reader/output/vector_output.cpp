@@ -7,6 +7,7 @@
 #include "reader/output/picture.h"
 #include "reader/output/vector_items.h"
 #include "reader/output/vector_objects.h"
+#include "reader/output/vector_strokes.h"
 
 namespace {
 
@@ -198,6 +199,8 @@ int32_t addLines(void* target, const CgmLook& look, const CgmPointRun& run, CgmR
     const int32_t result = ensurePen(&out->objects, look);
     if (result != FLT_SUCCESS)
         return result;
+    if (strokeDrawnHere(out, look))
+        return addStrokedLines(out, look, run, join);
     return addRunLines(out, run, join, out->objects.penIndex);
 }
 
@@ -377,12 +380,18 @@ void cgmVectorOutputReset(CgmVectorOutput* output, VectorHandle* vector)
     output->figureOpen = false;
     output->figure = EMPTY_POINT_BUFFER;
     output->outline = EMPTY_POINT_BUFFER;
+    output->strokeRun = EMPTY_POINT_BUFFER;
+    output->strokeDash = EMPTY_POINT_BUFFER;
+    output->dashWalk = CgmDashWalk{};
+    output->strokeBrush = CgmStrokeBrush{0, -1};
 }
 
 void cgmVectorOutputRelease(CgmVectorOutput* output)
 {
     pointBufferFree(&output->figure);
     pointBufferFree(&output->outline);
+    pointBufferFree(&output->strokeRun);
+    pointBufferFree(&output->strokeDash);
 }
 
 CgmOutput cgmVectorOutput(CgmVectorOutput* output)

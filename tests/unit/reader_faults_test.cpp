@@ -50,6 +50,17 @@ Bytes overlongPartitionedPolyline()
     return bytes;
 }
 
+constexpr Code LINE_TYPE_DEFINITION = CGM_LINE_AND_EDGE_TYPE_DEFINITION;
+
+// One more line type definition than the reader keeps.
+std::vector<Element> fullLineTypeTable()
+{
+    std::vector<Element> elements;
+    for (int32_t i = 1; i <= CGM_LINE_TYPE_DEFINITIONS + 1; ++i)
+        elements.push_back({LINE_TYPE_DEFINITION, words({-i, 1, 0, 1, 1})});
+    return elements;
+}
+
 struct FaultCase {
     Bytes metafile;
     bool allocationFails = false;  // the first allocation after the file is opened fails
@@ -166,6 +177,16 @@ std::map<CgmFault, FaultCase> faultCases()
         {F::FaxExtension,
          {indexed({{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
                    {CGM_BITONAL_TILE, bitonalTile(2, fromBits("0000001111"))}})}},
+        // Private line types, caps, joins and mitre limit (the repeat length a real: scaled mode).
+        {F::LineTypeNotNegative, {metafileOf({{LINE_TYPE_DEFINITION, words({3, 1, 0, 1, 1})}})}},
+        {F::DashRepeatNotPositive, {metafileOf({{LINE_TYPE_DEFINITION, words({-1, 0, 0, 1, 1})}})}},
+        {F::DashElementsInvalid, {metafileOf({{LINE_TYPE_DEFINITION, words({-1, 1, 0, 2, -1})}})}},
+        {F::TooManyDashElements, {metafileOf({{LINE_TYPE_DEFINITION, words({-1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1,
+                                                                            1,  1, 1, 1, 1, 1, 1, 1, 1})}})}},
+        {F::LineTypeTableFull, {metafileOf(fullLineTypeTable())}},
+        {F::NotTwoIndices, {metafileOf({{CGM_LINE_CAP, words({2})}})}},
+        {F::UnknownStrokeIndicator, {metafileOf({{CGM_LINE_JOIN, words({5})}})}},
+        {F::MitreLimitBelowOne, {metafileOf({{CGM_MITRE_LIMIT, words({0, 32768})}})}},
     };
 }
 
