@@ -226,23 +226,6 @@ PolygonForm polygonFormOf(const CgmWriter* writer, const PolygonItem* item, cons
     return PolygonForm::POLYGON;
 }
 
-// A filled piece without an outline whose corners, in whole VDC, enclose
-// nothing: a reader fills nothing there, so it is not written (else a saved
-// picture would lose it only on its next load, and never settle).
-bool fillsNothing(const CgmWriter* writer, const PolygonItem* item, const VdcPoint corners[4])
-{
-    const LogPen* pen = penOf(writer, item->pen);
-    if (pen != nullptr && pen->style != PEN_NULL)
-        return false;
-    int64_t twiceArea = 0;
-    for (int corner = 0; corner < 4; ++corner) {
-        const VdcPoint& a = corners[corner];
-        const VdcPoint& b = corners[(corner + 1) % 4];
-        twiceArea += static_cast<int64_t>(a.x) * b.y - static_cast<int64_t>(b.x) * a.y;
-    }
-    return twiceArea == 0;
-}
-
 // The four corners in VDC, or false when one of them is missing.
 bool cornersInVdc(const CgmWriter* writer, const PolygonItem* item, VdcPoint corners[4])
 {
@@ -269,9 +252,6 @@ int32_t writePolygonItem(CgmWriter* writer, const PolygonItem* item)
     VdcPoint corners[4];
     if (!cornersInVdc(writer, item, corners))
         return FLT_SUCCESS;
-    const PolygonForm form = polygonFormOf(writer, item, corners);
-    if (form == PolygonForm::POLYGON && fillsNothing(writer, item, corners))
-        return FLT_SUCCESS;
     int32_t result = writeLineAttributes(writer, item->pen);
     if (result != FLT_SUCCESS)
         return result;
@@ -279,6 +259,7 @@ int32_t writePolygonItem(CgmWriter* writer, const PolygonItem* item)
     if (result != FLT_SUCCESS)
         return result;
 
+    const PolygonForm form = polygonFormOf(writer, item, corners);
     if (form == PolygonForm::OUTLINE)
         return writeWordsElement(writer, CGM_POLYLINE,
                                  {corners[0].x, corners[0].y, corners[1].x, corners[1].y, corners[2].x,

@@ -87,8 +87,7 @@
     X(TooManyDashElements, 1, "more than the 16 dash elements the reader keeps")                      \
     X(LineTypeTableFull, 1, "a new line type beyond the 32 definitions the reader keeps")             \
     X(NotTwoIndices, 1, "not two indices")                                                            \
-    X(UnknownStrokeIndicator, 1, "a cap, join or continuation ISO 8632-1 does not define")            \
-    X(MitreLimitBelowOne, 1, "a mitre limit below 1")
+    X(UnknownStrokeIndicator, 1, "a cap, join or continuation ISO 8632-1 does not define")
 
 enum class CgmFault : int32_t {
     None,

@@ -216,10 +216,9 @@ int32_t readMitreLimit(CgmReader* reader)
     if (!hasLength(reader, realBytes(reader)))
         return failWith(reader, CgmFault::NotOneReal);
     CgmCursor cursor = parameters(reader);
+    // A mitre is never shorter than the width: a limit below 1 bevels every join, as 1 does.
     const double limit = cgmReadReal(&cursor);
-    if (!(limit >= 1))
-        return failWith(reader, CgmFault::MitreLimitBelowOne);
-    reader->strokes.mitreLimit = limit;
+    reader->strokes.mitreLimit = limit >= 1 ? limit : 1;
     reader->strokes.given = true;
     return FLT_SUCCESS;
 }

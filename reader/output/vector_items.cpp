@@ -5,6 +5,7 @@
 #include "host/vector_kernel.h"
 #include "reader/geometry/clipping.h"
 #include "reader/geometry/trapezoids.h"
+#include "reader/output/vector_strokes.h"
 
 namespace {
 
@@ -285,6 +286,8 @@ int32_t drawClosedArea(CgmVectorOutput* out, const CgmLook& look, const PointBuf
         return result;
     if (flags != nullptr && look.fill != AreaFill::Hollow)
         return drawFlaggedEdges(out, contours, *flags, pen);
+    if (boundaryStrokedHere(out, look))
+        return addStrokedBoundary(out, look, contours, pen);
     return drawContours(out, contours, pen);
 }
 

@@ -5,6 +5,7 @@
 #include "host/results.h"
 #include "host/vector_kernel.h"
 #include "reader/geometry/stroke_outline.h"
+#include "reader/geometry/trapezoids.h"
 #include "reader/output/vector_items.h"
 
 namespace {
@@ -23,17 +24,18 @@ bool outlined(const CgmLook& look)
            (capShows || joinShows);
 }
 
+// An outlined line of no cap given ends butt, as the conformance suite's pictures draw it.
 StrokeCap capOf(CgmCap cap)
 {
     switch (cap) {
-        case CgmCap::Butt:
-            return StrokeCap::Butt;
+        case CgmCap::Round:
+            return StrokeCap::Round;
         case CgmCap::Square:
             return StrokeCap::Square;
         case CgmCap::Triangle:
             return StrokeCap::Triangle;
         default:
-            return StrokeCap::Round;
+            return StrokeCap::Butt;
     }
 }
 
@@ -48,6 +50,7 @@ StrokeJoin joinOf(CgmJoin join)
 struct StrokeRun {
     CgmVectorOutput* out;
     const CgmLook* look;
+    int32_t pen;  // of lines not outlined
     bool outline;
     double lengths[CGM_DASH_LENGTHS];
     DashPattern pattern;        // no entries: solid
@@ -113,10 +116,19 @@ double linesLength(const PointBuffer& lines)
     return length;
 }
 
-int32_t addOutlinePiece(void* context, const Quad& piece)
+int32_t addSweptPiece(void* context, const Quad& piece)
 {
     CgmVectorOutput* out = static_cast<CgmVectorOutput*>(context);
     return addPieceClipped(out, piece, out->objects.nullPenIndex, out->strokeBrush.index);
+}
+
+// A piece of the outline as the horizontal trapezoids every filled area is
+// made of: a saved picture then reads back as it was saved (a slanted
+// piece's rounded corners would be cut into other slivers at each load).
+int32_t addOutlinePiece(void* context, const Quad& piece)
+{
+    const int32_t ends[1] = {4};
+    return fillEvenOdd(piece.corners, ends, 1, PieceSink{addSweptPiece, context});
 }
 
 int32_t ensureStrokeBrush(CgmVectorOutput* out, PackedRgb colour)
@@ -137,7 +149,7 @@ int32_t drawPolyline(StrokeRun* run, const GeoPoint* points, int32_t count, bool
 {
     CgmVectorOutput* out = run->out;
     if (!run->outline)
-        return addPolylineClipped(out, points, count, false, out->objects.penIndex);
+        return addPolylineClipped(out, points, count, closed, run->pen);
     const CgmStroke& stroke = run->look->stroke;
     const StrokeCap lineCap = capOf(stroke.cap);
     const StrokeCap dashCap = stroke.dashCap == CgmDashCap::Match ? lineCap : StrokeCap::Butt;
@@ -227,6 +239,42 @@ int32_t drawLines(StrokeRun* run, const PointBuffer& lines)
     return FLT_SUCCESS;
 }
 
+// Draws the contours of `lines` with `look` (its pen at index `pen`).
+int32_t strokeLines(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& lines, int32_t pen)
+{
+    StrokeRun stroke = {};
+    stroke.out = out;
+    stroke.look = &look;
+    stroke.pen = pen;
+    stroke.outline = outlined(look);
+    stroke.pattern = patternOf(&stroke);
+    if (stroke.outline) {
+        const int32_t result = ensureStrokeBrush(out, look.pen.pen.colour);
+        if (result != FLT_SUCCESS)
+            return result;
+    }
+    if (stroke.pattern.count > 0 &&
+        !(dashSteps(stroke.pattern, linesLength(lines), lines.count) <= CGM_MOST_DASH_STEPS))
+        stroke.pattern = {nullptr, 0};  // too fine a pattern for the run's length: solid
+    return drawLines(&stroke, lines);
+}
+
+// The edges' attributes as a line look.
+CgmLook edgeAsLine(const CgmLook& look)
+{
+    CgmLook edge = look;
+    edge.pen.pen.style = look.edge.style;
+    edge.pen.pen.width = look.edge.width;
+    edge.pen.pen.colour = look.edge.colour;
+    edge.stroke = look.edge.stroke;
+    return edge;
+}
+
+bool edgesDrawBoundary(const CgmLook& look)
+{
+    return look.fill != AreaFill::Hollow && look.edge.given;
+}
+
 }  // namespace
 
 bool strokeDrawnHere(const CgmVectorOutput* out, const CgmLook& look)
@@ -234,21 +282,36 @@ bool strokeDrawnHere(const CgmVectorOutput* out, const CgmLook& look)
     return !out->figureOpen && (look.stroke.dashCount > 0 || outlined(look));
 }
 
+bool boundaryStrokedHere(const CgmVectorOutput* out, const CgmLook& look)
+{
+    return strokeDrawnHere(out, edgesDrawBoundary(look) ? edgeAsLine(look) : look);
+}
+
 int32_t addStrokedLines(CgmVectorOutput* out, const CgmLook& look, const CgmPointRun& run, CgmRunJoin join)
 {
-    StrokeRun stroke = {};
-    stroke.out = out;
-    stroke.look = &look;
-    stroke.outline = outlined(look);
-    stroke.pattern = patternOf(&stroke);
     PointBuffer* lines = &out->strokeRun;
-    int32_t result = gatherLines(lines, run, join);
-    if (result == FLT_SUCCESS && stroke.outline)
-        result = ensureStrokeBrush(out, look.pen.pen.colour);
+    const int32_t result = gatherLines(lines, run, join);
+    return result != FLT_SUCCESS ? result : strokeLines(out, look, *lines, out->objects.penIndex);
+}
+
+int32_t addStrokedBoundary(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours,
+                           int32_t pen)
+{
+    // Each contour closed by its first point again.
+    PointBuffer* lines = &out->strokeRun;
+    pointBufferClear(lines);
+    int32_t result = FLT_SUCCESS;
+    for (int32_t k = 0, start = 0; k < contours.contours && result == FLT_SUCCESS;
+         start = contours.contourEnds[k++]) {
+        const int32_t end = contours.contourEnds[k];
+        for (int32_t i = start; i < end && result == FLT_SUCCESS; ++i)
+            result = pointBufferAppend(lines, contours.points[i]);
+        if (result == FLT_SUCCESS && end - start > 1)
+            result = pointBufferAppend(lines, contours.points[start]);
+        if (result == FLT_SUCCESS)
+            result = pointBufferEndContour(lines);
+    }
     if (result != FLT_SUCCESS)
         return result;
-    if (stroke.pattern.count > 0 &&
-        !(dashSteps(stroke.pattern, linesLength(*lines), lines->count) <= CGM_MOST_DASH_STEPS))
-        stroke.pattern = {nullptr, 0};  // too fine a pattern for the run's length: solid
-    return drawLines(&stroke, *lines);
+    return strokeLines(out, edgesDrawBoundary(look) ? edgeAsLine(look) : look, *lines, pen);
 }

@@ -24,3 +24,8 @@ constexpr int32_t CGM_OUTLINED_WIDTH = 2;
 bool strokeDrawnHere(const CgmVectorOutput* out, const CgmLook& look);
 // The run's lines as the look's stroke says.
 int32_t addStrokedLines(CgmVectorOutput* out, const CgmLook& look, const CgmPointRun& run, CgmRunJoin join);
+// The same for a closed area's boundary: the edges' stroke where the edge pen
+// draws it (reader/primitives/areas.h), else the line's; its pen at index `pen`.
+bool boundaryStrokedHere(const CgmVectorOutput* out, const CgmLook& look);
+int32_t addStrokedBoundary(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours,
+                           int32_t pen);

@@ -186,7 +186,6 @@ std::map<CgmFault, FaultCase> faultCases()
         {F::LineTypeTableFull, {metafileOf(fullLineTypeTable())}},
         {F::NotTwoIndices, {metafileOf({{CGM_LINE_CAP, words({2})}})}},
         {F::UnknownStrokeIndicator, {metafileOf({{CGM_LINE_JOIN, words({5})}})}},
-        {F::MitreLimitBelowOne, {metafileOf({{CGM_MITRE_LIMIT, words({0, 32768})}})}},
     };
 }
 

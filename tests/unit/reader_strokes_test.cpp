@@ -154,12 +154,32 @@ TEST_F(StrokesTest, WideStrokesOfCapsAndJoinsAreFilledOutlines)
     const Reach bevel = draw({{CGM_LINE_JOIN, words({2})}, {CGM_MITRE_LIMIT, words({1, 13107})}});
     EXPECT_FLOAT_EQ(bevel.right, 110);
     EXPECT_FLOAT_EQ(bevel.diagonal, 110);  // the limit of 1.2 widths bevels the mitre of 1.41
+    const Reach belowOne = draw({{CGM_LINE_JOIN, words({2})}, {CGM_MITRE_LIMIT, words({0, 0})}});
+    EXPECT_FLOAT_EQ(belowOne.diagonal, 110) << "a limit below 1 bevels as 1 does";
     const Reach square = draw({{CGM_LINE_CAP, words({4, 1})}, {CGM_LINE_JOIN, words({4})}});
     EXPECT_FLOAT_EQ(square.left, -10);
     // A narrow pen draws as before, the join notwithstanding.
     ASSERT_EQ(parse({{CGM_LINE_JOIN, words({2})}, corner}), FLT_SUCCESS);
     EXPECT_EQ(kernelDouble().lines.size(), 2u);
     EXPECT_TRUE(kernelDouble().polygons.empty());
+}
+
+TEST_F(StrokesTest, APrivateEdgeTypeCutsTheEdgesOfAFilledArea)
+{
+    ASSERT_EQ(parse({{CGM_EDGE_WIDTH_SPECIFICATION_MODE, words({0})},
+                     ABSOLUTE_WIDTHS,
+                     DASH_20_GAP_10,
+                     {CGM_INTERIOR_STYLE, words({1})},
+                     {CGM_EDGE_VISIBILITY, words({1})},
+                     {CGM_EDGE_TYPE, words({-11})},
+                     {CGM_POLYGON, points({{0, 0}, {100, 0}, {100, 100}})}}),
+              FLT_SUCCESS);
+    // The first edge as the pattern cuts it; the pattern runs on round the corners.
+    const Xs lines = lineXs(kernelDouble().lines);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ((Xs(lines.begin(), lines.begin() + 4)), (Xs{{0, 20}, {30, 50}, {60, 80}, {90, 100}}));
+    EXPECT_GT(lines.size(), 6u);
+    EXPECT_FALSE(kernelDouble().polygons.empty()) << "the fill";
 }
 
 TEST_F(StrokesTest, DashesOfAWideOutlinedStrokeHaveButtEndsUnlessMatched)
