@@ -31,18 +31,28 @@ int32_t triangle(const PieceSink& sink, GeoPoint a, GeoPoint b, GeoPoint c)
     return addPiece(sink, Quad{{a, b, c, c}});
 }
 
-int32_t disc(const PieceSink& sink, GeoPoint centre, double radius)
+// The fan of triangles about `centre` from the direction `from` turned by
+// `sweep` radians, one triangle for each ROUND_SIDES-th of a turn or less.
+int32_t fan(const PieceSink& sink, GeoPoint centre, double radius, Direction from, double sweep)
 {
-    GeoPoint previous = offset(centre, radius, 0);
-    for (int32_t k = 1; k <= ROUND_SIDES; ++k) {
-        const double angle = 2 * PI * k / ROUND_SIDES;
-        const GeoPoint next = offset(centre, radius * std::cos(angle), radius * std::sin(angle));
+    const double sides = std::ceil(std::fabs(sweep) * ROUND_SIDES / (2 * PI) - 1e-9);
+    const int32_t steps = sides > 1 ? static_cast<int32_t>(sides) : 1;
+    GeoPoint previous = offset(centre, radius * from.x, radius * from.y);
+    for (int32_t k = 1; k <= steps; ++k) {
+        const double angle = sweep * k / steps, c = std::cos(angle), s = std::sin(angle);
+        const GeoPoint next =
+            offset(centre, radius * (from.x * c - from.y * s), radius * (from.x * s + from.y * c));
         const int32_t result = triangle(sink, centre, previous, next);
         if (result != FLT_SUCCESS)
             return result;
         previous = next;
     }
     return FLT_SUCCESS;
+}
+
+int32_t disc(const PieceSink& sink, GeoPoint centre, double radius)
+{
+    return fan(sink, centre, radius, {1, 0}, 2 * PI - 1e-9);
 }
 
 int32_t segment(const PieceSink& sink, GeoPoint a, GeoPoint b, Direction d, double half)
@@ -60,8 +70,8 @@ int32_t cap(const PieceSink& sink, GeoPoint end, Direction outward, double half,
     switch (kind) {
         case StrokeCap::Butt:
             return FLT_SUCCESS;
-        case StrokeCap::Round:
-            return disc(sink, end, half);
+        case StrokeCap::Round:  // the half disc from the left side round the end to the right
+            return fan(sink, end, half, {-outward.y, outward.x}, -PI);
         case StrokeCap::Square:
             return addPiece(sink, Quad{{offset(end, nx, ny), offset(end, nx + ox, ny + oy),
                                         offset(end, -nx + ox, -ny + oy), offset(end, -nx, -ny)}});
@@ -77,11 +87,11 @@ int32_t join(const PieceSink& sink, GeoPoint p, Direction in, Direction out, con
     const double half = shape.width / 2;
     const double turn = in.x * out.y - in.y * out.x;
     if (std::fabs(turn) < 1e-12 && in.x * out.x + in.y * out.y > 0)
-        return FLT_SUCCESS;  // straight on
-    if (shape.join == StrokeJoin::Round)
-        return disc(sink, p, half);
+        return FLT_SUCCESS;                 // straight on
     const double side = turn > 0 ? -1 : 1;  // the outer side: right of a left turn
     const double ux = -in.y * side, uy = in.x * side, vx = -out.y * side, vy = out.x * side;
+    if (shape.join == StrokeJoin::Round)  // the outer normal turns with the line
+        return fan(sink, p, half, {ux, uy}, std::atan2(turn, in.x * out.x + in.y * out.y));
     const GeoPoint from = offset(p, ux * half, uy * half), to = offset(p, vx * half, vy * half);
     // The mitre's tip lies along the bisector of the normals, 1/cos(half the turn) half-widths out.
     const double sx = ux + vx, sy = uy + vy, squared = sx * sx + sy * sy;

@@ -19,7 +19,8 @@ struct StrokeShape {
     double mitreLimit;  // a mitre longer than this many widths is bevelled
 };
 
-// Sides of the polygon that stands for a round cap or join's circle.
+// Sides of the polygon that stands for a round cap or join's circle: a
+// round join takes one triangle for each sixteenth of a turn it turns, or less.
 constexpr int32_t ROUND_SIDES = 16;
 
 // The pieces of the polyline through `count` points (back to the first when

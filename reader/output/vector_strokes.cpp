@@ -246,7 +246,7 @@ int32_t strokeLines(CgmVectorOutput* out, const CgmLook& look, const PointBuffer
     stroke.out = out;
     stroke.look = &look;
     stroke.pen = pen;
-    stroke.outline = outlined(look);
+    stroke.outline = outlined(look) && lines.count <= CGM_MOST_OUTLINED_POINTS;
     stroke.pattern = patternOf(&stroke);
     if (stroke.outline) {
         const int32_t result = ensureStrokeBrush(out, look.pen.pen.colour);

@@ -16,6 +16,9 @@
 #include "reader/output/vector_output.h"
 
 constexpr int32_t CGM_MOST_DASH_STEPS = 1 << 16;
+// A run of more points has its caps and joins drawn by the pen (round): its
+// outline would take some tens of pieces a point.
+constexpr int32_t CGM_MOST_OUTLINED_POINTS = 1 << 16;
 // The narrowest pen, in VDC, whose caps and joins are drawn as outlines.
 constexpr int32_t CGM_OUTLINED_WIDTH = 2;
 

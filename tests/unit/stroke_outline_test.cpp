@@ -63,6 +63,10 @@ TEST(StrokeOutlineTest, AMitreJoinReachesTheMitrePointAndTheLimitBevelsIt)
     const std::vector<Quad> round = outline(CORNER, false, shape);
     EXPECT_TRUE(covered(round, {106, -6}));  // 8.5 from the vertex
     EXPECT_FALSE(covered(round, nearTip));
+    EXPECT_EQ(round.size(), 2u + 4u) << "two segments, a quarter turn in four triangles";
+    // A slight turn, as a flattened curve makes at every point, takes one triangle.
+    const std::vector<GeoPoint> slight = {{0, 0}, {100, 0}, {200, 3}};
+    EXPECT_EQ(outline(slight, false, shape).size(), 3u);
 }
 
 TEST(StrokeOutlineTest, CapsExtendTheEndsAsTheyShould)
