@@ -11,7 +11,8 @@
 # Seeds: examples/*.cgm, tests/regressions/*.cgm and, where present,
 # ../shared/corpus (with its peers/), copied into build/fuzz/seeds. The
 # corpus each target grows stays in build/fuzz/corpus/<target> between runs.
-# Any crash, leak, timeout or sanitizer report fails the run; the input is kept
+# Any crash, leak, timeout (3 s an input), use of more than 1 GB or sanitizer
+# report fails the run; the input is kept
 # as build/fuzz/artifacts/<target>-crash-... and the end of the log is shown.
 # Keep a crasher as tests/regressions/<name>.cgm once its bug is fixed.
 set -euo pipefail
@@ -70,7 +71,7 @@ for target in "${targets[@]}"; do
   [ -x "$exe" ] || { echo "fuzz.sh: no target $target" >&2; exit 2; }
   mkdir -p "$build/corpus/$target"
   "$exe" "$build/corpus/$target" "$seeds" -dict="$root/fuzz/cgm.dict" \
-    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=40000 -print_final_stats=1 \
+    -max_total_time="$seconds" -timeout=3 -rss_limit_mb=1024 -max_len=40000 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$target-" >"$build/logs/$target.log" 2>&1 &
   pids+=($!)
 done

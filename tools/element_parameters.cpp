@@ -275,6 +275,41 @@ void addPoints(std::vector<Field>& fields, CgmCursor cursor)
     addUnused(fields, cursor);
 }
 
+// NON-UNIFORM B-SPLINE and NON-UNIFORM RATIONAL B-SPLINE: the order and the
+// count, then, where the element holds them all, the control points, knots,
+// range and weights.
+void decodeSpline(std::vector<Field>& fields, const RawElement& element, bool rational)
+{
+    CgmCursor cursor = cursorOver(element);
+    const int32_t order = cgmReadInteger(&cursor);
+    const int32_t count = cgmReadInteger(&cursor);
+    if (cursor.overrun)
+        return;
+    fields.push_back({"order", IntegerValue{order, nullptr}});
+    fields.push_back({"count", IntegerValue{count, nullptr}});
+    if (order < 0 || count < 0 ||
+        splineParameterBytes(*element.precisions, order, count, rational) > cgmCursorRemaining(cursor)) {
+        addUnused(fields, cursor);
+        return;
+    }
+    PointsValue controls;
+    for (int32_t i = 0; i < count; ++i)
+        controls.points.push_back(pointValue(cgmReadPoint(&cursor)));
+    fields.push_back({"controlPoints", std::move(controls)});
+    const auto readReals = [&cursor](int32_t number) {
+        NumbersValue values;
+        for (int32_t i = 0; i < number; ++i)
+            values.values.push_back(static_cast<float>(cgmReadReal(&cursor)));
+        return values;
+    };
+    fields.push_back({"knots", readReals(order + count)});
+    fields.push_back({"start", NumberValue{static_cast<float>(cgmReadReal(&cursor))}});
+    fields.push_back({"end", NumberValue{static_cast<float>(cgmReadReal(&cursor))}});
+    if (rational)
+        fields.push_back({"weights", readReals(count)});
+    addUnused(fields, cursor);
+}
+
 // POLYGON SET: points, each followed by its edge-out flag, as the reader pairs them.
 void decodePolygonSet(std::vector<Field>& fields, const RawElement& element)
 {
@@ -569,6 +604,10 @@ std::vector<Field> decodeParameters(const RawElement& element, const CgmReader& 
             }
             break;
         }
+        case cgmElementKey(CGM_NON_UNIFORM_B_SPLINE):
+        case cgmElementKey(CGM_NON_UNIFORM_RATIONAL_B_SPLINE):
+            decodeSpline(fields, element, code == CGM_NON_UNIFORM_RATIONAL_B_SPLINE);
+            break;
         case cgmElementKey(CGM_TEXT):
         case cgmElementKey(CGM_RESTRICTED_TEXT):
         case cgmElementKey(CGM_APPEND_TEXT):

@@ -40,6 +40,10 @@ struct NumberValue {
 struct PointsValue {
     std::vector<PointValue> points;
 };
+// A list of reals: a spline's knots or weights.
+struct NumbersValue {
+    std::vector<float> values;
+};
 struct TextValue {
     std::string bytes;  // as the file holds them
 };
@@ -87,9 +91,9 @@ struct StringsValue {
 struct BytesValue {
     std::vector<uint8_t> bytes;
 };
-using FieldValue =
-    std::variant<IntegerValue, NumberValue, PointValue, PointsValue, FlaggedPointsValue, TextValue,
-                 ColourValue, ColoursValue, SizeValue, TupleValue, ElementsValue, StringsValue, BytesValue>;
+using FieldValue = std::variant<IntegerValue, NumberValue, NumbersValue, PointValue, PointsValue,
+                                FlaggedPointsValue, TextValue, ColourValue, ColoursValue, SizeValue,
+                                TupleValue, ElementsValue, StringsValue, BytesValue>;
 
 // `key` is camelCase ("startVector"); text output spells it as words. An empty
 // key marks the element's one value.

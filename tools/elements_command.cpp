@@ -220,6 +220,16 @@ struct TextFormatter {
         return std::to_string(v.value) + (v.meaning ? std::string(" (") + v.meaning + ")" : "");
     }
     std::string operator()(const NumberValue& v) const { return formatNumber(v.value); }
+    // "5 values: 0 0 1 1 2".
+    std::string operator()(const NumbersValue& v) const
+    {
+        std::string out = std::to_string(v.values.size()) + (v.values.size() == 1 ? " value" : " values");
+        for (size_t i = 0; i < v.values.size() && i < POINT_PREVIEW; ++i)
+            out += (i == 0 ? ": " : " ") + formatNumber(v.values[i]);
+        if (v.values.size() > POINT_PREVIEW)
+            out += " ...";
+        return out;
+    }
     std::string operator()(const PointValue& v) const { return formatPointValue(v); }
     std::string operator()(const PointsValue& v) const
     {
@@ -539,6 +549,13 @@ struct JsonFieldWriter {
     {
         json.beginArray(true);
         for (const int64_t value : v.values)
+            json.value(value);
+        json.endArray();
+    }
+    void operator()(const NumbersValue& v) const
+    {
+        json.beginArray(true);
+        for (const float value : v.values)
             json.value(value);
         json.endArray();
     }

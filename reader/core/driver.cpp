@@ -51,6 +51,15 @@ int32_t readAppendText(CgmReader* r)
     return readText(r, CGM_APPEND_TEXT);
 }
 
+int32_t readNonRationalSpline(CgmReader* r)
+{
+    return readSpline(r, false);
+}
+int32_t readRationalSpline(CgmReader* r)
+{
+    return readSpline(r, true);
+}
+
 int32_t readDelimiter(CgmReader*)
 {
     return FLT_SUCCESS;
@@ -110,6 +119,8 @@ constexpr DispatchRow DISPATCH[] = {
     {CGM_ELLIPTICAL_ARC_CLOSE, readEllipticalArcClose},
     {CGM_CIRCULAR_ARC_CENTRE_REVERSED, readArcCentreReversed},
     {CGM_POLYBEZIER, readPolybezier},
+    {CGM_NON_UNIFORM_B_SPLINE, readNonRationalSpline},
+    {CGM_NON_UNIFORM_RATIONAL_B_SPLINE, readRationalSpline},
     {CGM_LINE_TYPE, readLineType},
     {CGM_LINE_WIDTH, readLineWidth},
     {CGM_LINE_COLOUR, readLineColour},
@@ -261,7 +272,7 @@ int32_t readDefaultsReplacement(CgmReader* reader)
 void cgmReaderReset(CgmReader* reader)
 {
     cgmStreamReset(&reader->stream);
-    cgmVectorOutputReset(&reader->vectorOutput, &reader->vector);
+    cgmVectorOutputReset(&reader->vectorOutput, &reader->vector, &reader->budget);
     reader->output = cgmVectorOutput(&reader->vectorOutput);
     resetDeclarations(reader);
     reader->picture = CgmPictureLook{{}, {}, WHITE};
@@ -274,6 +285,7 @@ void cgmReaderReset(CgmReader* reader)
     resetStrokes(reader);
     resetLook(reader);
     reader->scratch = EMPTY_POINT_BUFFER;
+    reader->budget = workBudgetCreate();
     reader->fault = CgmFault::None;
     reader->elementsRead = 0;
     reader->ended = false;
@@ -307,6 +319,7 @@ int32_t cgmReaderStep(CgmReader* reader, CgmStep* step)
     if (result != FLT_SUCCESS)
         return stopWith(step, readFailure(result));
     step->read = true;
+    workBudgetEarn(&reader->budget, stream.length);
     if (reader->elementsRead == 1 && !isBeginMetafile(stream))
         return stopWith(step, CgmFault::NotBeginMetafile);
 

@@ -80,6 +80,15 @@
       "fax-coded rows with a run past the end of its row or a change behind the one before")          \
     X(FaxEndsEarly, 1, "fax-coded rows ending before the tile's last row")                            \
     X(FaxExtension, 1, "fax-coded rows in an extension (uncompressed) mode, which is not decoded")    \
+    /* Splines: NON-UNIFORM B-SPLINE and NON-UNIFORM RATIONAL B-SPLINE. */                            \
+    X(SplineShort, 1, "shorter than its order, count, control points, knots, range and weights")      \
+    X(SplineOrder, 1, "a spline order below 2 or above 32")                                           \
+    X(SplineFewPoints, 1, "fewer control points than its order")                                      \
+    X(SplineTooLarge, 1, "more control points at its order than the reader flattens")                 \
+    X(SplineNotFinite, 1, "a control point, knot, weight or range value that is not a number")        \
+    X(SplineKnotsDecrease, 1, "a knot below the one before it")                                       \
+    X(SplineWeightNotPositive, 1, "a weight of zero or below")                                        \
+    X(SplineEmptyRange, 1, "a parameter range that holds none of the curve")                          \
     /* Private line types, caps, joins and mitre limit. */                                            \
     X(LineTypeNotNegative, 1, "a line type definition for an index that is not negative")             \
     X(DashRepeatNotPositive, 1, "not an index, a positive repeat length and whole dash elements")     \

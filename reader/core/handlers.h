@@ -179,6 +179,11 @@ int32_t readTextAlignment(CgmReader* reader);
 // Line primitives (reader/primitives/lines.cpp).
 int32_t readPolyline(CgmReader* reader, bool disjoint);
 int32_t readPolybezier(CgmReader* reader);
+// NON-UNIFORM B-SPLINE, and with weights NON-UNIFORM RATIONAL B-SPLINE (reader/primitives/splines.cpp).
+int32_t readSpline(CgmReader* reader, bool rational);
+// Bytes of a spline's parameters after its order and count: the control points,
+// order + count knots, the start and end values, and for a rational one count weights.
+int64_t splineParameterBytes(const CgmPrecisions& precisions, int32_t order, int32_t count, bool rational);
 
 // Markers (reader/primitives/markers.cpp).
 int32_t readPolymarker(CgmReader* reader);

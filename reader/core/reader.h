@@ -11,6 +11,7 @@
 #include "reader/core/faults.h"
 #include "reader/geometry/geometry.h"
 #include "reader/geometry/point_buffer.h"
+#include "reader/geometry/work_budget.h"
 #include "reader/output/output.h"
 #include "reader/output/vector_output.h"
 #include "reader/text/text_state.h"
@@ -150,6 +151,7 @@ struct CgmReader {
     CgmStrokeState strokes;  // private line types, caps, joins
     CgmLook look;            // what primitives are drawn with, as the attributes resolve
     PointBuffer scratch;     // the outline of a filled area, a flattened curve
+    CgmWorkBudget budget;    // pays for flattened points and filled pieces, earned by the bytes read
     CgmFault fault;          // why the current element was ignored or refused; None when applied
     int32_t elementsRead;    // elements the reader has read so far
     bool ended;              // END METAFILE has been read

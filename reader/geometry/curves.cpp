@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "host/results.h"
+#include "reader/geometry/clipping.h"
 
 namespace {
 
@@ -44,7 +46,83 @@ int32_t conicSteps(double radius, double sweep, double tolerance)
     return std::max(1, static_cast<int32_t>(steps));
 }
 
+struct Cubic {
+    GeoPoint p0, c1, c2, p3;
+};
+
+// Uniform steps stray at most |B''| / (8 n^2), and |B''| <= 6 max(|p0 - 2 c1 + c2|, |c1 - 2 c2 + p3|).
+int32_t cubicSteps(const Cubic& curve, double tolerance)
+{
+    const GeoPoint p0 = curve.p0, c1 = curve.c1, c2 = curve.c2, p3 = curve.p3;
+    const double bend = std::max(std::hypot(p0.x - 2 * c1.x + c2.x, p0.y - 2 * c1.y + c2.y),
+                                 std::hypot(c1.x - 2 * c2.x + p3.x, c1.y - 2 * c2.y + p3.y));
+    double steps = tolerance > 0 ? std::ceil(std::sqrt(0.75 * bend / tolerance)) : MAX_CUBIC_STEPS;
+    if (!(steps >= 1))
+        steps = 1;
+    return static_cast<int32_t>(std::min<double>(steps, MAX_CUBIC_STEPS));
+}
+
+// The points of the curve after p0 up to p3 in uniform steps; its chord when
+// the budget cannot pay for them.
+int32_t appendUniformCubic(const Cubic& curve, const CurveDetail& detail, PointBuffer* buffer)
+{
+    int32_t n = cubicSteps(curve, detail.tolerance);
+    if (!workBudgetCharge(detail.budget, n * WORK_PER_ITEM))
+        n = 1;
+    const GeoPoint p0 = curve.p0, c1 = curve.c1, c2 = curve.c2, p3 = curve.p3;
+    for (int32_t i = 1; i <= n; ++i) {
+        const double t = static_cast<double>(i) / n, s = 1 - t;
+        const double w0 = s * s * s, w1 = 3 * s * s * t, w2 = 3 * s * t * t, w3 = t * t * t;
+        const GeoPoint point = i == n ? p3
+                                      : GeoPoint{w0 * p0.x + w1 * c1.x + w2 * c2.x + w3 * p3.x,
+                                                 w0 * p0.y + w1 * c1.y + w2 * c2.y + w3 * p3.y};
+        const int32_t result = pointBufferAppend(buffer, point);
+        if (result != FLT_SUCCESS)
+            return result;
+    }
+    return FLT_SUCCESS;
+}
+
+ClipBox controlBox(const Cubic& curve)
+{
+    return {std::min({curve.p0.x, curve.c1.x, curve.c2.x, curve.p3.x}),
+            std::min({curve.p0.y, curve.c1.y, curve.c2.y, curve.p3.y}),
+            std::max({curve.p0.x, curve.c1.x, curve.c2.x, curve.p3.x}),
+            std::max({curve.p0.y, curve.c1.y, curve.c2.y, curve.p3.y})};
+}
+
+GeoPoint middle(GeoPoint a, GeoPoint b)
+{
+    return {(a.x + b.x) / 2, (a.y + b.y) / 2};
+}
+
+// Where the view sees the curve, flattened; beyond it, chords (see curves.h).
+int32_t appendSeenCubic(const Cubic& curve, const CurveDetail& detail, int32_t depth, PointBuffer* buffer)
+{
+    const ClipBox box = controlBox(curve);
+    const bool finite = std::isfinite(box.left) && std::isfinite(box.right) && std::isfinite(box.bottom) &&
+                        std::isfinite(box.top);
+    const BoxPlace place = finite ? placeOfBox(box, detail.view) : BoxPlace::Inside;
+    if (place == BoxPlace::Outside)
+        return pointBufferAppend(buffer, curve.p3);
+    if (place == BoxPlace::Inside || depth == MAX_SPLIT_DEPTH)
+        return appendUniformCubic(curve, detail, buffer);
+    // de Casteljau at t = 1/2.
+    const GeoPoint a = middle(curve.p0, curve.c1), b = middle(curve.c1, curve.c2),
+                   c = middle(curve.c2, curve.p3);
+    const GeoPoint ab = middle(a, b), bc = middle(b, c), half = middle(ab, bc);
+    const int32_t result = appendSeenCubic({curve.p0, a, ab, half}, detail, depth + 1, buffer);
+    return result != FLT_SUCCESS ? result
+                                 : appendSeenCubic({half, bc, c, curve.p3}, detail, depth + 1, buffer);
+}
+
 }  // namespace
+
+CurveDetail unboundedDetail(double tolerance)
+{
+    const double far = std::numeric_limits<double>::infinity();
+    return {tolerance, {-far, -far, far, far}, nullptr};
+}
 
 double curveTolerance(double span)
 {
@@ -83,10 +161,12 @@ bool uprightEllipse(const ConicFrame& frame, UprightEllipse* upright)
     return true;
 }
 
-int32_t appendConicArc(const ConicFrame& frame, double from, double sweep, double tolerance,
+int32_t appendConicArc(const ConicFrame& frame, double from, double sweep, const CurveDetail& detail,
                        PointBuffer* buffer)
 {
-    const int32_t steps = conicSteps(longestRadius(frame), sweep, tolerance);
+    int32_t steps = conicSteps(longestRadius(frame), sweep, detail.tolerance);
+    if (!workBudgetCharge(detail.budget, (int64_t{steps} + 1) * WORK_PER_ITEM))
+        steps = 1;  // the chord
     for (int32_t i = 0; i <= steps; ++i) {
         const double t = from + sweep * i / steps;
         const double cosine = std::cos(t), sine = std::sin(t);
@@ -99,26 +179,10 @@ int32_t appendConicArc(const ConicFrame& frame, double from, double sweep, doubl
     return FLT_SUCCESS;
 }
 
-int32_t appendCubic(GeoPoint p0, GeoPoint c1, GeoPoint c2, GeoPoint p3, double tolerance, PointBuffer* buffer)
+int32_t appendCubic(GeoPoint p0, GeoPoint c1, GeoPoint c2, GeoPoint p3, const CurveDetail& detail,
+                    PointBuffer* buffer)
 {
-    // Uniform steps stray at most |B''| / (8 n^2), and |B''| <= 6 max(|p0 - 2 c1 + c2|, |c1 - 2 c2 + p3|).
-    const double bend = std::max(std::hypot(p0.x - 2 * c1.x + c2.x, p0.y - 2 * c1.y + c2.y),
-                                 std::hypot(c1.x - 2 * c2.x + p3.x, c1.y - 2 * c2.y + p3.y));
-    double steps = tolerance > 0 ? std::ceil(std::sqrt(0.75 * bend / tolerance)) : MAX_CUBIC_STEPS;
-    if (!(steps >= 1))
-        steps = 1;
-    const int32_t n = static_cast<int32_t>(std::min<double>(steps, MAX_CUBIC_STEPS));
-    for (int32_t i = 1; i <= n; ++i) {
-        const double t = static_cast<double>(i) / n, s = 1 - t;
-        const double w0 = s * s * s, w1 = 3 * s * s * t, w2 = 3 * s * t * t, w3 = t * t * t;
-        const GeoPoint point = i == n ? p3
-                                      : GeoPoint{w0 * p0.x + w1 * c1.x + w2 * c2.x + w3 * p3.x,
-                                                 w0 * p0.y + w1 * c1.y + w2 * c2.y + w3 * p3.y};
-        const int32_t result = pointBufferAppend(buffer, point);
-        if (result != FLT_SUCCESS)
-            return result;
-    }
-    return FLT_SUCCESS;
+    return appendSeenCubic({p0, c1, c2, p3}, detail, 0, buffer);
 }
 
 bool circleThrough(GeoPoint a, GeoPoint b, GeoPoint c, Circle* circle, bool* counterClockwise)

@@ -4,17 +4,40 @@
 // curve; the reader takes a quarter of a device pixel of a picture whose VDC
 // extent spans 4000 pixels (curveTolerance). A curve never takes more than
 // MAX_STEPS_PER_TURN segments a full turn, nor a cubic more than MAX_CUBIC_STEPS.
+//
+// A cubic takes as many uniform steps as its bend asks at the tolerance. One
+// whose control points reach outside the view is halved (up to
+// MAX_SPLIT_DEPTH times) into parts: a part whose control points all lie
+// outside the view is drawn as its chord, which stays within the control points
+// and so outside the view, and the other parts are flattened as above. The
+// steps follow the curve's extent within the view, however far it reaches.
+//
+// Each point is paid from the load's work budget (reader/work_budget.h); a
+// curve (or a part of one) that cannot be paid for is drawn as its chord.
 #pragma once
 
 #include <cstdint>
 
 #include "reader/geometry/geometry.h"
 #include "reader/geometry/point_buffer.h"
+#include "reader/geometry/work_budget.h"
 
 constexpr double TOLERANCE_PIXELS = 0.25;
 constexpr double TOLERANCE_SPAN_PIXELS = 4000.0;
 constexpr int32_t MAX_STEPS_PER_TURN = 4096;
 constexpr int32_t MAX_CUBIC_STEPS = 1024;
+constexpr int32_t MAX_SPLIT_DEPTH = 10;
+
+// How a curve is flattened: its tolerance, the view beyond which it is drawn
+// as chords, and the budget that pays for its points (null: no limit).
+struct CurveDetail {
+    double tolerance;
+    ClipBox view;
+    CgmWorkBudget* budget;
+};
+
+// At `tolerance` everywhere, without a budget.
+CurveDetail unboundedDetail(double tolerance);
 
 // The flattening tolerance for a picture whose VDC extent's longer side is `span`.
 double curveTolerance(double span);
@@ -44,11 +67,11 @@ bool uprightEllipse(const ConicFrame& frame, UprightEllipse* upright);
 
 // Appends the points of the arc from t = from over `sweep` (end points
 // included). 1, or FLT_ERR_NOMEM.
-int32_t appendConicArc(const ConicFrame& frame, double from, double sweep, double tolerance,
+int32_t appendConicArc(const ConicFrame& frame, double from, double sweep, const CurveDetail& detail,
                        PointBuffer* buffer);
 
 // Appends the points of the cubic Bezier p0, c1, c2, p3 after p0, up to p3.
-int32_t appendCubic(GeoPoint p0, GeoPoint c1, GeoPoint c2, GeoPoint p3, double tolerance,
+int32_t appendCubic(GeoPoint p0, GeoPoint c1, GeoPoint c2, GeoPoint p3, const CurveDetail& detail,
                     PointBuffer* buffer);
 
 // The circle through three points and whether a, b, c turn counter-clockwise

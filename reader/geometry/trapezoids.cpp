@@ -12,6 +12,7 @@
 
 #include "host/raster_kernel.h"
 #include "host/results.h"
+#include "reader/geometry/work_budget.h"
 
 namespace {
 
@@ -21,19 +22,26 @@ constexpr double MAGNITUDE_STEP = 1e-12;  // of the largest |y|: stays above rou
 // A contour whose edges cross each other many times (random points) needs a
 // row per crossing, quadratic in its edges both in time and in pieces. The
 // exact sweep stops once its rows have visited more active edges than
-// SWEEP_WORK or 16 n sqrt(n) for n edges, far above what areas without such
-// crossings take (about 2n rows, each visiting the few edges it crosses), and
+// SWEEP_WORK or 4 n sqrt(n) for n edges, far above what areas without such
+// crossings take (about 2n rows, each visiting the few edges it crosses; no
+// fill of the files at hand visits more than 30 000), and
 // the rest of the area above is filled in bands of the even-odd interior at
 // each band's middle: never more than about BAND_PIECES pieces.
-constexpr int64_t SWEEP_WORK = int64_t{1} << 22;
+constexpr int64_t SWEEP_WORK = int64_t{1} << 20;
 constexpr int64_t BAND_PIECES = int64_t{1} << 18;
 constexpr int32_t MIN_BANDS = 64, MAX_BANDS = 2048;
+// The work budget ran out: what is handed out so far stands.
+constexpr int32_t BUDGET_SPENT = 0;
 
 struct SweepEdge {
     double x0, y0, x1, y1;  // y0 < y1
     int32_t openRight;      // as a left edge: the right edge of its open trapezoid, or -1
     int32_t stamp;          // the last row in which it was a left edge
     double openY;           // where that trapezoid starts
+    // x at the current row's start and at its next event, computed once a row:
+    // every comparison of the row reads the same stored values, so no two
+    // comparisons of one pair can disagree (x87 keeps some results in 80 bits).
+    double xLow, xHigh;
 };
 
 double xAt(const SweepEdge& edge, double y)
@@ -61,7 +69,13 @@ struct Sweep {
     int32_t openCount = 0;
     double minStep = 0;
     void* block = nullptr;
+    CgmWorkBudget* budget = nullptr;  // pays for each piece and each visited edge
 };
+
+int32_t handOut(const Sweep* sweep, const Quad& piece, const PieceSink& sink)
+{
+    return workBudgetCharge(sweep->budget, WORK_PER_ITEM) ? addPiece(sink, piece) : BUDGET_SPENT;
+}
 
 // The non-horizontal edges of the contours, each pointing upward.
 void collectEdges(Sweep* sweep, const GeoPoint* points, const int32_t* ends, int32_t contours)
@@ -78,7 +92,7 @@ void collectEdges(Sweep* sweep, const GeoPoint* points, const int32_t* ends, int
             const bool rising = a.y < b.y;
             const GeoPoint& lower = rising ? a : b;
             const GeoPoint& upper = rising ? b : a;
-            sweep->edges[sweep->edgeCount++] = {lower.x, lower.y, upper.x, upper.y, -1, -1, 0};
+            sweep->edges[sweep->edgeCount++] = {lower.x, lower.y, upper.x, upper.y, -1, -1, 0, 0, 0};
             low = std::min(low, lower.y);
             high = std::max(high, upper.y);
             magnitude = std::max({magnitude, std::fabs(lower.y), std::fabs(upper.y)});
@@ -120,7 +134,7 @@ int32_t closeTrapezoid(Sweep* sweep, int32_t left, double y, const PieceSink& si
         xl0 = xr0 = (xl0 + xr0) / 2;
     if (xr1 < xl1)
         xl1 = xr1 = (xl1 + xr1) / 2;
-    return addPiece(sink, Quad{{{xl0, bottom}, {xr0, bottom}, {xr1, y}, {xl1, y}}});
+    return handOut(sweep, Quad{{{xl0, bottom}, {xr0, bottom}, {xr1, y}, {xl1, y}}}, sink);
 }
 
 // Drops the edges that end at `y` and takes in those that start there.
@@ -137,14 +151,24 @@ void updateActive(Sweep* sweep, int32_t* nextStart, double y)
         sweep->active[sweep->activeCount++] = sweep->byStart[(*nextStart)++];
 }
 
-// Orders the active edges by x at `y`, edges meeting there by x at `above`.
-// The order changes little from row to row, so an insertion sort.
-void sortActive(Sweep* sweep, double y, double above)
+// Stores each active edge's x at `y` and at `nextEvent`.
+void placeActive(Sweep* sweep, double y, double nextEvent)
+{
+    for (int32_t i = 0; i < sweep->activeCount; ++i) {
+        SweepEdge& edge = sweep->edges[sweep->active[i]];
+        edge.xLow = xAt(edge, y);
+        edge.xHigh = xAt(edge, nextEvent);
+    }
+}
+
+// Orders the active edges by x at the row start, edges meeting there by x at
+// the next event. The order changes little from row to row, so an insertion sort.
+void sortActive(Sweep* sweep)
 {
     const SweepEdge* edges = sweep->edges;
     auto before = [&](int32_t a, int32_t b) {
-        const double xa = xAt(edges[a], y), xb = xAt(edges[b], y);
-        return xa < xb || (xa == xb && xAt(edges[a], above) < xAt(edges[b], above));
+        const SweepEdge &ea = edges[a], &eb = edges[b];
+        return ea.xLow < eb.xLow || (ea.xLow == eb.xLow && ea.xHigh < eb.xHigh);
     };
     int32_t* active = sweep->active;
     for (int32_t i = 1; i < sweep->activeCount; ++i) {
@@ -156,32 +180,32 @@ void sortActive(Sweep* sweep, double y, double above)
     }
 }
 
-// How far above `y` the neighbours a and b (a left of b at `y`) cross before
-// `nextEvent`, as a share of the row; negative when they do not.
-double crossingShare(const SweepEdge& a, const SweepEdge& b, double y, double nextEvent)
+// How far above the row start the neighbours a and b (a left of b there) cross
+// before the next event, as a share of the row; negative when they do not.
+double crossingShare(const SweepEdge& a, const SweepEdge& b)
 {
-    const double gapLow = xAt(b, y) - xAt(a, y), gapHigh = xAt(b, nextEvent) - xAt(a, nextEvent);
+    const double gapLow = b.xLow - a.xLow, gapHigh = b.xHigh - a.xHigh;
     if (gapHigh >= 0)
         return -1;
     return gapLow > 0 ? gapLow / (gapLow - gapHigh) : 0;
 }
 
 // Neighbours that cross at `y` itself (up to rounding, within the thinnest row)
-// change places now, so that no row is needed for the crossing alone.
+// change places now, so that no row is needed for the crossing alone. A pair
+// changes places only when strictly out of order at the next event, never back,
+// and the loops of an insertion sort end whatever the comparisons say: at most
+// n (n - 1) / 2 swaps.
 void settleCrossingsAtRowStart(Sweep* sweep, double y, double nextEvent)
 {
     const double nearShare = sweep->minStep / (nextEvent - y);
     int32_t* active = sweep->active;
-    for (int32_t i = 0; i + 1 < sweep->activeCount;) {
-        const double share =
-            crossingShare(sweep->edges[active[i]], sweep->edges[active[i + 1]], y, nextEvent);
-        if (share < 0 || share > nearShare) {
-            ++i;
-            continue;
-        }
-        std::swap(active[i], active[i + 1]);
-        i = i > 0 ? i - 1 : 0;
-    }
+    auto crossesNow = [&](int32_t a, int32_t b) {
+        const double share = crossingShare(sweep->edges[a], sweep->edges[b]);
+        return share >= 0 && share <= nearShare;
+    };
+    for (int32_t i = 1; i < sweep->activeCount; ++i)
+        for (int32_t j = i; j > 0 && crossesNow(active[j - 1], active[j]); --j)
+            std::swap(active[j - 1], active[j]);
 }
 
 // The top of the row that starts at `y`: the next event, or the first place
@@ -191,7 +215,7 @@ double rowTop(const Sweep* sweep, double y, double nextEvent)
     double top = nextEvent;
     for (int32_t i = 0; i + 1 < sweep->activeCount; ++i) {
         const double share =
-            crossingShare(sweep->edges[sweep->active[i]], sweep->edges[sweep->active[i + 1]], y, nextEvent);
+            crossingShare(sweep->edges[sweep->active[i]], sweep->edges[sweep->active[i + 1]]);
         if (share >= 0)
             top = std::min(top, std::max(y + share * (nextEvent - y), y + sweep->minStep));
     }
@@ -245,12 +269,13 @@ int32_t runSweep(Sweep* sweep, const PieceSink& sink)
     int64_t work = 0;
     const double edgeCount = sweep->edgeCount;
     const int64_t workLimit =
-        std::max(SWEEP_WORK, static_cast<int64_t>(16 * edgeCount * std::sqrt(edgeCount)));
+        std::max(SWEEP_WORK, static_cast<int64_t>(4 * edgeCount * std::sqrt(edgeCount)));
     double y = sweep->edgeCount > 0 ? edges[sweep->byStart[0]].y0 : 0;
     for (int32_t row = 0; nextStart < sweep->edgeCount || sweep->activeCount > 0; ++row) {
         updateActive(sweep, &nextStart, y);
+        // Each row adds to the work, so the rows end within workLimit.
         work += sweep->activeCount + 1;
-        if (work > workLimit) {
+        if (work > workLimit || !workBudgetCharge(sweep->budget, sweep->activeCount + 1)) {
             // Close what is open at this height; the rest goes in bands.
             sweep->activeCount = 0;
             const int32_t result = pairRow(sweep, y, row, sink);
@@ -260,7 +285,8 @@ int32_t runSweep(Sweep* sweep, const PieceSink& sink)
                                                         : std::numeric_limits<double>::infinity();
         for (int32_t i = 0; i < sweep->activeCount; ++i)
             nextEvent = std::min(nextEvent, edges[sweep->active[i]].y1);
-        sortActive(sweep, y, nextEvent);
+        placeActive(sweep, y, nextEvent);
+        sortActive(sweep);
         if (sweep->activeCount > 0)
             settleCrossingsAtRowStart(sweep, y, nextEvent);
         // A row without edges closes what was open below it.
@@ -292,6 +318,10 @@ int32_t fillInBands(Sweep* sweep, double bottom, const PieceSink& sink)
     for (int32_t band = 0; band < bands && result == FLT_SUCCESS; ++band) {
         const double low = bottom + band * height, high = band + 1 == bands ? top : low + height;
         const double middle = (low + high) / 2;
+        if (!workBudgetCharge(sweep->budget, sweep->edgeCount)) {
+            result = BUDGET_SPENT;
+            break;
+        }
         int32_t count = 0;
         for (int32_t i = 0; i < sweep->edgeCount; ++i) {
             const SweepEdge& edge = sweep->edges[i];
@@ -301,8 +331,8 @@ int32_t fillInBands(Sweep* sweep, double bottom, const PieceSink& sink)
         std::sort(xs, xs + count);
         for (int32_t i = 0; i + 1 < count && result == FLT_SUCCESS; i += 2) {
             if (xs[i + 1] > xs[i])
-                result =
-                    addPiece(sink, Quad{{{xs[i], low}, {xs[i + 1], low}, {xs[i + 1], high}, {xs[i], high}}});
+                result = handOut(
+                    sweep, Quad{{{xs[i], low}, {xs[i + 1], low}, {xs[i + 1], high}, {xs[i], high}}}, sink);
         }
     }
     rkFree(xs);
@@ -311,7 +341,8 @@ int32_t fillInBands(Sweep* sweep, double bottom, const PieceSink& sink)
 
 }  // namespace
 
-int32_t fillEvenOdd(const GeoPoint* points, const int32_t* ends, int32_t contours, const PieceSink& sink)
+int32_t fillEvenOdd(const GeoPoint* points, const int32_t* ends, int32_t contours, const PieceSink& sink,
+                    CgmWorkBudget* budget)
 {
     const int32_t maxEdges = contours > 0 ? ends[contours - 1] : 0;
     if (maxEdges < 2)
@@ -321,7 +352,8 @@ int32_t fillEvenOdd(const GeoPoint* points, const int32_t* ends, int32_t contour
     if (result != FLT_SUCCESS)
         return result;
     collectEdges(&sweep, points, ends, contours);
+    sweep.budget = budget;
     result = runSweep(&sweep, sink);
     rkFree(sweep.block);
-    return result;
+    return result == BUDGET_SPENT ? FLT_SUCCESS : result;
 }

@@ -28,16 +28,25 @@ double pictureSpan(const CgmPictureLook& picture)
     return span > 0 && std::isfinite(span) ? span : DEFAULT_SPAN;
 }
 
-bool withinPicture(const CgmPictureLook& picture, const ConicFrame& frame)
+ClipBox pictureBox(const CgmPictureLook& picture)
 {
     const VectorPoint& low = picture.extentMin;
     const VectorPoint& high = picture.extentMax;
     const bool given = low.x != 0 || low.y != 0 || high.x != 0 || high.y != 0;
-    ClipBox box =
+    const ClipBox box =
         given ? boxBetween({low.x, low.y}, {high.x, high.y}) : ClipBox{0, 0, DEFAULT_SPAN, DEFAULT_SPAN};
     const double margin = pictureSpan(picture) * PICTURE_MARGIN;
-    box = {box.left - margin, box.bottom - margin, box.right + margin, box.top + margin};
-    return placeOfBox(ellipseBounds(frame), box) == BoxPlace::Inside;
+    return {box.left - margin, box.bottom - margin, box.right + margin, box.top + margin};
+}
+
+bool withinPicture(const CgmPictureLook& picture, const ConicFrame& frame)
+{
+    return placeOfBox(ellipseBounds(frame), pictureBox(picture)) == BoxPlace::Inside;
+}
+
+CurveDetail curveDetailOf(const CgmPictureLook& picture, CgmWorkBudget* budget)
+{
+    return {pictureTolerance(picture), pictureBox(picture), budget};
 }
 
 double pictureTolerance(const CgmPictureLook& picture)

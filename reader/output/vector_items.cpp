@@ -267,7 +267,7 @@ int32_t fillContours(CgmVectorOutput* out, const CgmLook& look, const PointBuffe
         return FLT_ERR_NOMEM;
     PieceTarget target = {out, out->objects.nullPenIndex, out->objects.brushIndex};
     return fillEvenOdd(contours.points, contours.contourEnds, contours.contours,
-                       PieceSink{addPieceToTarget, &target});
+                       PieceSink{addPieceToTarget, &target}, out->budget);
 }
 
 // A closed area outside a figure: filled as the interior style says, its
@@ -305,7 +305,7 @@ int32_t addFlattenedEllipse(CgmVectorOutput* out, const CgmLook& look, const Ell
         return FLT_SUCCESS;
     PointBuffer* outline = &out->outline;
     pointBufferClear(outline);
-    int32_t result = appendConicArc(turned, from, sweep, pictureTolerance(out->picture), outline);
+    int32_t result = appendConicArc(turned, from, sweep, curveDetailOf(out->picture, out->budget), outline);
     if (result == FLT_SUCCESS)
         result = pointBufferEndContour(outline);
     if (result != FLT_SUCCESS)

@@ -70,7 +70,8 @@ int32_t addMarkerCircle(CgmVectorOutput* out, const MarkerShape& shape, GeoPoint
     const ConicFrame frame = {centre, {r, 0}, {0, r}};
     PointBuffer* outline = &out->outline;
     pointBufferClear(outline);
-    const int32_t result = appendConicArc(frame, 0, FULL_TURN, pictureTolerance(out->picture), outline);
+    const int32_t result =
+        appendConicArc(frame, 0, FULL_TURN, curveDetailOf(out->picture, out->budget), outline);
     if (result != FLT_SUCCESS)
         return result;
     return addPolylineClipped(out, outline->points, outline->count, false, items.pen);
@@ -368,13 +369,14 @@ constexpr CgmOutputOps VECTOR_OPS = {setExtent, setBackground, setClip,      pre
 
 }  // namespace
 
-void cgmVectorOutputReset(CgmVectorOutput* output, VectorHandle* vector)
+void cgmVectorOutputReset(CgmVectorOutput* output, VectorHandle* vector, CgmWorkBudget* budget)
 {
     constexpr PackedRgb WHITE = 0xFFFFFF;
     vkInit(vector);
     vector->readerWord = 1;
     vector->background = WHITE;
     resetKernelObjects(&output->objects, vector);
+    output->budget = budget;
     output->picture = CgmPictureLook{{}, {}, WHITE};
     output->clip = CgmClip{};
     output->figureOpen = false;

@@ -42,6 +42,7 @@ struct CgmStrokeBrush {
 struct CgmVectorOutput {
     CgmKernelObjects objects;  // and the vector they are added to
     CgmPictureLook picture;    // as last set: the flattening tolerance follows it
+    CgmWorkBudget* budget;     // the load's, paying for flattened points and filled pieces
     CgmClip clip;
     bool figureOpen;
     PointBuffer figure;      // the regions of the open figure's boundary
@@ -53,8 +54,9 @@ struct CgmVectorOutput {
 };
 
 // Initialises the vector (vkInit, then the reader's word and a white
-// background) and forgets every object; releases nothing.
-void cgmVectorOutputReset(CgmVectorOutput* output, VectorHandle* vector);
+// background) and forgets every object; what it flattens and fills is paid
+// from `budget`. Releases nothing.
+void cgmVectorOutputReset(CgmVectorOutput* output, VectorHandle* vector, CgmWorkBudget* budget);
 // Frees the point buffers (not the vector).
 void cgmVectorOutputRelease(CgmVectorOutput* output);
 CgmOutput cgmVectorOutput(CgmVectorOutput* output);

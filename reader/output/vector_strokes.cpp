@@ -128,7 +128,8 @@ int32_t addSweptPiece(void* context, const Quad& piece)
 int32_t addOutlinePiece(void* context, const Quad& piece)
 {
     const int32_t ends[1] = {4};
-    return fillEvenOdd(piece.corners, ends, 1, PieceSink{addSweptPiece, context});
+    return fillEvenOdd(piece.corners, ends, 1, PieceSink{addSweptPiece, context},
+                       static_cast<CgmVectorOutput*>(context)->budget);
 }
 
 int32_t ensureStrokeBrush(CgmVectorOutput* out, PackedRgb colour)
@@ -172,6 +173,8 @@ int32_t flushDash(StrokeRun* run)
 int32_t addDashPiece(void* context, GeoPoint a, GeoPoint b, bool continues)
 {
     StrokeRun* run = static_cast<StrokeRun*>(context);
+    if (!workBudgetCharge(run->out->budget, WORK_PER_ITEM))
+        return FLT_SUCCESS;  // the load's work is spent: the rest of the dashes are left out
     PointBuffer* dash = &run->out->strokeDash;
     int32_t result = continues ? FLT_SUCCESS : flushDash(run);
     if (result == FLT_SUCCESS && pointBufferEmpty(*dash))

@@ -87,7 +87,7 @@ int32_t addOpenArc(CgmReader* reader, const ConicFrame& frame, GeoPoint startDir
     }
     PointBuffer* outline = &reader->scratch;
     pointBufferClear(outline);
-    result = appendConicArc(frame, from, sweep, pictureTolerance(reader->picture), outline);
+    result = appendConicArc(frame, from, sweep, curveDetailOf(reader->picture, &reader->budget), outline);
     if (result != FLT_SUCCESS)
         return result;
     return drawLines(reader, decodedRun(outline->points, outline->count), CgmRunJoin::Open);
@@ -101,7 +101,8 @@ int32_t addClosedArc(CgmReader* reader, const ConicFrame& frame, GeoPoint startD
         return FLT_SUCCESS;
     PointBuffer* outline = &reader->scratch;
     pointBufferClear(outline);
-    int32_t result = appendConicArc(frame, from, sweep, pictureTolerance(reader->picture), outline);
+    int32_t result =
+        appendConicArc(frame, from, sweep, curveDetailOf(reader->picture, &reader->budget), outline);
     if (result == FLT_SUCCESS && closeType == PIE)
         result = pointBufferAppend(outline, frame.centre);
     if (result == FLT_SUCCESS)

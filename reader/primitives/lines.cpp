@@ -27,7 +27,8 @@ int32_t addCubic(CgmReader* reader, CgmCursor* cursor)
     pointBufferClear(points);
     int32_t result = pointBufferAppend(points, start);
     if (result == FLT_SUCCESS)
-        result = appendCubic(start, first, second, last, pictureTolerance(reader->picture), points);
+        result =
+            appendCubic(start, first, second, last, curveDetailOf(reader->picture, &reader->budget), points);
     if (result != FLT_SUCCESS)
         return result;
     return drawLines(reader, decodedRun(points->points, points->count), CgmRunJoin::Open);

@@ -330,6 +330,24 @@ TEST(ElementsTest, DecodesAttributesAndPrimitivesInTheDeclaredRealPrecisions)
         {CGM_CELL_ARRAY, reals32({0, 0, 2.5f, 1, 2.5f, 0}).words({1, 1, 0, 0}).rgb(0, 255, 0),
          "p (0, 0), q (2.5, 1), r (2.5, 0), nx 1, ny 1, local colour precision 0 (default), "
          "representation mode 0 (run length), cell bytes 3"},
+        {CGM_NON_UNIFORM_RATIONAL_B_SPLINE,
+         Params()
+             .words({3, 3})
+             .raw(reals32({1, 0, 1, 1, 0, 1}).bytes)
+             .real64(0)
+             .real64(0)
+             .real64(0)
+             .real64(1)
+             .real64(1)
+             .real64(1)
+             .real64(0)
+             .real64(1)
+             .real64(1)
+             .real64(0.5)
+             .real64(1),
+         "order 3, count 3, 3 points: (1, 0) (1, 1) (0, 1), knots 6 values: 0 0 0 1 1 1, "
+         "start 0, end 1, weights 3 values: 1 0.5 1"},
+        {CGM_NON_UNIFORM_B_SPLINE, Params().words({1, 3}), "order 1, count 3", CgmFault::SplineOrder},
         // 16-bit VDC where the file declares 32-bit floats: not four VDC.
         {CGM_CHARACTER_ORIENTATION, Params().words({0, 1, 1, 0}), "00 00 00 01 00 01 00 00",
          CgmFault::NotFourVdc},

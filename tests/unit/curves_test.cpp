@@ -130,7 +130,8 @@ TEST_F(CurveTest, FlattenedArcsLieOnTheEllipseAndStayWithinTheTolerance)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PointBuffer buffer = EMPTY_POINT_BUFFER;
-        ASSERT_EQ(appendConicArc(c.frame, c.from, c.sweep, c.tolerance, &buffer), FLT_SUCCESS);
+        ASSERT_EQ(appendConicArc(c.frame, c.from, c.sweep, unboundedDetail(c.tolerance), &buffer),
+                  FLT_SUCCESS);
         const std::vector<GeoPoint> points = pointsOf(buffer);
         pointBufferFree(&buffer);
         ASSERT_GE(points.size(), 2u);
@@ -150,10 +151,11 @@ TEST_F(CurveTest, FlattenedArcsLieOnTheEllipseAndStayWithinTheTolerance)
 TEST_F(CurveTest, FlatteningIsBoundedForHugeCurves)
 {
     PointBuffer buffer = EMPTY_POINT_BUFFER;
-    ASSERT_EQ(appendConicArc({{0, 0}, {1e30, 0}, {0, 1e30}}, 0, 2 * PI, 1e-6, &buffer), FLT_SUCCESS);
+    ASSERT_EQ(appendConicArc({{0, 0}, {1e30, 0}, {0, 1e30}}, 0, 2 * PI, unboundedDetail(1e-6), &buffer),
+              FLT_SUCCESS);
     EXPECT_EQ(buffer.count, MAX_STEPS_PER_TURN + 1);
     pointBufferClear(&buffer);
-    ASSERT_EQ(appendCubic({0, 0}, {1e30, 0}, {0, 1e30}, {1, 1}, 1e-6, &buffer), FLT_SUCCESS);
+    ASSERT_EQ(appendCubic({0, 0}, {1e30, 0}, {0, 1e30}, {1, 1}, unboundedDetail(1e-6), &buffer), FLT_SUCCESS);
     EXPECT_EQ(buffer.count, MAX_CUBIC_STEPS);
     pointBufferFree(&buffer);
 }
@@ -174,7 +176,7 @@ TEST_F(CurveTest, CubicsEndAtTheirEndPointAndStayWithinTheTolerance)
         SCOPED_TRACE(c.name);
         PointBuffer buffer = EMPTY_POINT_BUFFER;
         ASSERT_EQ(pointBufferAppend(&buffer, c.p0), FLT_SUCCESS);
-        ASSERT_EQ(appendCubic(c.p0, c.c1, c.c2, c.p3, c.tolerance, &buffer), FLT_SUCCESS);
+        ASSERT_EQ(appendCubic(c.p0, c.c1, c.c2, c.p3, unboundedDetail(c.tolerance), &buffer), FLT_SUCCESS);
         const std::vector<GeoPoint> points = pointsOf(buffer);
         pointBufferFree(&buffer);
         EXPECT_EQ(points.back().x, c.p3.x);
@@ -187,6 +189,64 @@ TEST_F(CurveTest, CubicsEndAtTheirEndPointAndStayWithinTheTolerance)
         };
         EXPECT_LE(worstDistance(points, bezier), c.tolerance);
     }
+}
+
+// A cubic whose control points reach a million units past a view 100 wide:
+// uniform steps would take the most a curve may, and each would jump across
+// the view. Halved, it is flattened where the view sees it and drawn as
+// chords beyond, in far fewer points.
+TEST_F(CurveTest, ACubicReachingFarOutsideTheViewIsFlattenedWhereSeen)
+{
+    const GeoPoint p0 = {10, 10}, c1 = {1e6, 50}, c2 = {-1e6, 50}, p3 = {90, 90};
+    const double tolerance = 100.0 / 16000;
+    const CurveDetail detail = {tolerance, {0, 0, 100, 100}, nullptr};
+    PointBuffer buffer = EMPTY_POINT_BUFFER;
+    ASSERT_EQ(pointBufferAppend(&buffer, p0), FLT_SUCCESS);
+    ASSERT_EQ(appendCubic(p0, c1, c2, p3, detail, &buffer), FLT_SUCCESS);
+    const std::vector<GeoPoint> points = pointsOf(buffer);
+    pointBufferFree(&buffer);
+    EXPECT_LT(points.size(), size_t{MAX_CUBIC_STEPS} / 2);
+    EXPECT_EQ(points.back().x, p3.x);
+    EXPECT_EQ(points.back().y, p3.y);
+
+    auto bezier = [&](double t) {
+        const double s = 1 - t;
+        return GeoPoint{s * s * s * p0.x + 3 * s * s * t * c1.x + 3 * s * t * t * c2.x + t * t * t * p3.x,
+                        s * s * s * p0.y + 3 * s * s * t * c1.y + 3 * s * t * t * c2.y + t * t * t * p3.y};
+    };
+    int seen = 0;
+    double worst = 0;
+    for (int i = 0; i <= 200000; ++i) {
+        const GeoPoint p = bezier(i / 200000.0);
+        if (p.x < 0 || p.x > 100 || p.y < 0 || p.y > 100)
+            continue;
+        ++seen;
+        double nearest = 1e300;
+        for (size_t k = 0; k + 1 < points.size(); ++k)
+            nearest = std::min(nearest, distanceToSegment(p, points[k], points[k + 1]));
+        worst = std::max(worst, nearest);
+    }
+    EXPECT_GT(seen, 10);
+    EXPECT_LE(worst, tolerance);
+}
+
+// What the work budget cannot pay for is drawn as a chord: the end point only.
+TEST_F(CurveTest, CurvesTheBudgetCannotPayForAreTheirChords)
+{
+    CgmWorkBudget budget = workBudgetCreate();
+    ASSERT_TRUE(workBudgetCharge(&budget, workBudgetLeft(&budget) - 3 * WORK_PER_ITEM));
+    const CurveDetail detail = {0.01, {-1e9, -1e9, 1e9, 1e9}, &budget};
+    PointBuffer buffer = EMPTY_POINT_BUFFER;
+    ASSERT_EQ(appendCubic({0, 0}, {100, 300}, {200, -300}, {300, 0}, detail, &buffer), FLT_SUCCESS);
+    ASSERT_EQ(buffer.count, 1);
+    EXPECT_EQ(buffer.points[0].x, 300);
+    ASSERT_EQ(appendConicArc({{0, 0}, {100, 0}, {0, 100}}, 0, PI, detail, &buffer), FLT_SUCCESS);
+    ASSERT_EQ(buffer.count, 3);
+    EXPECT_NEAR(buffer.points[2].x, -100, 1e-9);
+    pointBufferFree(&buffer);
+
+    // A curve drawn as its chord spends nothing.
+    EXPECT_EQ(budget.spent, budget.earned - 3 * WORK_PER_ITEM);
 }
 
 TEST_F(CurveTest, CircleThroughThreePointsAndItsTurn)
@@ -213,7 +273,7 @@ TEST_F(CurveTest, ABufferThatCannotGrowSaysSo)
 {
     PointBuffer buffer = EMPTY_POINT_BUFFER;
     kernelDouble().failAt(KernelOp::Alloc, kernelDouble().count(KernelOp::Alloc) + 1);
-    EXPECT_EQ(appendConicArc({{0, 0}, {10, 0}, {0, 10}}, 0, 1, 0.1, &buffer), FLT_ERR_NOMEM);
+    EXPECT_EQ(appendConicArc({{0, 0}, {10, 0}, {0, 10}}, 0, 1, unboundedDetail(0.1), &buffer), FLT_ERR_NOMEM);
     EXPECT_EQ(buffer.count, 0);
     pointBufferFree(&buffer);
 }

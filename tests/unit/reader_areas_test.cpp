@@ -287,6 +287,41 @@ TEST_F(AreasTest, AClosedFigureFillsWhatItsPrimitivesBound)
     });
 }
 
+// A figure of NON-UNIFORM RATIONAL B-SPLINE outlines, as text outlines come:
+// a closed circle of four rational quarters with a square hole bounded by
+// an order 2 spline (a polyline), filled even-odd at END FIGURE.
+TEST_F(AreasTest, AFigureOfClosedSplinesFills)
+{
+    constexpr int32_t R = 400;
+    Params circle = words({3, 9}).raw(
+        points({{R, 0}, {R, R}, {0, R}, {-R, R}, {-R, 0}, {-R, -R}, {0, -R}, {R, -R}, {R, 0}}).bytes);
+    for (const double knot : {0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 4})
+        circle.real64(knot);
+    circle.real64(0).real64(4);
+    for (int i = 0; i < 9; ++i)
+        circle.real64(i % 2 == 0 ? 1 : std::sqrt(0.5));
+    Params square =
+        words({2, 5}).raw(points({{-100, -100}, {100, -100}, {100, 100}, {-100, 100}, {-100, -100}}).bytes);
+    for (const double knot : {0, 0, 1, 2, 3, 4, 4})
+        square.real64(knot);
+    square.real64(0).real64(4);
+    ASSERT_EQ(parse({{CGM_REAL_PRECISION, words({0, 12, 52})},
+                     {CGM_VDC_EXTENT, words({-500, -500, 500, 500})},
+                     {CGM_EDGE_VISIBILITY, words({0})},
+                     {CGM_INTERIOR_STYLE, words({SOLID})},
+                     {CGM_BEGIN_FIGURE, Params()},
+                     {CGM_NON_UNIFORM_RATIONAL_B_SPLINE, circle},
+                     {CGM_NON_UNIFORM_B_SPLINE, square},
+                     {CGM_END_FIGURE, Params()}}),
+              FLT_SUCCESS);
+    EXPECT_TRUE(kernelDouble().lines.empty());
+    expectCover(kernelDouble().polygons, {-510, -510, 510, 510}, [](GeoPoint p) {
+        const double fromCentre = std::hypot(p.x, p.y);
+        const bool hole = std::fabs(p.x) < 100 && std::fabs(p.y) < 100;
+        return std::fabs(fromCentre - R) < 0.1 ? -1 : fromCentre < R && !hole ? 1 : 0;
+    });
+}
+
 // A pattern fills as its nearest solid: the mean colour of its cells; one
 // never defined in the fill colour.
 TEST_F(AreasTest, APatternFillsInTheMeanColourOfItsCells)

@@ -50,6 +50,17 @@ Bytes overlongPartitionedPolyline()
     return bytes;
 }
 
+// An order 2 spline through (0, 0) and (10, 10) in the default precisions
+// (16.16 fixed-point reals: a whole word, then a fraction word of 0), its
+// knots, start and end, and for a rational one its weights.
+Params lineSpline(std::initializer_list<int32_t> reals)
+{
+    Params params = words({2, 2, 0, 0, 10, 10});
+    for (const int32_t value : reals)
+        params.word(value).word(0);
+    return params;
+}
+
 constexpr Code LINE_TYPE_DEFINITION = CGM_LINE_AND_EDGE_TYPE_DEFINITION;
 
 // One more line type definition than the reader keeps.
@@ -177,6 +188,15 @@ std::map<CgmFault, FaultCase> faultCases()
         {F::FaxExtension,
          {indexed({{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
                    {CGM_BITONAL_TILE, bitonalTile(2, fromBits("0000001111"))}})}},
+        // Splines.
+        {F::SplineShort, {metafileOf({{CGM_NON_UNIFORM_B_SPLINE, lineSpline({0, 0, 1, 1, 0})}})}},
+        {F::SplineOrder, {metafileOf({{CGM_NON_UNIFORM_B_SPLINE, words({1, 3})}})}},
+        {F::SplineFewPoints, {metafileOf({{CGM_NON_UNIFORM_B_SPLINE, words({3, 2})}})}},
+        {F::SplineTooLarge, {metafileOf({{CGM_NON_UNIFORM_RATIONAL_B_SPLINE, words({32, 20000})}})}},
+        {F::SplineKnotsDecrease, {metafileOf({{CGM_NON_UNIFORM_B_SPLINE, lineSpline({0, 1, 0, 1, 0, 1})}})}},
+        {F::SplineWeightNotPositive,
+         {metafileOf({{CGM_NON_UNIFORM_RATIONAL_B_SPLINE, lineSpline({0, 0, 1, 1, 0, 1, 1, 0})}})}},
+        {F::SplineEmptyRange, {metafileOf({{CGM_NON_UNIFORM_B_SPLINE, lineSpline({0, 0, 1, 1, 2, 3})}})}},
         // Private line types, caps, joins and mitre limit (the repeat length a real: scaled mode).
         {F::LineTypeNotNegative, {metafileOf({{LINE_TYPE_DEFINITION, words({3, 1, 0, 1, 1})}})}},
         {F::DashRepeatNotPositive, {metafileOf({{LINE_TYPE_DEFINITION, words({-1, 0, 0, 1, 1})}})}},
@@ -194,6 +214,7 @@ std::map<CgmFault, FaultCase> faultCases()
 const std::map<CgmFault, const char*> DEFENSIVE = {
     {CgmFault::CellSizeNotNumber,
      "the parameter cursor reads an infinite or NaN real as 0, and fixed-point reals are finite"},
+    {CgmFault::SplineNotFinite, "the parameter cursor reads an infinite or NaN real or VDC as 0"},
 };
 
 // "VdcTypeUnknown, AfterEndMetafile".

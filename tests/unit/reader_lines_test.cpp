@@ -161,6 +161,51 @@ TEST_F(LinesTest, PolybezierDrawsItsCurvesFlattened)
     }
 }
 
+// A NON-UNIFORM RATIONAL B-SPLINE quarter circle (order 3, weights 1, sqrt(2) / 2,
+// 1), in 64-bit reals: joined lines with the line pen from its first control
+// point to its last, their corners on the circle. Its NON-UNIFORM B-SPLINE
+// twin without the weights is the parabola's Bezier curve, inside the circle.
+TEST_F(LinesTest, SplinesDrawTheirCurvesFlattened)
+{
+    const Element realPrecision{CGM_REAL_PRECISION, words({0, 12, 52})};
+    const Element extent{CGM_VDC_EXTENT, words({-10000, -10000, 10000, 10000})};
+    const Params head = words({3, 3}).raw(points({{10000, 0}, {10000, 10000}, {0, 10000}}).bytes);
+    Params spline = head;
+    for (const double value : {0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 0.0, 1.0})
+        spline.real64(value);
+    Params rational = spline;
+    for (const double weight : {1.0, std::sqrt(0.5), 1.0})
+        rational.real64(weight);
+    for (const bool weighted : {true, false}) {
+        SCOPED_TRACE(weighted ? "rational" : "not rational");
+        const Code code = weighted ? CGM_NON_UNIFORM_RATIONAL_B_SPLINE : CGM_NON_UNIFORM_B_SPLINE;
+        ASSERT_EQ(parse({realPrecision, extent, {code, weighted ? rational : spline, true}}), FLT_SUCCESS);
+        EXPECT_EQ(kernelDouble().pens.size(), 1u);
+        const auto& lines = kernelDouble().lines;
+        ASSERT_GT(lines.size(), 8u);
+        expectPoint(lines.front().a, 10000, 0);
+        expectPoint(lines.back().b, 0, 10000);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].pen, reader.vectorOutput.objects.penIndex);
+            if (i + 1 < lines.size()) {
+                EXPECT_EQ(lines[i + 1].a.x, lines[i].b.x) << "the lines join";
+                EXPECT_EQ(lines[i + 1].a.y, lines[i].b.y);
+            }
+            const double x = lines[i].b.x, y = lines[i].b.y;
+            if (weighted) {
+                EXPECT_NEAR(std::hypot(x, y), 10000, 0.01);
+                continue;
+            }
+            // (10000 (1 - t^2), 10000 (2t - t^2)): t from y up to 1/2, from x after.
+            const double fromY = 1 - std::sqrt(1 - y / 10000);
+            const double t = fromY <= 0.5 ? fromY : std::sqrt(1 - x / 10000);
+            EXPECT_NEAR(x, 10000 * (1 - t * t), 0.05);
+            EXPECT_NEAR(y, 10000 * (2 * t - t * t), 0.05);
+        }
+        nextCase();
+    }
+}
+
 TEST_F(LinesTest, ExtremeCoordinatesConvertExactly)
 {
     ASSERT_EQ(parse({{CGM_POLYLINE, points({{-32768, 32767}, {32767, -32768}})}}), FLT_SUCCESS);

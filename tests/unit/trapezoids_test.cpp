@@ -24,7 +24,7 @@ int32_t fill(const std::vector<Contour>& contours, PieceList* list)
         points.insert(points.end(), contour.begin(), contour.end());
         ends.push_back(static_cast<int32_t>(points.size()));
     }
-    return fillEvenOdd(points.data(), ends.data(), static_cast<int32_t>(ends.size()), list->sink());
+    return fillEvenOdd(points.data(), ends.data(), static_cast<int32_t>(ends.size()), list->sink(), nullptr);
 }
 
 Contour regularStar(int points, int skip, double radius, double turn)
@@ -183,6 +183,22 @@ TEST_F(TrapezoidTest, ManyCrossingsFillInBoundedBands)
     EXPECT_EQ(mismatches, 0);
 }
 
+// A budget too small for the sweep: the pieces handed out before it ran out
+// stand, within what it paid for, and the fill ends as a success.
+TEST_F(TrapezoidTest, AFillStopsWhereItsBudgetRunsOut)
+{
+    const Contour contour = scribble(3000);
+    std::vector<int32_t> ends = {static_cast<int32_t>(contour.size())};
+    for (const int64_t pieces : {int64_t{0}, int64_t{1000}}) {
+        CgmWorkBudget budget = workBudgetCreate();
+        ASSERT_TRUE(workBudgetCharge(&budget, workBudgetLeft(&budget) - pieces * WORK_PER_ITEM));
+        PieceList list;
+        ASSERT_EQ(fillEvenOdd(contour.data(), ends.data(), 1, list.sink(), &budget), FLT_SUCCESS);
+        EXPECT_LE(static_cast<int64_t>(list.pieces.size()), pieces);
+        EXPECT_TRUE(workBudgetExhausted(&budget));
+    }
+}
+
 TEST_F(TrapezoidTest, ASquareIsOnePieceWithItsCorners)
 {
     PieceList list;
@@ -206,6 +222,9 @@ TEST_F(TrapezoidTest, DegenerateOutlinesGiveNoPieces)
         {{{0, 0}, {5, 5}, {10, 10}}},
         {{{0, 0}, {10, 0}, {20, 0}}},
         {{{0, 0}, {nan, 5}, {10, 0}}},
+        // Edges traced there and back coincide: under x87 excess precision
+        // each order of the pair once read as a crossing at the row start.
+        {{{0, 1000}, {0, 0}, {400, 1200}, {0, 0}}},
     };
     for (const auto& contours : cases) {
         PieceList list;
