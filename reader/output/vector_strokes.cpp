@@ -1,5 +1,6 @@
 #include "reader/output/vector_strokes.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "host/results.h"
@@ -14,14 +15,22 @@ namespace {
 constexpr double DASH[] = {18, 6}, DOT[] = {3, 3}, DASH_DOT[] = {9, 6, 3, 6},
                  DASH_DOT_DOT[] = {9, 3, 3, 3, 3, 3};
 
-bool outlined(const CgmLook& look)
+double longerSide(const CgmPictureLook& picture)
+{
+    const double width = std::fabs(static_cast<double>(picture.extentMax.x) - picture.extentMin.x);
+    const double height = std::fabs(static_cast<double>(picture.extentMax.y) - picture.extentMin.y);
+    return width > height ? width : height;
+}
+
+bool outlined(const CgmVectorOutput* out, const CgmLook& look)
 {
     const CgmStroke& stroke = look.stroke;
     const bool capShows =
         stroke.cap == CgmCap::Butt || stroke.cap == CgmCap::Square || stroke.cap == CgmCap::Triangle;
     const bool joinShows = stroke.join == CgmJoin::Mitre || stroke.join == CgmJoin::Bevel;
-    return look.pen.pen.width >= CGM_OUTLINED_WIDTH && look.pen.pen.style != PEN_NULL &&
-           (capShows || joinShows);
+    const double width = look.pen.pen.width;
+    return width >= CGM_OUTLINED_WIDTH && width >= longerSide(out->picture) * CGM_OUTLINED_SHARE &&
+           look.pen.pen.style != PEN_NULL && (capShows || joinShows);
 }
 
 // An outlined line of no cap given ends butt, as the conformance suite's pictures draw it.
@@ -249,7 +258,7 @@ int32_t strokeLines(CgmVectorOutput* out, const CgmLook& look, const PointBuffer
     stroke.out = out;
     stroke.look = &look;
     stroke.pen = pen;
-    stroke.outline = outlined(look) && lines.count <= CGM_MOST_OUTLINED_POINTS;
+    stroke.outline = outlined(out, look) && lines.count <= CGM_MOST_OUTLINED_POINTS;
     stroke.pattern = patternOf(&stroke);
     if (stroke.outline) {
         const int32_t result = ensureStrokeBrush(out, look.pen.pen.colour);
@@ -282,7 +291,7 @@ bool edgesDrawBoundary(const CgmLook& look)
 
 bool strokeDrawnHere(const CgmVectorOutput* out, const CgmLook& look)
 {
-    return !out->figureOpen && (look.stroke.dashCount > 0 || outlined(look));
+    return !out->figureOpen && (look.stroke.dashCount > 0 || outlined(out, look));
 }
 
 bool boundaryStrokedHere(const CgmVectorOutput* out, const CgmLook& look)

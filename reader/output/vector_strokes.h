@@ -19,8 +19,12 @@ constexpr int32_t CGM_MOST_DASH_STEPS = 1 << 16;
 // A run of more points has its caps and joins drawn by the pen (round): its
 // outline would take some tens of pieces a point.
 constexpr int32_t CGM_MOST_OUTLINED_POINTS = 1 << 16;
-// The narrowest pen, in VDC, whose caps and joins are drawn as outlines.
+// The narrowest pen whose caps and joins are drawn as outlines: 2 VDC, and
+// a 250th of the longer side of the VDC extent (2 pixels of a picture 500
+// pixels across). A narrower stroke's caps and joins do not show, and a
+// filled outline thinner than a pixel is lost where fills are not anti-aliased.
 constexpr int32_t CGM_OUTLINED_WIDTH = 2;
+constexpr double CGM_OUTLINED_SHARE = 1.0 / 250.0;
 
 // Whether the look's lines are drawn here rather than as the pen's lines:
 // outside a figure, with a private pattern or with caps or joins to show.

@@ -17,6 +17,7 @@ const Element ABSOLUTE_WIDTHS = {CGM_LINE_WIDTH_SPECIFICATION_MODE, words({0})};
 // Line type -11: a repeat length of 30 VDC, dash 20, gap 10.
 const Element DASH_20_GAP_10 = {DEFINITION, words({-11, 30, 2, 1})};
 const Element LINE_TYPE_11 = {CGM_LINE_TYPE, words({-11})};
+const Element EXTENT_1000 = {CGM_VDC_EXTENT, words({0, 0, 1000, 1000})};
 
 using Xs = std::vector<std::pair<float, float>>;
 
@@ -131,7 +132,7 @@ Reach reachOf(const std::vector<PolygonObject>& polygons)
 
 TEST_F(StrokesTest, WideStrokesOfCapsAndJoinsAreFilledOutlines)
 {
-    const std::vector<Element> wide = {ABSOLUTE_WIDTHS, {CGM_LINE_WIDTH, words({20})}};
+    const std::vector<Element> wide = {EXTENT_1000, ABSOLUTE_WIDTHS, {CGM_LINE_WIDTH, words({20})}};
     const Element corner = {CGM_POLYLINE, points({{0, 0}, {100, 0}, {100, 100}})};
     const auto draw = [&](std::vector<Element> attributes) {
         std::vector<Element> elements = wide;
@@ -158,10 +159,18 @@ TEST_F(StrokesTest, WideStrokesOfCapsAndJoinsAreFilledOutlines)
     EXPECT_FLOAT_EQ(belowOne.diagonal, 110) << "a limit below 1 bevels as 1 does";
     const Reach square = draw({{CGM_LINE_CAP, words({4, 1})}, {CGM_LINE_JOIN, words({4})}});
     EXPECT_FLOAT_EQ(square.left, -10);
-    // A narrow pen draws as before, the join notwithstanding.
-    ASSERT_EQ(parse({{CGM_LINE_JOIN, words({2})}, corner}), FLT_SUCCESS);
-    EXPECT_EQ(kernelDouble().lines.size(), 2u);
-    EXPECT_TRUE(kernelDouble().polygons.empty());
+    // A narrow pen draws as before, the join notwithstanding: 3 VDC, below a 250th of the extent.
+    for (const int32_t width : {1, 3}) {
+        ASSERT_EQ(parse({EXTENT_1000,
+                         ABSOLUTE_WIDTHS,
+                         {CGM_LINE_WIDTH, words({width})},
+                         {CGM_LINE_JOIN, words({2})},
+                         corner}),
+                  FLT_SUCCESS);
+        EXPECT_EQ(kernelDouble().lines.size(), 2u);
+        EXPECT_TRUE(kernelDouble().polygons.empty());
+        nextCase();
+    }
 }
 
 TEST_F(StrokesTest, APrivateEdgeTypeCutsTheEdgesOfAFilledArea)
@@ -185,7 +194,8 @@ TEST_F(StrokesTest, APrivateEdgeTypeCutsTheEdgesOfAFilledArea)
 TEST_F(StrokesTest, DashesOfAWideOutlinedStrokeHaveButtEndsUnlessMatched)
 {
     const auto leftmostAfterFirstDash = [&](int32_t dashCap) {
-        EXPECT_EQ(parse({ABSOLUTE_WIDTHS,
+        EXPECT_EQ(parse({EXTENT_1000,
+                         ABSOLUTE_WIDTHS,
                          {CGM_LINE_WIDTH, words({4})},
                          DASH_20_GAP_10,
                          LINE_TYPE_11,
