@@ -25,12 +25,13 @@ double rayAngle(double dx, double dy, double radiusX, double radiusY)
     return std::atan2(dy / radiusY, dx / radiusX);
 }
 
-std::string printableText(const char* text)
+std::string printableText(const char* text, uint8_t charset)
 {
     std::string printable;
     for (const char* c = text; *c != '\0'; ++c) {
         const auto byte = static_cast<unsigned char>(*c);
-        const bool unassigned = byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+        const bool unassigned = charset == LATIN_CHARSET && (byte == 0x81 || byte == 0x8D || byte == 0x8F ||
+                                                             byte == 0x90 || byte == 0x9D);
         if (byte >= 0x20 && byte != 0x7F && !unassigned)
             printable += *c;
     }
@@ -282,13 +283,14 @@ std::optional<PlacedText> placeText(const VectorHandle& vector, const TextItem& 
     const double pixels = height * frame.across;
     if (!(pixels >= 0.5) || pixels > MAX_TEXT_PIXELS)
         return std::nullopt;
-    std::string printable = printableText(characters);
+    std::string printable = printableText(characters, font.charSet);
     if (printable.empty())
         return std::nullopt;
     // Characters keep their width in the vector's units where the picture is
     // drawn wider than high, or the other way round.
-    return PlacedText{std::move(printable), *position, pixels, frame.angle,
-                      stretchOf(font) * frame.along / frame.across};
+    return PlacedText{
+        std::move(printable), *position, pixels, frame.angle, stretchOf(font) * frame.along / frame.across,
+        font.charSet};
 }
 
 }  // namespace kernel

@@ -216,9 +216,10 @@ std::optional<std::pair<double, double>> arcAngles(const VectorHandle& vector, c
 
 // ---- text --------------------------------------------------------------------
 
-// A text as both drawings lay it out: its characters, single bytes of code page
-// 1252 as Windows writes them, without the control characters and the codes the
-// page leaves unassigned; its position; and the height of its capitals in device
+// A text as both drawings lay it out: its characters, bytes of the code page
+// its font's charset names (code page 1252 for ANSI_CHARSET, as Windows writes
+// it, without the codes the page leaves unassigned), without the control
+// characters; its position; and the height of its capitals in device
 // units. A text without a height of its own is 1/100 of the extent's longer side high.
 // Its baseline runs from the position at `angle` (radians, counter-clockwise on
 // the device): the escapement of its font, tenths of a degree counter-clockwise
@@ -229,12 +230,15 @@ std::optional<std::pair<double, double>> arcAngles(const VectorHandle& vector, c
 // width of 500 against a height of -1000 draws them half as wide. Height and
 // width are measured in the vector's units across and along the baseline, so a
 // picture drawn wider than it is high draws its texts as much wider.
+constexpr uint8_t LATIN_CHARSET = 0;  // ANSI_CHARSET: code page 1252
+
 struct PlacedText {
     std::string text;
     VectorPoint position;
     double pixels;
     double angle = 0;
     double stretch = 1;
+    uint8_t charset = LATIN_CHARSET;  // of its font
 };
 
 // Nothing for a text without characters or position, with nothing printable,

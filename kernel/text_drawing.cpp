@@ -1,7 +1,11 @@
-// Drawing of the vector's texts with cairo: code page 1252 shown as UTF-8, in
-// the face, slant and weight the text's font names, sized by its capitals. The
-// placing of a text is that of the GDI drawing too (kernel/picture_mapping.h).
+// Drawing of the vector's texts with cairo: the code page of the font's
+// charset shown as UTF-8, in the face, slant and weight the text's font names
+// (for a double-byte charset, the face fontconfig gives for its language),
+// sized by its capitals. The placing of a text is that of the GDI drawing too
+// (kernel/picture_mapping.h).
 #include "kernel/text_drawing.h"
+
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,44 +14,64 @@
 #include <mutex>
 #include <string>
 
+#include "kernel/charset_text.h"
+
 namespace kernel {
 
 namespace {
 
 constexpr double MAX_FONT_SIZE = 65536.0;  // pixels per em
 
-// Printable text of code page 1252 (see PlacedText) in UTF-8.
-std::string textToUtf8(const std::string& text)
-{
-    static constexpr uint16_t WINDOWS_80_TO_9F[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    std::string utf8;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        uint32_t code = byte;
-        if (byte >= 0x80 && byte <= 0x9F)
-            code = WINDOWS_80_TO_9F[byte - 0x80];
-        if (code < 0x80) {
-            utf8 += static_cast<char>(code);
-        } else if (code < 0x800) {
-            utf8 += static_cast<char>(0xC0 | code >> 6);
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xE0 | code >> 12);
-            utf8 += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-    return utf8;
-}
-
 struct Typeface {
     std::string name = DEFAULT_FACE;
     cairo_font_slant_t slant = CAIRO_FONT_SLANT_NORMAL;
     cairo_font_weight_t weight = CAIRO_FONT_WEIGHT_NORMAL;
+    uint8_t charset = 0;
 };
+
+// The generic family of a face: the faces the vector names are Windows faces
+// whose metric twins have no East Asian characters.
+const char* genericFamily(const std::string& face)
+{
+    if (face.find("Courier") != std::string::npos)
+        return "monospace";
+    if (face.find("Times") != std::string::npos)
+        return "serif";
+    return "sans-serif";
+}
+
+// The family fontconfig gives the generic family of `face` for text in
+// `language`, or the face's own name where it gives none; asked once for each
+// face and language.
+std::string familyFor(const std::string& face, const char* language)
+{
+    static std::mutex asked;
+    static std::map<std::string, std::string> families;
+    const std::lock_guard<std::mutex> once(asked);
+    const std::string key = face + '/' + language;
+    if (const auto found = families.find(key); found != families.end())
+        return found->second;
+    std::string family = face;
+    if (FcPattern* pattern = FcPatternCreate()) {
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(genericFamily(face)));
+        FcLangSet* languages = FcLangSetCreate();
+        FcLangSetAdd(languages, reinterpret_cast<const FcChar8*>(language));
+        FcPatternAddLangSet(pattern, FC_LANG, languages);
+        FcLangSetDestroy(languages);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+            FcChar8* name = nullptr;
+            if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name != nullptr)
+                family = reinterpret_cast<const char*>(name);
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pattern);
+    }
+    families.emplace(key, family);
+    return family;
+}
 
 Typeface typefaceOf(const VectorHandle& vector, int32_t index)
 {
@@ -63,6 +87,9 @@ Typeface typefaceOf(const VectorHandle& vector, int32_t index)
         face.slant = CAIRO_FONT_SLANT_ITALIC;
     if (font.weight >= 600)
         face.weight = CAIRO_FONT_WEIGHT_BOLD;
+    face.charset = font.charSet;
+    if (const char* language = charsetLanguage(font.charSet))
+        face.name = familyFor(face.name, language);
     return face;
 }
 
@@ -161,7 +188,7 @@ void drawObject(cairo_t* cr, const VectorHandle& vector, const TextItem& item, c
     if (placed->angle != 0)
         cairo_rotate(on, -placed->angle);  // cairo turns clockwise on the device
     cairo_move_to(on, 0, 0);
-    cairo_show_text(on, textToUtf8(placed->text).c_str());
+    cairo_show_text(on, charsetTextToUtf8(placed->text, face.charset).c_str());
     cairo_new_path(on);
     cairo_restore(on);
 }

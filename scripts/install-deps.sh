@@ -8,6 +8,7 @@ set -euo pipefail
 
 native=(cmake make g++ pkg-config libgtest-dev googletest libbenchmark-dev
         libcairo2-dev libpng-dev libfontconfig-dev fontconfig fonts-liberation2
+        fonts-wqy-microhei  # a face with the Chinese, Japanese and Korean characters, 5 MB
         help2man)
 # scripts/package.sh: Debian packages (dependencies found by dpkg-shlibdeps,
 # ELF files told by file) checked with lintian.

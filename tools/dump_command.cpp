@@ -2,11 +2,13 @@
 // the vector holds: extent, background and every object with its points, pen,
 // brush and text, as text or as JSON.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "filter/cgmfilter.h"
 #include "host/vector_kernel.h"
+#include "kernel/charset_text.h"
 #include "tools/arguments.h"
 #include "tools/commands.h"
 #include "tools/dump_command.h"
@@ -111,6 +113,7 @@ struct DumpedObject {
     const BrushDescriptor* brush = nullptr;
     const EllipseItem* ellipse = nullptr;
     const TextItem* text = nullptr;
+    uint8_t charset = 0;  // of the text's font
 };
 
 const char* objectTypeName(uint32_t type)
@@ -163,6 +166,11 @@ DumpedObject lookUpObject(const VectorHandle& vector, int32_t index)
         case OBJECT_TEXT:
             object.text = reinterpret_cast<const TextItem*>(object.header);
             object.points = {{"at", pointRef(vector, object.text->position)}};
+            if (const void* font = vkGetItem(&vector.fonts, object.text->font)) {
+                FontDescriptor descriptor;
+                std::memcpy(&descriptor, font, sizeof descriptor);
+                object.charset = descriptor.font.charSet;
+            }
             break;
         case OBJECT_POLYGON: {
             const auto* polygon = reinterpret_cast<const PolygonItem*>(object.header);
@@ -188,11 +196,12 @@ DumpedObject lookUpObject(const VectorHandle& vector, int32_t index)
     return object;
 }
 
-std::string textOf(const TextItem& item, bool& missing)
+// The text's characters in UTF-8, from the code page of its font's charset.
+std::string textOf(const DumpedObject& object, bool& missing)
 {
-    const char* text = loadAddress(item.text);
+    const char* text = loadAddress(object.text->text);
     missing = text == nullptr;
-    return missing ? std::string() : std::string(text);
+    return missing ? std::string() : kernel::charsetTextToUtf8(text, object.charset);
 }
 
 // Text output.
@@ -266,8 +275,8 @@ void printObject(std::FILE* out, const DumpedObject& object)
                      formatNumber(object.ellipse->radiusY).c_str());
     if (object.text != nullptr) {
         bool missing = false;
-        const std::string text = textOf(*object.text, missing);
-        std::fprintf(out, "  text:  %s\n", missing ? "missing" : quoteText(text).c_str());
+        const std::string text = textOf(object, missing);
+        std::fprintf(out, "  text:  %s\n", missing ? "missing" : quoteUtf8(text).c_str());
         std::fprintf(out, "  height %s, width %s, colour %s\n", formatNumber(object.text->height).c_str(),
                      formatNumber(object.text->width).c_str(), formatColour(object.text->colour).c_str());
     }
@@ -372,11 +381,11 @@ void writeObject(JsonWriter& json, const DumpedObject& object)
     }
     if (object.text != nullptr) {
         bool missing = false;
-        const std::string text = textOf(*object.text, missing);
+        const std::string text = textOf(object, missing);
         if (missing)
             json.nullField("text");
         else
-            json.field("text", text);
+            json.field("text", Utf8Text{text});
         json.field("height", object.text->height);
         json.field("width", object.text->width);
         json.field("colour", formatColour(object.text->colour));

@@ -6,6 +6,7 @@
 
 #include "cgm/elements.h"
 #include "cgm/param_cursor.h"
+#include "cgm/structured_record.h"
 #include "reader/core/handlers.h"
 
 namespace cgmtool {
@@ -13,7 +14,6 @@ namespace cgmtool {
 namespace {
 
 constexpr int32_t ENUM_BYTES = 2;
-constexpr int32_t SDR_STRING = 13, SDR_STRING_FIXED = 14;  // data types of a structured data record
 
 // The ISO 8632-1 names of an enumeration's or index's values, from `first` on.
 struct Names {
@@ -37,12 +37,14 @@ constexpr Names INTERIOR_STYLES = {
 constexpr Names HATCHES = {1,
                            {"horizontal", "vertical", "positive slope", "negative slope",
                             "horizontal/vertical crosshatch", "positive/negative slope crosshatch"}};
+constexpr Names CODING_ANNOUNCERS = {0, {"basic 7-bit", "basic 8-bit", "extended 7-bit", "extended 8-bit"}};
 constexpr Names TEXT_PRECISIONS = {0, {"string", "character", "stroke"}};
 constexpr Names TEXT_PATHS = {0, {"right", "left", "up", "down"}};
 constexpr Names HORIZONTAL_ALIGNMENTS = {0, {"normal", "left", "centre", "right", "continuous"}};
 constexpr Names VERTICAL_ALIGNMENTS = {0, {"normal", "top", "cap", "half", "base", "bottom", "continuous"}};
 constexpr Names EDGE_OUT_FLAGS = {0, {"invisible", "visible", "close invisible", "close visible"}};
 constexpr Names CELL_MODES = {0, {"run length", "packed"}};
+constexpr Names INHERITANCE_FLAGS = {0, {"state list", "application structure"}};
 constexpr Names LOCAL_PRECISIONS = {0, {"default"}};  // 0: the file's colour or colour index precision
 
 IntegerValue named(int64_t value, const Names* names)
@@ -113,6 +115,8 @@ constexpr Layout LAYOUTS[] = {
     {CGM_VDC_EXTENT, {point("from"), point("to")}},
     {CGM_CLIP_RECTANGLE, {point("from"), point("to")}},
     {CGM_CLIP_INDICATOR, {enumeration("", OFF_ON)}},
+    {CGM_BEGIN_APPLICATION_STRUCTURE,
+     {string("identifier"), string("type"), enumeration("inheritance", INHERITANCE_FLAGS)}},
     {CGM_CELL_ARRAY,
      {point("p"), point("q"), point("r"), integer("nx"), integer("ny"),
       integer("localColourPrecision", &LOCAL_PRECISIONS), enumeration("representationMode", CELL_MODES)},
@@ -134,6 +138,9 @@ constexpr Layout LAYOUTS[] = {
     {CGM_LINE_TYPE, {index("", &LINE_TYPES)}},
     {CGM_MARKER_TYPE, {index("", &MARKER_TYPES)}},
     {CGM_TEXT_FONT_INDEX, {index("")}},
+    {CGM_CHARACTER_CODING_ANNOUNCER, {enumeration("", CODING_ANNOUNCERS)}},
+    {CGM_CHARACTER_SET_INDEX, {index("")}},
+    {CGM_ALTERNATE_CHARACTER_SET_INDEX, {index("")}},
     {CGM_TEXT_PRECISION, {enumeration("", TEXT_PRECISIONS)}},
     {CGM_CHARACTER_EXPANSION_FACTOR, {real("")}},
     {CGM_CHARACTER_SPACING, {real("")}},
@@ -357,6 +364,24 @@ void decodeColourValueExtent(std::vector<Field>& fields, const ParamBytes& param
     fields.push_back({"maximum", std::move(maximum)});
 }
 
+// CHARACTER SET LIST: each set as its type and designation tail, "96-set -A".
+void decodeCharacterSetList(std::vector<Field>& fields, const RawElement& element)
+{
+    static constexpr const char* TYPES[] = {"94-set", "96-set", "94-multibyte-set", "96-multibyte-set",
+                                            "complete-code"};
+    CgmCursor cursor = cursorOver(element);
+    StringsValue sets;
+    while (cgmCursorFits(cursor, 3)) {
+        const int32_t type = cgmReadEnum(&cursor);
+        const std::string tail = readString(&cursor);
+        if (cursor.overrun)
+            break;
+        sets.strings.push_back((type >= 0 && type < 5 ? std::string(TYPES[type]) : std::to_string(type)) +
+                               " " + tail);
+    }
+    fields.push_back({"sets", std::move(sets)});
+}
+
 void decodeFontList(std::vector<Field>& fields, const RawElement& element)
 {
     CgmCursor cursor = cursorOver(element);
@@ -368,7 +393,8 @@ void decodeFontList(std::vector<Field>& fields, const RawElement& element)
 
 // TEXT, RESTRICTED TEXT or APPEND TEXT: what comes before the string, then the
 // string's characters as the reader takes them.
-void decodeText(std::vector<Field>& fields, const RawElement& element, CgmElementCode code)
+void decodeText(std::vector<Field>& fields, const RawElement& element, CgmElementCode code,
+                const CgmReader& reader)
 {
     CgmCursor cursor = cursorOver(element);
     std::vector<Field> read;
@@ -381,9 +407,17 @@ void decodeText(std::vector<Field>& fields, const RawElement& element, CgmElemen
     read.push_back({"flag", readParam(&cursor, enumeration("flag", TEXT_FLAGS))});
     if (cursor.overrun || !cgmCursorFits(cursor, 1))
         return;
-    const uint8_t* characters = nullptr;
-    const int32_t length = readTextCharacters(&cursor, &characters);
-    read.push_back({"text", TextValue{std::string(reinterpret_cast<const char*>(characters), length)}});
+    const uint8_t* bytes = nullptr;
+    const int32_t length = readTextBytes(&cursor, &bytes);
+    std::vector<uint32_t> characters(static_cast<size_t>(length));
+    characters.resize(
+        static_cast<size_t>(cgmDecodeText(reader.text.encoding, bytes, length, characters.data(), length)));
+    std::string utf8;
+    for (const uint32_t c : characters) {
+        char encoded[4];
+        utf8.append(encoded, static_cast<size_t>(cgmEncodeUtf8(c, encoded, 4)));
+    }
+    read.push_back({"text", TextValue{std::move(utf8), true}});
     fields = std::move(read);
 }
 
@@ -437,28 +471,28 @@ void decodeSize(std::vector<Field>& fields, CgmElementCode code, const CgmReader
         fields.push_back({"", SizeValue{size.mode, named(size.mode, &SIZE_MODES).meaning, size.value}});
 }
 
-// The strings of a structured data record whose members are all strings (a
-// name, a link), as one string parameter holds it: each member a data type
-// (an index), a count (an integer) and its values. False for any other record.
-bool recordStrings(const std::string& record, const CgmPrecisions& precisions, StringsValue* strings)
+// The values of a structured data record (a name, a link, a region), each as
+// text; false where the record is not whole.
+bool recordValues(const std::string& record, const CgmPrecisions& precisions, StringsValue* values)
 {
-    CgmCursor cursor = {reinterpret_cast<const uint8_t*>(record.data()), static_cast<int32_t>(record.size()),
-                        0, &precisions, false};
-    while (cgmCursorRemaining(cursor) > 0) {
-        const int32_t type = cgmReadIndex(&cursor);
-        const int32_t count = cgmReadInteger(&cursor);
-        if (type != SDR_STRING && type != SDR_STRING_FIXED)
-            return false;
-        for (int32_t i = 0; i < count && !cursor.overrun; ++i)
-            strings->strings.push_back(readString(&cursor));
-        if (cursor.overrun)
-            return false;
+    CgmCursor cursor = cgmRecordCursor(reinterpret_cast<const uint8_t*>(record.data()),
+                                       static_cast<int32_t>(record.size()), precisions);
+    CgmRecordMember member;
+    int32_t read;
+    while ((read = cgmNextRecordMember(&cursor, &member)) == CGM_RECORD_MEMBER) {
+        CgmCursor memberValues = cgmMemberCursor(member, precisions);
+        for (int32_t i = 0; i < member.count; ++i) {
+            std::string text(static_cast<size_t>(member.length) + 32, '\0');
+            text.resize(static_cast<size_t>(cgmReadRecordValueText(&memberValues, member.type, text.data(),
+                                                                   static_cast<int32_t>(text.size()))));
+            values->strings.push_back(std::move(text));
+        }
     }
-    return true;
+    return read == CGM_RECORD_END;
 }
 
-// APPLICATION STRUCTURE ATTRIBUTE: its type and, where its data record holds
-// only strings, those; otherwise the record's size.
+// APPLICATION STRUCTURE ATTRIBUTE: its type and its data record's values, a
+// visibility as the reader reads it; the record's size where it is not whole.
 void decodeStructureAttribute(std::vector<Field>& fields, const RawElement& element)
 {
     CgmCursor cursor = cursorOver(element);
@@ -467,9 +501,14 @@ void decodeStructureAttribute(std::vector<Field>& fields, const RawElement& elem
     if (cursor.overrun || cgmCursorRemaining(cursor) != 0)
         return;
     fields.push_back({"type", TextValue{type}});
-    StringsValue strings;
-    if (recordStrings(record, *element.precisions, &strings))
-        fields.push_back({"data", std::move(strings)});
+    bool visible = false;
+    StringsValue values;
+    if (type == "visibility" &&
+        recordVisibility(reinterpret_cast<const uint8_t*>(record.data()), static_cast<int32_t>(record.size()),
+                         *element.precisions, &visible))
+        fields.push_back({"", IntegerValue{visible ? 1 : 0, visible ? "on" : "off"}});
+    else if (recordValues(record, *element.precisions, &values))
+        fields.push_back({"data", std::move(values)});
     else
         fields.push_back({"dataRecordBytes", IntegerValue{static_cast<int64_t>(record.size()), nullptr}});
 }
@@ -573,6 +612,9 @@ std::vector<Field> decodeParameters(const RawElement& element, const CgmReader& 
         case cgmElementKey(CGM_FONT_LIST):
             decodeFontList(fields, element);
             break;
+        case cgmElementKey(CGM_CHARACTER_SET_LIST):
+            decodeCharacterSetList(fields, element);
+            break;
         case cgmElementKey(CGM_SCALING_MODE):
             decodeScalingMode(fields, reader);
             break;
@@ -611,7 +653,7 @@ std::vector<Field> decodeParameters(const RawElement& element, const CgmReader& 
         case cgmElementKey(CGM_TEXT):
         case cgmElementKey(CGM_RESTRICTED_TEXT):
         case cgmElementKey(CGM_APPEND_TEXT):
-            decodeText(fields, element, code);
+            decodeText(fields, element, code, reader);
             break;
         case cgmElementKey(CGM_CIRCULAR_ARC_CENTRE):
         case cgmElementKey(CGM_CIRCULAR_ARC_CENTRE_CLOSE):

@@ -45,7 +45,8 @@ struct NumbersValue {
     std::vector<float> values;
 };
 struct TextValue {
-    std::string bytes;  // as the file holds them
+    std::string bytes;     // as the file holds them, or UTF-8 where `unicode`
+    bool unicode = false;  // a text's string, decoded as the file's character sets say
 };
 // A colour as the reader resolves it: an index through its colour table, or
 // direct components of the colour precision through COLOUR VALUE EXTENT.

@@ -253,7 +253,10 @@ struct TextFormatter {
             out += " ...";
         return out;
     }
-    std::string operator()(const TextValue& v) const { return quoteText(v.bytes); }
+    std::string operator()(const TextValue& v) const
+    {
+        return v.unicode ? quoteUtf8(v.bytes) : quoteText(v.bytes);
+    }
     std::string operator()(const ColourValue& v) const { return formatColour(v); }
     std::string operator()(const ColoursValue& v) const
     {
@@ -510,7 +513,13 @@ struct JsonFieldWriter {
         }
         json.endArray();
     }
-    void operator()(const TextValue& v) const { json.value(v.bytes); }
+    void operator()(const TextValue& v) const
+    {
+        if (v.unicode)
+            json.value(Utf8Text{v.bytes});
+        else
+            json.value(v.bytes);
+    }
     // {"index": 5, "rgb": "#ff0000"} or {"rgb": "#ff0000", "raw": [65535, 0, 0]}.
     void operator()(const ColourValue& v) const
     {

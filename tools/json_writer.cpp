@@ -6,7 +6,10 @@
 
 namespace cgmtool {
 
-std::string jsonString(std::string_view bytes)
+namespace {
+
+// Bytes outside printable ASCII as \u00NN, or, in UTF-8 text, only the control characters.
+std::string quoted(std::string_view bytes, bool utf8)
 {
     static constexpr char HEX[] = "0123456789abcdef";
     std::string out = "\"";
@@ -19,7 +22,7 @@ std::string jsonString(std::string_view bytes)
             out += "\\n";
         } else if (byte == '\t') {
             out += "\\t";
-        } else if (byte < 0x20 || byte >= 0x7F) {
+        } else if (byte < 0x20 || byte == 0x7F || (byte > 0x7F && !utf8)) {
             out += "\\u00";
             out += HEX[byte >> 4];
             out += HEX[byte & 0xF];
@@ -29,6 +32,18 @@ std::string jsonString(std::string_view bytes)
     }
     out += '"';
     return out;
+}
+
+}  // namespace
+
+std::string jsonString(std::string_view bytes)
+{
+    return quoted(bytes, false);
+}
+
+std::string jsonUtf8String(std::string_view text)
+{
+    return quoted(text, true);
 }
 
 void JsonWriter::newline()
@@ -113,6 +128,12 @@ void JsonWriter::value(float number)
 {
     beforeItem();
     out_ += std::isfinite(number) ? formatNumber(number) : "null";
+}
+
+void JsonWriter::value(Utf8Text text)
+{
+    beforeItem();
+    out_ += jsonUtf8String(text.text);
 }
 
 void JsonWriter::value(bool flag)

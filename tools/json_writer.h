@@ -13,6 +13,14 @@ namespace cgmtool {
 // `bytes` as a JSON string literal, quotes included. Bytes outside printable
 // ASCII are written as \u00NN (the byte's value), so any input gives valid JSON.
 std::string jsonString(std::string_view bytes);
+// UTF-8 `text` as a JSON string literal: its characters as they are, the
+// control characters escaped.
+std::string jsonUtf8String(std::string_view text);
+
+// Text that is already Unicode, written as UTF-8 rather than byte by byte.
+struct Utf8Text {
+    std::string_view text;
+};
 
 class JsonWriter {
 public:
@@ -32,6 +40,7 @@ public:
     void value(uint32_t number) { value(static_cast<int64_t>(number)); }
     void value(float number);  // null when not finite
     void value(bool flag);
+    void value(Utf8Text text);
     void null();
 
     template <typename T>

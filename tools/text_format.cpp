@@ -44,7 +44,9 @@ std::string formatRgb(uint8_t red, uint8_t green, uint8_t blue)
     return out;
 }
 
-std::string quoteText(std::string_view bytes)
+namespace {
+
+std::string quoted(std::string_view bytes, bool utf8)
 {
     std::string out = "\"";
     for (const char c : bytes) {
@@ -52,7 +54,7 @@ std::string quoteText(std::string_view bytes)
         if (byte == '"' || byte == '\\') {
             out += '\\';
             out += c;
-        } else if (byte < 0x20 || byte >= 0x7F) {
+        } else if (byte < 0x20 || byte == 0x7F || (byte > 0x7F && !utf8)) {
             out += "\\x";
             appendHexByte(out, byte);
         } else {
@@ -61,6 +63,18 @@ std::string quoteText(std::string_view bytes)
     }
     out += '"';
     return out;
+}
+
+}  // namespace
+
+std::string quoteText(std::string_view bytes)
+{
+    return quoted(bytes, false);
+}
+
+std::string quoteUtf8(std::string_view text)
+{
+    return quoted(text, true);
 }
 
 std::string formatHexBytes(const uint8_t* bytes, int32_t count, int32_t limit)

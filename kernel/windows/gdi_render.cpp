@@ -148,6 +148,8 @@ public:
             return false;
         SelectObject(dc_, found->second);
         advances.clear();
+        if (doubleByte(face.lfCharSet))
+            return true;  // GDI lays out characters of one or two bytes by its own advances
         for (const char c : text)
             advances.push_back(static_cast<INT>(std::lround(metrics.advances[static_cast<unsigned char>(c)] *
                                                             em * stretch / Metrics::DESIGN_EM)));
@@ -223,9 +225,16 @@ private:
         INT advances[256] = {};
     };
 
+    static bool doubleByte(BYTE charset)
+    {
+        return charset == SHIFTJIS_CHARSET || charset == HANGUL_CHARSET || charset == GB2312_CHARSET ||
+               charset == CHINESEBIG5_CHARSET || charset == JOHAB_CHARSET;
+    }
+
     const Metrics& metricsOf(const LOGFONTA& face)
     {
-        const auto key = std::make_tuple(std::string(face.lfFaceName), face.lfItalic, face.lfWeight);
+        const auto key =
+            std::make_tuple(std::string(face.lfFaceName), face.lfItalic, face.lfWeight, face.lfCharSet);
         if (const auto found = metrics_.find(key); found != metrics_.end())
             return found->second;
         Metrics metrics;
@@ -257,7 +266,7 @@ private:
     std::map<int32_t, HPEN> pens_;
     std::map<int32_t, Brush> brushes_;
     std::map<std::tuple<int32_t, long, long, long>, HFONT> fonts_;
-    std::map<std::tuple<std::string, BYTE, LONG>, Metrics> metrics_;
+    std::map<std::tuple<std::string, BYTE, LONG, BYTE>, Metrics> metrics_;
 };
 
 // A run of lines as one polyline; nothing where a point lies too far away.

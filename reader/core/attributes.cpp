@@ -62,6 +62,8 @@ uint32_t brushStyleOf(int32_t interiorStyle)
             return BRUSH_SOLID;  // a pattern as its nearest: solid in the fill colour
         case 3:
             return BRUSH_HATCHED;
+        case 6:
+            return BRUSH_SOLID;  // interpolated: the fill colour until an INTERPOLATED INTERIOR is given
         default:
             return BRUSH_HOLLOW;  // hollow, empty and unknown styles
     }

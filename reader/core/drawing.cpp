@@ -4,7 +4,19 @@
 
 namespace {
 
-constexpr int32_t STYLE_HOLLOW = 0, STYLE_SOLID = 1, STYLE_PATTERN = 2, STYLE_HATCH = 3, STYLE_EMPTY = 4;
+constexpr int32_t STYLE_HOLLOW = 0, STYLE_SOLID = 1, STYLE_PATTERN = 2, STYLE_HATCH = 3, STYLE_EMPTY = 4,
+                  STYLE_INTERPOLATED = 6;
+
+// The gradient of INTERPOLATED INTERIOR placed at FILL REFERENCE POINT.
+void placeGradient(const CgmFillState& fill, Gradient* gradient)
+{
+    *gradient = fill.gradient;
+    const int32_t points = gradient->kind == GradientKind::Parallel ? 2 : 3;
+    gradient->points[0] = fill.referencePoint;
+    for (int32_t i = 1; i < points; ++i)
+        gradient->points[i] = {fill.referencePoint.x + fill.gradient.points[i].x,
+                               fill.referencePoint.y + fill.gradient.points[i].y};
+}
 
 }  // namespace
 
@@ -17,6 +29,8 @@ AreaFill areaFillOf(const CgmReader* reader)
             return AreaFill::Filled;
         case STYLE_EMPTY:
             return AreaFill::Empty;
+        case STYLE_INTERPOLATED:
+            return reader->fill.gradientGiven ? AreaFill::Graded : AreaFill::Filled;
         case STYLE_HOLLOW:
         default:
             return AreaFill::Hollow;
@@ -27,6 +41,8 @@ const CgmLook& currentLook(CgmReader* reader)
 {
     CgmLook& look = reader->look;
     look.fill = areaFillOf(reader);
+    if (look.fill == AreaFill::Graded)
+        placeGradient(reader->fill, &look.gradient);
     look.edge =
         CgmEdgeLook{penStyleOf(reader->fill.edgeType), edgePenWidth(reader),    reader->colours.edgeColour,
                     reader->fill.edgeVisible,          reader->fill.edgesGiven, CgmStroke{}};

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "reader/core/reader.h"
+#include "reader/output/discarding_output.h"
 
 // How the interior style has a closed area drawn (reader/primitives/areas.cpp).
 AreaFill areaFillOf(const CgmReader* reader);
@@ -17,49 +18,65 @@ const CgmLook& currentLook(CgmReader* reader);
 // an empty interior whose boundary is not drawn.
 bool shapeInvisible(const CgmLook& look);
 
+// Where what is drawn goes: the reader's output, or nowhere while an
+// application structure hides what it holds (reader/core/structures.cpp).
+inline const CgmOutput& drawingOutput(const CgmReader* reader)
+{
+    return reader->structures.hidden ? cgmDiscardingOutput() : reader->output;
+}
+
 inline int32_t prepareFor(CgmReader* reader, CgmPrimitive primitive)
 {
-    return reader->output.ops->prepare(reader->output.target, currentLook(reader), primitive);
+    const CgmOutput& output = drawingOutput(reader);
+    return output.ops->prepare(output.target, currentLook(reader), primitive);
 }
 
 inline int32_t drawLines(CgmReader* reader, const CgmPointRun& run, CgmRunJoin join)
 {
-    return reader->output.ops->lines(reader->output.target, currentLook(reader), run, join);
+    const CgmOutput& output = drawingOutput(reader);
+    return output.ops->lines(output.target, currentLook(reader), run, join);
 }
 
 inline int32_t drawArea(CgmReader* reader, const PointBuffer& contours, const CgmEdgeFlags* flags = nullptr)
 {
-    return reader->output.ops->area(reader->output.target, currentLook(reader), contours, flags);
+    const CgmOutput& output = drawingOutput(reader);
+    return output.ops->area(output.target, currentLook(reader), contours, flags);
 }
 
 inline int32_t drawPolygon(CgmReader* reader, const CgmPointRun& run)
 {
-    return reader->output.ops->polygon(reader->output.target, currentLook(reader), run);
+    const CgmOutput& output = drawingOutput(reader);
+    return output.ops->polygon(output.target, currentLook(reader), run);
 }
 
 inline int32_t drawRectangle(CgmReader* reader, GeoPoint first, GeoPoint second)
 {
-    return reader->output.ops->rectangle(reader->output.target, currentLook(reader), first, second);
+    const CgmOutput& output = drawingOutput(reader);
+    return output.ops->rectangle(output.target, currentLook(reader), first, second);
 }
 
 inline int32_t drawConic(CgmReader* reader, const CgmConic& conic)
 {
-    return reader->output.ops->conic(reader->output.target, currentLook(reader), conic);
+    const CgmOutput& output = drawingOutput(reader);
+    return output.ops->conic(output.target, currentLook(reader), conic);
 }
 
 inline int32_t drawText(CgmReader* reader, const CgmTextRun& text)
 {
-    return reader->output.ops->text(reader->output.target, text);
+    const CgmOutput& output = drawingOutput(reader);
+    return output.ops->text(output.target, text);
 }
 
 inline int32_t drawCellImage(CgmReader* reader, const CgmCellImage& cells)
 {
-    return reader->output.ops->cells(reader->output.target, cells);
+    const CgmOutput& output = drawingOutput(reader);
+    return output.ops->cells(output.target, cells);
 }
 
 inline int32_t drawMarker(CgmReader* reader, const MarkerShape& shape, GeoPoint centre)
 {
-    return reader->output.ops->marker(reader->output.target, currentLook(reader), shape, centre);
+    const CgmOutput& output = drawingOutput(reader);
+    return output.ops->marker(output.target, currentLook(reader), shape, centre);
 }
 
 // The picture's extent, background and clip, told to the output as they change.

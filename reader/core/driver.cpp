@@ -145,6 +145,18 @@ constexpr DispatchRow DISPATCH[] = {
     {CGM_EDGE_VISIBILITY, readEdgeVisibility},
     {CGM_PATTERN_TABLE, readPatternTable},
     {CGM_COLOUR_TABLE, readColourTable},
+    // Application structures.
+    {CGM_BEGIN_APPLICATION_STRUCTURE, readBeginStructure},
+    {CGM_BEGIN_APPLICATION_STRUCTURE_BODY, readBeginStructureBody},
+    {CGM_END_APPLICATION_STRUCTURE, readEndStructure},
+    {CGM_APPLICATION_STRUCTURE_ATTRIBUTE, readStructureAttribute},
+    // How strings are coded.
+    {CGM_CHARACTER_SET_LIST, readCharacterSetList},
+    {CGM_CHARACTER_CODING_ANNOUNCER, readCharacterCodingAnnouncer},
+    {CGM_CHARACTER_SET_INDEX, readCharacterSetIndex},
+    {CGM_ALTERNATE_CHARACTER_SET_INDEX, readAlternateCharacterSetIndex},
+    {CGM_FILL_REFERENCE_POINT, readFillReferencePoint},
+    {CGM_INTERPOLATED_INTERIOR, readInterpolatedInterior},
     // Private line types, caps, joins and mitre limit.
     {CGM_LINE_AND_EDGE_TYPE_DEFINITION, readLineAndEdgeTypeDefinition},
     {CGM_MITRE_LIMIT, readMitreLimit},
@@ -282,6 +294,7 @@ void cgmReaderReset(CgmReader* reader)
     resetClip(reader);
     cgmTextReset(&reader->text);
     reader->tileArray = CgmTileArray{};
+    resetStructures(reader);
     resetStrokes(reader);
     resetLook(reader);
     reader->scratch = EMPTY_POINT_BUFFER;
@@ -354,8 +367,10 @@ int32_t cgmReaderParse(CgmReader* reader, int32_t file)
     }
     if (reader->infoOnly)
         return FLT_SUCCESS;
-    // A figure the file never ended is drawn as END FIGURE would draw it.
-    result = readEndFigure(reader);
+    // Structures and a figure the file never ended end as their END elements would end them.
+    result = endOpenStructures(reader);
+    if (result == FLT_SUCCESS)
+        result = readEndFigure(reader);
     return result != FLT_SUCCESS ? result : vkFinalize(&reader->vector);
 }
 

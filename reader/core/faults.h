@@ -89,6 +89,29 @@
     X(SplineKnotsDecrease, 1, "a knot below the one before it")                                       \
     X(SplineWeightNotPositive, 1, "a weight of zero or below")                                        \
     X(SplineEmptyRange, 1, "a parameter range that holds none of the curve")                          \
+    /* Application structures. */                                                                     \
+    X(StructureHeaderLayout, 1,                                                                       \
+      "not an identifier, a type and an inheritance flag of 0 or 1: opened without them")             \
+    X(StructuresTooDeep, 1, "inside more application structures than the 32 the reader keeps")        \
+    X(StructureNotOpen, 1, "no application structure is open")                                        \
+    X(StructureBodyNotAwaited, 1, "no application structure waits for its body")                      \
+    X(AttributeOutsideHeader, 1, "not between BEGIN APPLICATION STRUCTURE and its body")              \
+    X(AttributeLayout, 1, "not an attribute type and a data record")                                  \
+    X(RecordTooLong, 1, "a data record longer than the 4096 bytes the reader holds")                  \
+    X(RecordMalformed, 1,                                                                             \
+      "a data record whose members run past it, count below zero or are of a type not sized")         \
+    X(AttributeNotString, 1, "a name or layer name whose data record starts with no string")          \
+    X(VisibilityValue, 1, "a visibility other than off (0) or on (1)")                                \
+    /* Character sets and their coding. */                                                            \
+    X(CharacterSetListLayout, 1, "not pairs of a character set type and a designation tail")          \
+    /* Interpolated interiors. */                                                                     \
+    X(NotOnePoint, 1, "not one point")                                                                \
+    X(InterpolationStyle, 1, "a style other than parallel, elliptical or triangular (1 to 3)")        \
+    X(InterpolationLayout, 1, "not its style, reference geometry, stages, designators and colours")   \
+    X(InterpolationStages, 1,                                                                         \
+      "a number of stages below 0 or above 255, or other than 0 for a triangular one")                \
+    X(StageDesignators, 1, "stage designators that are not finite, from 0 and non-decreasing")        \
+    X(FlatReferenceGeometry, 1, "a reference geometry of no extent (coincident or collinear points)") \
     /* Private line types, caps, joins and mitre limit. */                                            \
     X(LineTypeNotNegative, 1, "a line type definition for an index that is not negative")             \
     X(DashRepeatNotPositive, 1, "not an index, a positive repeat length and whole dash elements")     \

@@ -152,6 +152,9 @@ int32_t readEdgeType(CgmReader* reader);
 int32_t readEdgeVisibility(CgmReader* reader);
 int32_t readMarkerType(CgmReader* reader);
 int32_t readHatchIndex(CgmReader* reader);
+// Interpolated interiors (reader/core/interpolated_interior.cpp).
+int32_t readFillReferencePoint(CgmReader* reader);
+int32_t readInterpolatedInterior(CgmReader* reader);
 // Patterns (reader/core/patterns.cpp). The brush's colour for the fill colour
 // `fill`: the current pattern's mean colour while the interior style is
 // pattern and the pattern is defined, else `fill`.
@@ -170,6 +173,11 @@ int32_t readClipIndicator(CgmReader* reader);
 
 // Text attributes.
 int32_t readTextFontIndex(CgmReader* reader);
+// How strings are coded (reader/text/character_sets.cpp).
+int32_t readCharacterSetList(CgmReader* reader);
+int32_t readCharacterCodingAnnouncer(CgmReader* reader);
+int32_t readCharacterSetIndex(CgmReader* reader);
+int32_t readAlternateCharacterSetIndex(CgmReader* reader);
 int32_t readCharacterExpansion(CgmReader* reader);
 int32_t readCharacterSpacing(CgmReader* reader);
 int32_t readCharacterOrientation(CgmReader* reader);
@@ -230,5 +238,26 @@ int32_t readText(CgmReader* reader, CgmElementCode element);
 // takes them: the count byte is not trusted, the characters run to the end of
 // the parameters or to a zero byte (a long-form string's length word skipped).
 int32_t readTextCharacters(CgmCursor* cursor, const uint8_t** characters);
+// Application structures (reader/core/structures.cpp).
+void resetStructures(CgmReader* reader);  // none open, nothing hidden
+int32_t readBeginStructure(CgmReader* reader);
+int32_t readBeginStructureBody(CgmReader* reader);
+int32_t readEndStructure(CgmReader* reader);
+int32_t readStructureAttribute(CgmReader* reader);
+// Ends every structure still open, as END APPLICATION STRUCTURE would. 1, or the output's failure.
+int32_t endOpenStructures(CgmReader* reader);
+// BEGIN APPLICATION STRUCTURE's identifier, type and inheritance flag into
+// `structure`; false (what was read kept) when the parameters are not those.
+bool readStructureHeader(const CgmReader* reader, CgmStructure* structure);
+// The attribute type and the data record of APPLICATION STRUCTURE ATTRIBUTE,
+// the record copied into `record` (of CGM_RECORD_ROOM bytes); None, or why not.
+constexpr int32_t CGM_RECORD_ROOM = 4096;
+CgmFault readAttributeRecord(const CgmReader* reader, char* type, char* record, int32_t* length);
+// A 'visibility' record's value: its first member, an enumeration 0 (off) or 1
+// (on), or the string "off" or "on". False for any other.
+bool recordVisibility(const uint8_t* record, int32_t length, const CgmPrecisions& precisions, bool* visible);
+// The bytes of a text element's string part at the cursor, to the end of the
+// parameters (a zero byte may be part of a character, as in UTF-16).
+int32_t readTextBytes(CgmCursor* cursor, const uint8_t** bytes);
 // END PICTURE and END METAFILE: a text still waiting for its final part is added as it is.
 int32_t readTextEnd(CgmReader* reader);

@@ -9,6 +9,7 @@
 #include "cgm/stream.h"
 #include "host/vector_records.h"
 #include "reader/core/faults.h"
+#include "reader/core/structures.h"
 #include "reader/geometry/geometry.h"
 #include "reader/geometry/point_buffer.h"
 #include "reader/geometry/work_budget.h"
@@ -78,10 +79,13 @@ struct CgmFillState {
     int32_t patternIndex;                    // PATTERN INDEX
     PackedRgb patternColours[CGM_PATTERNS];  // each PATTERN TABLE entry's mean colour
     bool patternDefined[CGM_PATTERNS];
-    int32_t edgeType;    // EDGE TYPE, as LINE TYPE numbers it (1 solid ...)
-    bool edgeVisible;    // EDGE VISIBILITY (off by default)
-    bool edgesGiven;     // the file gave an edge attribute: filled areas use the edge pen
-    int32_t markerType;  // MARKER TYPE: 1 dot, 2 plus, 3 asterisk (the default), 4 circle, 5 cross
+    int32_t edgeType;         // EDGE TYPE, as LINE TYPE numbers it (1 solid ...)
+    bool edgeVisible;         // EDGE VISIBILITY (off by default)
+    bool edgesGiven;          // the file gave an edge attribute: filled areas use the edge pen
+    int32_t markerType;       // MARKER TYPE: 1 dot, 2 plus, 3 asterisk (the default), 4 circle, 5 cross
+    GeoPoint referencePoint;  // FILL REFERENCE POINT (the VDC origin until given)
+    Gradient gradient;        // INTERPOLATED INTERIOR, its points as offsets from the reference point
+    bool gradientGiven;
 };
 
 // CLIP RECTANGLE and CLIP INDICATOR (reader/core/control.cpp): what is drawn
@@ -148,13 +152,14 @@ struct CgmReader {
     CgmClipState clip;
     CgmTextState text;  // text attributes and the text under assembly
     CgmTileArray tileArray;
-    CgmStrokeState strokes;  // private line types, caps, joins
-    CgmLook look;            // what primitives are drawn with, as the attributes resolve
-    PointBuffer scratch;     // the outline of a filled area, a flattened curve
-    CgmWorkBudget budget;    // pays for flattened points and filled pieces, earned by the bytes read
-    CgmFault fault;          // why the current element was ignored or refused; None when applied
-    int32_t elementsRead;    // elements the reader has read so far
-    bool ended;              // END METAFILE has been read
+    CgmStrokeState strokes;        // private line types, caps, joins
+    CgmStructureState structures;  // the application structures open
+    CgmLook look;                  // what primitives are drawn with, as the attributes resolve
+    PointBuffer scratch;           // the outline of a filled area, a flattened curve
+    CgmWorkBudget budget;          // pays for flattened points and filled pieces, earned by the bytes read
+    CgmFault fault;                // why the current element was ignored or refused; None when applied
+    int32_t elementsRead;          // elements the reader has read so far
+    bool ended;                    // END METAFILE has been read
 
     // Where what is drawn goes: the vector, unless a caller sets `output`
     // to another consumer after cgmReaderOpen.

@@ -123,7 +123,11 @@ int32_t clipPiece(const Quad& piece, const ClipBox& box, const PieceSink& sink)
     }
     GeoPoint corners[MAX_CUT_CORNERS];
     const int32_t count = cutToBox(piece, box, corners);
-    // A fan from the first corner, two triangles at a time.
+    return addConvexCorners(corners, count, sink);
+}
+
+int32_t addConvexCorners(const GeoPoint* corners, int32_t count, const PieceSink& sink)
+{
     for (int32_t i = 1; i + 1 < count; i += 2) {
         const GeoPoint& last = corners[i + 2 < count ? i + 2 : i + 1];
         const int32_t result = addPiece(sink, Quad{{corners[0], corners[i], corners[i + 1], last}});

@@ -23,5 +23,9 @@ ClipBox boundsOf(const Quad& piece);
 // corners) as one to three pieces. 1 or the sink's first other result.
 int32_t clipPiece(const Quad& piece, const ClipBox& box, const PieceSink& sink);
 
+// Hands `sink` a convex polygon of `count` corners (in order, at most eight)
+// as pieces: a fan from the first corner, two triangles at a time.
+int32_t addConvexCorners(const GeoPoint* corners, int32_t count, const PieceSink& sink);
+
 // The box between two corners given in any order.
 ClipBox boxBetween(GeoPoint a, GeoPoint b);

@@ -15,6 +15,7 @@
 #include "host/vector_records.h"
 #include "reader/geometry/curves.h"
 #include "reader/geometry/geometry.h"
+#include "reader/geometry/gradients.h"
 #include "reader/geometry/marker_shapes.h"
 #include "reader/geometry/point_buffer.h"
 #include "reader/images/cell_grid.h"
@@ -22,7 +23,9 @@
 #include "reader/text/text_fonts.h"
 
 // How INTERIOR STYLE has a closed area drawn (reader/primitives/areas.cpp).
-enum class AreaFill { Hollow, Filled, Empty };
+// Graded: filled with the look's gradient (INTERPOLATED INTERIOR), its
+// boundary drawn as for Filled.
+enum class AreaFill { Hollow, Filled, Empty, Graded };
 
 // How a line or edge is stroked beyond its pen: LINE CAP, LINE JOIN and
 // MITRE LIMIT (EDGE CAP, EDGE JOIN), and a private line type's dashes with
@@ -70,7 +73,9 @@ struct CgmLook {
     AreaFill fill;
     CgmEdgeLook edge;
     PackedRgb markerColour;
-    CgmStroke stroke;  // the line's caps, join and private dashes
+    Gradient gradient;  // while `fill` is Graded: in VDC, as INTERPOLATED INTERIOR and FILL REFERENCE POINT
+                        // give it
+    CgmStroke stroke;   // the line's caps, join and private dashes
 };
 
 // What a primitive is about to draw with; a consumer that keeps objects
@@ -119,11 +124,15 @@ struct CgmConic {
     bool flattened;  // no upright item holds it: drawn as flattened lines (and pieces)
 };
 
-// One text item: `count` characters (a NUL after them) in `font` at `position`,
-// along the baseline angle `escapement` (tenths of a degree), `stretch`
-// thousandths as wide as its face.
+// One text run: `count` characters (Unicode code points, in the order they
+// are drawn from left to right along the baseline) in `font`, each
+// character's baseline starting at its place in `places`; the run starts at
+// `position` (the first place, or the text's position when it has no
+// characters). Along the baseline angle `escapement` (tenths of a degree),
+// `stretch` thousandths as wide as its face.
 struct CgmTextRun {
-    const char* characters;
+    const uint32_t* characters;
+    const GeoPoint* places;
     int32_t count;
     GeoPoint position;
     float height;  // signed as the file gave it; 0 for the consumer's default
@@ -151,6 +160,33 @@ struct CgmClip {
     bool on;
 };
 
+// An application structure (BEGIN APPLICATION STRUCTURE .. END APPLICATION
+// STRUCTURE) as its header gives it. Texts are kept NUL-terminated, cut to
+// their room; the attributes the reader does not interpret ('linkuri',
+// 'screentip', 'region', ...) are kept as a type and the record's values as
+// text, separated by tabs.
+constexpr int32_t CGM_STRUCTURE_TEXT = 64;  // bytes of an identifier, type, name or layer, the NUL included
+constexpr int32_t CGM_STRUCTURE_ATTRIBUTES = 8;  // attributes kept as text, of one structure
+constexpr int32_t CGM_ATTRIBUTE_VALUE = 192;     // bytes of one attribute's value, the NUL included
+
+struct CgmStructureAttribute {
+    char type[CGM_STRUCTURE_TEXT];
+    char value[CGM_ATTRIBUTE_VALUE];
+};
+
+struct CgmStructure {
+    char id[CGM_STRUCTURE_TEXT];
+    char type[CGM_STRUCTURE_TEXT];   // "layer", "grobject", "para", "subpara"
+    char name[CGM_STRUCTURE_TEXT];   // its 'name' attribute
+    char layer[CGM_STRUCTURE_TEXT];  // its 'layername' attribute
+    bool stateList;                  // inheritance flag STATE LIST; false for APPLICATION STRUCTURE
+    bool visible;                    // false: what it holds is drawn through no operation until its end
+    int32_t depth;                   // 1 for a structure no other holds
+    const CgmStructureAttribute* attributes;  // valid during beginStructure
+    int32_t attributeCount;
+    int32_t attributesDropped;  // attributes past CGM_STRUCTURE_ATTRIBUTES, not kept
+};
+
 struct CgmOutputOps {
     // VDC EXTENT's corners as given, and the background colour.
     void (*extent)(void* target, VectorPoint first, VectorPoint second);
@@ -174,6 +210,10 @@ struct CgmOutputOps {
     int32_t (*beginFigure)(void* target);
     int32_t (*newRegion)(void* target);
     int32_t (*endFigure)(void* target, const CgmLook& look);
+    // An application structure's body begins and its END APPLICATION
+    // STRUCTURE; each begun structure is ended, the innermost first.
+    int32_t (*beginStructure)(void* target, const CgmStructure& structure);
+    int32_t (*endStructure)(void* target);
 };
 
 struct CgmOutput {

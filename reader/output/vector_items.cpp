@@ -4,7 +4,9 @@
 #include "host/results.h"
 #include "host/vector_kernel.h"
 #include "reader/geometry/clipping.h"
+#include "reader/geometry/gradients.h"
 #include "reader/geometry/trapezoids.h"
+#include "reader/output/picture.h"
 #include "reader/output/vector_strokes.h"
 
 namespace {
@@ -169,6 +171,35 @@ bool itemArc(const EllipseObject& ellipse, const ConicFrame& frame, double* from
     return true;
 }
 
+// The solid brush of `colour`, added when the cache does not hold it; -1 when it cannot be added.
+int32_t solidBrushFor(SolidBrushes* brushes, PackedRgb colour)
+{
+    const uint32_t slot = (colour * 2654435761u) >> 24;  // 8 bits of a multiplicative hash
+    if (brushes->index[slot] >= 0 && brushes->colour[slot] == colour)
+        return brushes->index[slot];
+    const BrushDescriptor brush = {sizeof(BrushDescriptor), 1, {BRUSH_SOLID, colour, HATCH_HORIZONTAL}};
+    const int32_t index = vkAddBrush(brushes->out->objects.vector, &brush);
+    if (index >= 0) {
+        brushes->colour[slot] = colour;
+        brushes->index[slot] = index;
+    }
+    return index;
+}
+
+// The interior as pieces of graded colour: bands a device pixel or a colour
+// level wide at 4000 pixels over the picture (reader/geometry/gradients.h).
+int32_t fillGraded(CgmVectorOutput* out, const Gradient& gradient, const PointBuffer& contours)
+{
+    constexpr double PICTURE_PIXELS = 4000;
+    if (ensureNullPen(&out->objects) != FLT_SUCCESS)
+        return FLT_ERR_NOMEM;
+    SolidBrushes brushes;
+    resetSolidBrushes(&brushes, out);
+    return fillGradedEvenOdd(contours.points, contours.contourEnds, contours.contours, gradient,
+                             pictureSpan(out->picture) / PICTURE_PIXELS,
+                             GradedPieceSink{addSolidPiece, &brushes}, out->budget);
+}
+
 }  // namespace
 
 bool clippingOn(const CgmVectorOutput* out)
@@ -259,8 +290,26 @@ int32_t addPieceClipped(CgmVectorOutput* out, const Quad& piece, int32_t pen, in
 
 // Fills the even-odd interior of the contours with the brush: pieces drawn
 // with the invisible pen.
+void resetSolidBrushes(SolidBrushes* brushes, CgmVectorOutput* out)
+{
+    brushes->out = out;
+    for (int32_t& index : brushes->index)
+        index = -1;
+}
+
+int32_t addSolidPiece(void* context, const Quad& piece, PackedRgb colour)
+{
+    auto* brushes = static_cast<SolidBrushes*>(context);
+    const int32_t brush = solidBrushFor(brushes, colour);
+    if (brush < 0)
+        return FLT_ERR_NOMEM;
+    return addPieceClipped(brushes->out, piece, brushes->out->objects.nullPenIndex, brush);
+}
+
 int32_t fillContours(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours)
 {
+    if (look.fill == AreaFill::Graded)
+        return fillGraded(out, look.gradient, contours);
     ensureBrush(&out->objects, look);
     const int32_t pen = ensureNullPen(&out->objects);
     if (pen != FLT_SUCCESS || out->objects.brushIndex < 0)
@@ -275,7 +324,7 @@ int32_t fillContours(CgmVectorOutput* out, const CgmLook& look, const PointBuffe
 int32_t drawClosedArea(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours,
                        const CgmEdgeFlags* flags)
 {
-    if (look.fill == AreaFill::Filled) {
+    if (look.fill == AreaFill::Filled || look.fill == AreaFill::Graded) {
         const int32_t result = fillContours(out, look, contours);
         if (result != FLT_SUCCESS)
             return result;

@@ -34,9 +34,24 @@ int32_t addRunLines(CgmVectorOutput* out, const CgmPointRun& run, CgmRunJoin joi
 
 // A four-corner polygon item with the given pen and brush.
 int32_t addPieceClipped(CgmVectorOutput* out, const Quad& piece, int32_t pen, int32_t brush);
-// The even-odd interior of the contours as pieces of the look's brush, drawn
-// with the invisible pen; adds that brush and pen as needed.
+// The even-odd interior of the contours as pieces of the look's brush (or,
+// graded, of the gradient's colours), drawn with the invisible pen; adds
+// that brush and pen as needed.
 int32_t fillContours(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours);
+constexpr int32_t BRUSH_CACHE_SIZE = 256;
+
+// Solid brushes added for one cell image or graded area, by colour, so that
+// pieces of one colour share a brush (a brush lost from the cache is added again).
+struct SolidBrushes {
+    CgmVectorOutput* out;
+    PackedRgb colour[BRUSH_CACHE_SIZE];
+    int32_t index[BRUSH_CACHE_SIZE];
+};
+
+void resetSolidBrushes(SolidBrushes* brushes, CgmVectorOutput* out);
+// A piece of `colour` (a SolidBrushes context), with the invisible pen, which must have been added.
+int32_t addSolidPiece(void* context, const Quad& piece, PackedRgb colour);
+
 // A closed area outside a figure: filled as the interior style says, its
 // boundary (or, with `flags`, the flagged edges) drawn with the boundary pen.
 int32_t drawClosedArea(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours,

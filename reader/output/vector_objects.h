@@ -20,11 +20,12 @@ struct CgmMarkerItems {
     int32_t ring;
 };
 
-// A font the vector holds: the choice, the angle and the width it was made for.
+// A font the vector holds: the choice, the angle, the width and the charset it was made for.
 struct AddedFont {
     FontChoice font;
     int32_t escapement;
     int32_t width;  // thousandths of the face's own
+    uint8_t charset;
     int32_t index;
 };
 

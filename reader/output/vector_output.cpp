@@ -8,6 +8,8 @@
 #include "reader/output/vector_items.h"
 #include "reader/output/vector_objects.h"
 #include "reader/output/vector_strokes.h"
+#include "reader/text/code_pages.h"
+#include "reader/text/text_layout.h"
 
 namespace {
 
@@ -39,16 +41,28 @@ int32_t addClippedRectangle(CgmVectorOutput* out, const CgmLook& look, const Pol
     return addPolylineClipped(out, quad.corners, 4, true, polygon.pen);
 }
 
-int32_t addRectangleToFigure(CgmVectorOutput* out, const PolygonObject& polygon)
+// The rectangle's corners as the one contour of `out->outline`.
+int32_t rectangleOutline(CgmVectorOutput* out, const PolygonObject& polygon)
 {
     PointBuffer* outline = &out->outline;
     pointBufferClear(outline);
     int32_t result = FLT_SUCCESS;
     for (int32_t i = 0; i < 4 && result == FLT_SUCCESS; ++i)
         result = pointBufferAppend(outline, {polygon.corners[i].x, polygon.corners[i].y});
-    if (result == FLT_SUCCESS)
-        result = pointBufferEndContour(outline);
-    return result == FLT_SUCCESS ? figureAddClosed(out, *outline) : result;
+    return result == FLT_SUCCESS ? pointBufferEndContour(outline) : result;
+}
+
+int32_t addRectangleToFigure(CgmVectorOutput* out, const PolygonObject& polygon)
+{
+    const int32_t result = rectangleOutline(out, polygon);
+    return result == FLT_SUCCESS ? figureAddClosed(out, out->outline) : result;
+}
+
+// A graded rectangle: a closed area of graded pieces, not one item.
+int32_t drawGradedRectangle(CgmVectorOutput* out, const CgmLook& look, const PolygonObject& polygon)
+{
+    const int32_t result = rectangleOutline(out, polygon);
+    return result == FLT_SUCCESS ? drawClosedArea(out, look, out->outline, nullptr) : result;
 }
 
 // Markers.
@@ -80,21 +94,23 @@ int32_t addMarkerCircle(CgmVectorOutput* out, const MarkerShape& shape, GeoPoint
 // Text.
 
 // The font for `font` along `escapement`, `width` thousandths as wide as its
-// face: one the vector already holds, or a new one. A font of other than its
-// face's width says so in its LOGFONTA as a width of `width` against a height
-// of -1000 (the vector's drawing takes the ratio). -1 when none can be added.
-int32_t fontFor(CgmVectorOutput* out, FontChoice font, int32_t escapement, int32_t width)
+// face, for characters of `charset`: one the vector already holds, or a new
+// one. A font of other than its face's width says so in its LOGFONTA as a
+// width of `width` against a height of -1000 (the vector's drawing takes the
+// ratio). -1 when none can be added.
+int32_t fontFor(CgmVectorOutput* out, FontChoice font, int32_t escapement, int32_t width, uint8_t charset)
 {
     constexpr int32_t BOLD_WEIGHT = 700, WIDTH_UNITS = 1000;
     CgmKernelObjects& objects = out->objects;
     for (int32_t i = 0; i < objects.addedCount; ++i) {
         const AddedFont& added = objects.added[i];
         if (added.escapement == escapement && added.width == width && added.font.family == font.family &&
-            added.font.bold == font.bold && added.font.italic == font.italic)
+            added.font.bold == font.bold && added.font.italic == font.italic && added.charset == charset)
             return objects.fontIndex = added.index;
     }
     FontDescriptor& descriptor = objects.font;
     lstrcpyA(descriptor.font.faceName, cgmFaceName(font.family));
+    descriptor.font.charSet = charset;
     descriptor.font.weight = font.bold ? BOLD_WEIGHT : 0;
     descriptor.font.italic = font.italic ? 1 : 0;
     descriptor.font.escapement = descriptor.font.orientation = escapement;
@@ -111,45 +127,11 @@ int32_t fontFor(CgmVectorOutput* out, FontChoice font, int32_t escapement, int32
     } else {
         ++objects.addedCount;
     }
-    objects.added[slot] = AddedFont{font, escapement, width, objects.fontIndex};
+    objects.added[slot] = AddedFont{font, escapement, width, charset, objects.fontIndex};
     return objects.fontIndex;
 }
 
 // Cells.
-
-constexpr int32_t BRUSH_CACHE_SIZE = 256;
-
-// Solid brushes added for one cell image, by colour, so that pieces of one
-// colour share a brush (a brush lost from the cache is added again).
-struct CellBrushes {
-    CgmVectorOutput* out;
-    PackedRgb colour[BRUSH_CACHE_SIZE];
-    int32_t index[BRUSH_CACHE_SIZE];
-};
-
-// The solid brush of `colour`, added when the cache does not hold it; -1 when it cannot be added.
-int32_t brushFor(CellBrushes* brushes, PackedRgb colour)
-{
-    const uint32_t slot = (colour * 2654435761u) >> 24;  // 8 bits of a multiplicative hash
-    if (brushes->index[slot] >= 0 && brushes->colour[slot] == colour)
-        return brushes->index[slot];
-    const BrushDescriptor brush = {sizeof(BrushDescriptor), 1, {BRUSH_SOLID, colour, HATCH_HORIZONTAL}};
-    const int32_t index = vkAddBrush(brushes->out->objects.vector, &brush);
-    if (index >= 0) {
-        brushes->colour[slot] = colour;
-        brushes->index[slot] = index;
-    }
-    return index;
-}
-
-int32_t addCellPiece(void* context, const Quad& piece, PackedRgb colour)
-{
-    auto* brushes = static_cast<CellBrushes*>(context);
-    const int32_t brush = brushFor(brushes, colour);
-    if (brush < 0)
-        return FLT_ERR_NOMEM;
-    return addPieceClipped(brushes->out, piece, brushes->out->objects.nullPenIndex, brush);
-}
 
 // The operations.
 
@@ -248,6 +230,8 @@ int32_t addRectangle(void* target, const CgmLook& look, GeoPoint first, GeoPoint
     polygon.brush = out->objects.brushIndex;
     if (out->figureOpen)
         return addRectangleToFigure(out, polygon);
+    if (look.fill == AreaFill::Graded)
+        return drawGradedRectangle(out, look, polygon);
     switch (placeInClip(out, boxBetween(first, second))) {
         case BoxPlace::Inside:
             return vkAddPolygon(out->objects.vector, &polygon);
@@ -279,30 +263,63 @@ int32_t addConic(void* target, const CgmLook& look, const CgmConic& conic)
             return result;
     }
     ellipse.brush = out->objects.brushIndex;
-    if (conic.flattened)
+    if (conic.flattened || (conic.whole && look.fill == AreaFill::Graded))
         return addFlattenedEllipse(out, look, ellipse, conic.frame);
     return addEllipseClipped(out, look, ellipse, conic.frame);
 }
 
-int32_t addText(void* target, const CgmTextRun& text)
+// One text item of the 8-bit `characters` in `page` at `position`.
+int32_t addTextItem(CgmVectorOutput* out, const CgmTextRun& text, const char* characters, CodePage page,
+                    GeoPoint position)
 {
-    CgmVectorOutput* out = outputOf(target);
-    if (placeInClip(out, {text.position.x, text.position.y, text.position.x, text.position.y}) !=
-        BoxPlace::Inside)
+    if (placeInClip(out, {position.x, position.y, position.x, position.y}) != BoxPlace::Inside)
         return FLT_SUCCESS;  // a text is drawn whole where its position is inside the clip rectangle
-    if (fontFor(out, text.font, text.escapement, text.stretch) < 0)
+    if (fontFor(out, text.font, text.escapement, text.stretch, cgmCharsetOf(page)) < 0)
         return FLT_ERR_NOMEM;
     TextObject object = {};
     object.header = {sizeof(TextObject), OBJECT_TEXT, 0, 0};
-    object.position.x = static_cast<float>(text.position.x);
-    object.position.y = static_cast<float>(text.position.y);
+    object.position.x = static_cast<float>(position.x);
+    object.position.y = static_cast<float>(position.y);
     object.colour = text.colour;
     object.font = out->objects.fontIndex;
-    const int32_t length = lstrlenA(text.characters);
+    const int32_t length = lstrlenA(characters);
     object.width = length == 0 ? 0.0f : static_cast<float>(length) * text.height;
     object.height = text.height;
-    storeAddress(object.text, text.characters);
+    storeAddress(object.text, characters);
     return vkAddText(out->objects.vector, &object);
+}
+
+// The host's text items hold 8-bit characters of one code page: the run
+// becomes one item for each stretch of characters in one page
+// (reader/text/code_pages.h), each at its first character's place; a
+// character no page holds is written as '?'.
+int32_t addText(void* target, const CgmTextRun& text)
+{
+    CgmVectorOutput* out = outputOf(target);
+    const int32_t count = text.count < MAX_LAID_CHARACTERS ? text.count : MAX_LAID_CHARACTERS;
+    CodePage pages[MAX_LAID_CHARACTERS];
+    cgmChooseCodePages(text.characters, count, pages);
+    char bytes[2 * MAX_LAID_CHARACTERS + 1];
+    int32_t first = 0;
+    do {
+        const CodePage page = count > 0 ? pages[first] : CodePage::Cp1252;
+        int32_t end = first, length = 0;
+        for (; end < count && pages[end] == page; ++end) {
+            uint8_t encoded[2];
+            int32_t size = cgmEncodeInCodePage(page, text.characters[end], encoded);
+            if (size == 0 || (size == 1 && encoded[0] == 0))
+                encoded[0] = UNHELD_CHARACTER, size = 1;
+            for (int32_t k = 0; k < size; ++k)
+                bytes[length++] = static_cast<char>(encoded[k]);
+        }
+        bytes[length] = '\0';
+        const int32_t result =
+            addTextItem(out, text, bytes, page, count > 0 && first > 0 ? text.places[first] : text.position);
+        if (result != FLT_SUCCESS)
+            return result;
+        first = end;
+    } while (first < count);
+    return FLT_SUCCESS;
 }
 
 int32_t addCells(void* target, const CgmCellImage& cells)
@@ -311,12 +328,10 @@ int32_t addCells(void* target, const CgmCellImage& cells)
     const int32_t result = ensureNullPen(&out->objects);
     if (result != FLT_SUCCESS)
         return result;
-    CellBrushes brushes;
-    brushes.out = out;
-    for (int32_t& index : brushes.index)
-        index = -1;
+    SolidBrushes brushes;
+    resetSolidBrushes(&brushes, out);
     return drawCellArray(cells.bytes, cells.length, cells.listOffset, cells.format, cells.frame, cells.colour,
-                         cells.context, CellPieceSink{addCellPiece, &brushes});
+                         cells.context, CellPieceSink{addSolidPiece, &brushes});
 }
 
 int32_t addMarker(void* target, const CgmLook& look, const MarkerShape& shape, GeoPoint centre)
@@ -363,9 +378,21 @@ int32_t endFigure(void* target, const CgmLook& look)
     return drawClosedArea(out, look, out->figure, nullptr);
 }
 
-constexpr CgmOutputOps VECTOR_OPS = {setExtent, setBackground, setClip,      prepare,   addLines,
-                                     addArea,   addPolygon,    addRectangle, addConic,  addText,
-                                     addCells,  addMarker,     beginFigure,  newRegion, endFigure};
+// The host's vector keeps no structures: their events change nothing.
+int32_t beginStructure(void*, const CgmStructure&)
+{
+    return FLT_SUCCESS;
+}
+
+int32_t endStructure(void*)
+{
+    return FLT_SUCCESS;
+}
+
+constexpr CgmOutputOps VECTOR_OPS = {setExtent,      setBackground, setClip,      prepare,   addLines,
+                                     addArea,        addPolygon,    addRectangle, addConic,  addText,
+                                     addCells,       addMarker,     beginFigure,  newRegion, endFigure,
+                                     beginStructure, endStructure};
 
 }  // namespace
 

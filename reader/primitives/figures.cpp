@@ -10,15 +10,18 @@
 
 int32_t readBeginFigure(CgmReader* reader)
 {
-    return reader->output.ops->beginFigure(reader->output.target);
+    const CgmOutput& output = drawingOutput(reader);
+    return output.ops->beginFigure(output.target);
 }
 
 int32_t readNewRegion(CgmReader* reader)
 {
-    return reader->output.ops->newRegion(reader->output.target);
+    const CgmOutput& output = drawingOutput(reader);
+    return output.ops->newRegion(output.target);
 }
 
 int32_t readEndFigure(CgmReader* reader)
 {
-    return reader->output.ops->endFigure(reader->output.target, currentLook(reader));
+    const CgmOutput& output = drawingOutput(reader);
+    return output.ops->endFigure(output.target, currentLook(reader));
 }

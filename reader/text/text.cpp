@@ -1,6 +1,9 @@
 // Text primitives. TEXT and RESTRICTED TEXT begin a text, APPEND TEXT continues
-// one whose last part was not final; a final part lays the whole text out
-// (reader/text/text_layout.h) and adds it to the vector:
+// one whose last part was not final; each part's string is decoded into code
+// points as the character sets say (reader/text/text_encoding.h). A final part
+// lays the whole text out (reader/text/text_layout.h) and hands it to the
+// output as text runs (the vector makes each run one text item for each code
+// page its characters are written in):
 // - along a horizontal path with no spacing and no expansion, each stretch in
 //   one font and colour is one text object, joined to the stretches before it
 //   as far as the host's 254 characters allow;
@@ -42,14 +45,14 @@ TextHead readHead(CgmCursor* cursor, CgmElementCode element)
     return head;
 }
 
-// Appends the characters of the string part at the cursor to the text under
-// assembly, cut to what the text holds.
+// Appends the characters of the string part at the cursor, decoded as the
+// text state's encoding says, to the text under assembly, cut to what the text holds.
 void appendCharacters(CgmCursor* cursor, CgmTextState* text)
 {
-    const uint8_t* characters = nullptr;
-    const int32_t length = readTextCharacters(cursor, &characters);
-    for (int32_t i = 0; i < length && text->count < MAX_LAID_CHARACTERS; ++i)
-        text->characters[text->count++] = characters[i];
+    const uint8_t* bytes = nullptr;
+    const int32_t length = readTextBytes(cursor, &bytes);
+    text->count += cgmDecodeText(text->encoding, bytes, length, text->characters + text->count,
+                                 MAX_LAID_CHARACTERS - text->count);
 }
 
 // The font the current TEXT FONT INDEX names in the FONT LIST.
@@ -146,18 +149,29 @@ int32_t widthOf(float stretch)
     return static_cast<int32_t>(stretch * WIDTH_UNITS + 0.5f);
 }
 
-// One text item of `count` characters (reversed for path left) at (x, y).
-int32_t addText(CgmReader* reader, const TextPiece& piece, const uint8_t* characters, int32_t count,
-                bool reversed, float x, float y, float height, const TextPlacement& placement)
+// One text run of the `count` characters from `first` (reversed for path
+// left) at (x, y), each character at its laid-out place.
+int32_t addText(CgmReader* reader, const TextPiece& piece, int32_t first, int32_t count, bool reversed,
+                float x, float y, float height, const TextPlacement& placement)
 {
     FontChoice font = piece.font;
     font.italic = font.italic || placement.slanted;
-    char buffer[MAX_LAID_CHARACTERS + 1];
-    for (int32_t i = 0; i < count; ++i)
-        buffer[i] = static_cast<char>(characters[reversed ? count - 1 - i : i]);
-    buffer[count] = '\0';
-    const CgmTextRun run = {
-        buffer, count, {x, y}, height, piece.colour, font, placement.escapement, widthOf(placement.stretch)};
+    uint32_t characters[MAX_LAID_CHARACTERS];
+    GeoPoint places[MAX_LAID_CHARACTERS];
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t at = first + (reversed ? count - 1 - i : i);
+        characters[i] = reader->text.characters[at];
+        places[i] = count == 1 ? GeoPoint{x, y} : GeoPoint{placement.x[at], placement.y[at]};
+    }
+    const CgmTextRun run = {characters,
+                            places,
+                            count,
+                            {x, y},
+                            height,
+                            piece.colour,
+                            font,
+                            placement.escapement,
+                            widthOf(placement.stretch)};
     return drawText(reader, run);
 }
 
@@ -196,14 +210,14 @@ int32_t finishText(CgmReader* reader)
         int32_t result = FLT_SUCCESS;
         if (placement.runs || text.count == 0) {
             const int32_t at = left && end > piece.first ? end - 1 : piece.first;
-            result = addText(reader, piece, text.characters + piece.first, end - piece.first, left,
+            result = addText(reader, piece, piece.first, end - piece.first, left,
                              at < text.count ? placement.x[at] : text.x,
                              at < text.count ? placement.y[at] : text.y, height, placement);
         } else {
             for (int32_t i = piece.first; i < end && result == FLT_SUCCESS; ++i) {
                 if (text.characters[i] != ' ')
-                    result = addText(reader, piece, text.characters + i, 1, false, placement.x[i],
-                                     placement.y[i], height, placement);
+                    result = addText(reader, piece, i, 1, false, placement.x[i], placement.y[i], height,
+                                     placement);
             }
         }
         if (result != FLT_SUCCESS)
@@ -214,13 +228,19 @@ int32_t finishText(CgmReader* reader)
 
 }  // namespace
 
-int32_t readTextCharacters(CgmCursor* cursor, const uint8_t** characters)
+int32_t readTextBytes(CgmCursor* cursor, const uint8_t** bytes)
 {
     const uint8_t* count = cgmCursorTake(cursor, 1);
     if (count != nullptr && *count == LONG_STRING)
         cgmCursorSkip(cursor, LONG_STRING_WORD);
     const int32_t remaining = cgmCursorRemaining(*cursor);
-    *characters = cgmCursorTake(cursor, remaining);
+    *bytes = cgmCursorTake(cursor, remaining);
+    return remaining;
+}
+
+int32_t readTextCharacters(CgmCursor* cursor, const uint8_t** characters)
+{
+    const int32_t remaining = readTextBytes(cursor, characters);
     int32_t length = 0;
     while (length < remaining && (*characters)[length] != 0)
         ++length;
@@ -237,6 +257,7 @@ void cgmTextReset(CgmTextState* text)
     text->path = TEXT_PATH_RIGHT;
     text->horizontal = ALIGN_NORMAL;
     text->vertical = ALIGN_NORMAL;
+    cgmTextEncodingReset(&text->encoding);
 }
 
 int32_t readText(CgmReader* reader, CgmElementCode element)

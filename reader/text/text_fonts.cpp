@@ -108,6 +108,16 @@ FontFamily familyOf(const Squeezed& name)
     return FontFamily::SANS;
 }
 
+// East Asian wide characters: Hangul jamo and syllables, CJK radicals to Yi
+// (kana, ideographs, CJK punctuation), compatibility ideographs and forms,
+// full-width forms.
+bool isWide(uint32_t c)
+{
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
 }  // namespace
 
 FontChoice cgmChooseFont(const uint8_t* name, int32_t length)
@@ -143,12 +153,14 @@ FaceMetrics cgmFaceMetrics(FontFamily family)
     }
 }
 
-float cgmCharacterAdvance(FontFamily family, bool bold, uint8_t code)
+float cgmCharacterAdvance(FontFamily family, bool bold, uint32_t code)
 {
+    if (isWide(code))
+        return 1.0f;
     if (family == FontFamily::MONO)
         return MONO_ADVANCE / THOUSANDTHS;
     const bool serif = family == FontFamily::SERIF || family == FontFamily::SYMBOL;
-    const int32_t index = code - FIRST_PRINTABLE;
+    const int32_t index = static_cast<int32_t>(code) - FIRST_PRINTABLE;
     if (index < 0 || index >= PRINTABLE) {
         const float mean =
             serif ? (bold ? SERIF_BOLD_MEAN : SERIF_MEAN) : (bold ? SANS_BOLD_MEAN : SANS_MEAN);

@@ -27,7 +27,8 @@
 // the reader uses the advance widths of the standard Helvetica, Times and
 // Courier metrics (the same numbers as Arial, Times New Roman, Courier New and
 // the Liberation faces), in thousandths of an em, for the printable ASCII
-// characters, and the family's mean advance for every other byte. A text's
+// characters, one em for East Asian wide characters, and the family's mean
+// advance for every other character. A text's
 // height is the height of its capitals; each family's cap height, ascent and
 // descent, in ems, turn it into the em and the character body.
 #pragma once
@@ -56,5 +57,6 @@ struct FaceMetrics {
 
 FaceMetrics cgmFaceMetrics(FontFamily family);
 
-// The advance of the single-byte character `code` in ems.
-float cgmCharacterAdvance(FontFamily family, bool bold, uint8_t code);
+// The advance of the character `codePoint` (Unicode) in ems: East Asian wide
+// characters (ideographs, kana, Hangul, full-width forms) are one em.
+float cgmCharacterAdvance(FontFamily family, bool bold, uint32_t codePoint);

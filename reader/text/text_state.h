@@ -1,5 +1,6 @@
 // The reader's text state: the text attributes of ISO 8632-1 that shape a text
-// (font list and index, orientation, path, alignment, expansion, spacing), the
+// (font list and index, orientation, path, alignment, expansion, spacing), how
+// its strings are coded, the
 // text being assembled from a TEXT or RESTRICTED TEXT and the APPEND TEXTs that
 // continue it.
 #pragma once
@@ -7,6 +8,7 @@
 #include <cstdint>
 
 #include "host/vector_records.h"
+#include "reader/text/text_encoding.h"
 #include "reader/text/text_fonts.h"
 #include "reader/text/text_layout.h"
 
@@ -30,13 +32,14 @@ struct CgmTextState {
     float upX, upY, baseX, baseY;
     int32_t path, horizontal, vertical;
     float continuousHorizontal, continuousVertical;
+    CgmTextEncoding encoding;  // how strings are coded
 
     // The text under assembly; `open` while its last part was not final.
     bool open;
     bool restricted;
     float x, y, boxWidth, boxHeight, height;
     TextGeometry geometry;
-    uint8_t characters[MAX_LAID_CHARACTERS];
+    uint32_t characters[MAX_LAID_CHARACTERS];  // Unicode code points
     int32_t count;
     TextPiece pieces[MAX_TEXT_PIECES];
     int32_t pieceCount;

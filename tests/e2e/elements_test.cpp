@@ -185,6 +185,9 @@ TEST(ElementsTest, DecodesTheParametersOfTheElementsTheFilterReads)
          "continuity 2 (continuous), 2 points: (1, 2) (3, 4)"},
         {CGM_FONT_LIST, "FONT LIST", Params().string("Helvetica").string("Symbol"),
          "fonts \"Helvetica\", \"Symbol\""},
+        {CGM_CHARACTER_SET_LIST, "CHARACTER SET LIST", Params().word(0).string("B").word(4).string("%/I"),
+         "sets \"94-set B\", \"complete-code %/I\""},
+        {CGM_CHARACTER_CODING_ANNOUNCER, "CHARACTER CODING ANNOUNCER", Params().word(1), "1 (basic 8-bit)"},
         {CGM_GENERALIZED_DRAWING_PRIMITIVE, "GENERALIZED DRAWING PRIMITIVE", Params().words({1, 2, 3}),
          "00 01 00 02 00 03  [skipped]"},
     };
@@ -259,7 +262,7 @@ TEST(ElementsTest, DecodesAttributesAndPrimitivesInTheDefaultPrecisions)
         {CGM_TEXT_ALIGNMENT, Params().words({2, 3, 0, 0x4000, 1, 0}),
          "horizontal 2 (centre), vertical 3 (half), continuous horizontal 0.25, continuous vertical 1"},
         {CGM_PATTERN_INDEX, Params().word(3), "3"},
-        {CGM_FILL_REFERENCE_POINT, Params().point(5, 6), "(5, 6)  [skipped]"},
+        {CGM_FILL_REFERENCE_POINT, Params().point(5, 6), "(5, 6)"},
         {CGM_PATTERN_SIZE, Params().words({0, 10, 20, 0}),
          "height vector (0, 10), width vector (20, 0)  [skipped]"},
         {CGM_POLYMARKER, Params().point(1, 2).point(3, 4), "2 points: (1, 2) (3, 4)"},
@@ -277,7 +280,16 @@ TEST(ElementsTest, DecodesAttributesAndPrimitivesInTheDefaultPrecisions)
         {CGM_CELL_ARRAY, Params().words({0, 0, 20, 10, 20, 0, 2, 1, 8, 1}).rgb(255, 0, 0).rgb(0, 0, 255),
          "p (0, 0), q (20, 10), r (20, 0), nx 2, ny 1, local colour precision 8, representation mode 1 "
          "(packed), cell bytes 6"},
-        {CGM_APPLICATION_STRUCTURE_ATTRIBUTE, roofLayer, "type \"layername\", data \"Roof\"  [skipped]"},
+        {CGM_BEGIN_APPLICATION_STRUCTURE, Params().string("g1").string("grobject").word(0),
+         "identifier \"g1\", type \"grobject\", inheritance 0 (state list)"},
+        // Outside a structure's header the reader ignores attributes; the listing still decodes them.
+        {CGM_APPLICATION_STRUCTURE_ATTRIBUTE, roofLayer, "type \"layername\", data \"Roof\"",
+         CgmFault::AttributeOutsideHeader},
+        {CGM_APPLICATION_STRUCTURE_ATTRIBUTE, Params().string("visibility").byte(6).words({5, 1, 0}),
+         "type \"visibility\", 0 (off)", CgmFault::AttributeOutsideHeader},
+        {CGM_APPLICATION_STRUCTURE_ATTRIBUTE,
+         Params().string("linkuri").byte(15).words({14, 2}).string("#a").string("A").words({6, 1, -3}),
+         "type \"linkuri\", data \"#a\", \"A\", \"-3\"", CgmFault::AttributeOutsideHeader},
         // A text's characters run past its count byte, to a zero byte, as the reader takes them.
         {CGM_TEXT, Params().point(5, 6).word(1).byte(2).raw({'A', 'B', 'C', 0, 'D', 'E'}),
          "position (5, 6), flag 1 (final), text \"ABC\""},
@@ -707,3 +719,22 @@ TEST(ElementNamesTest, EveryElementOfTheStandardHasOneName)
 }
 
 }  // namespace
+
+// A text in a declared character set is listed, and dumped from its text
+// items, as the Unicode text it is: UTF-8 for the terminal and in JSON.
+TEST(ElementsTest, TextInADeclaredCharacterSetIsShownAsUnicode)
+{
+    const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC \xC3\xA9";  // "日本 é"
+    const Bytes bytes = MetafileBuilder()
+                            .standardHead()
+                            .element(CGM_CHARACTER_SET_LIST, Params().word(4).string("%/I"))
+                            .element(CGM_TEXT, Params().point(5, 6).word(1).string(japanese))
+                            .standardTail()
+                            .bytes();
+    const std::string path = writeTempFile("unicode.cgm", bytes);
+    EXPECT_TRUE(contains(elementLine(runTool("elements " + path).out, 8), "text \"" + japanese + "\""));
+    EXPECT_TRUE(contains(runTool("elements --json " + path).out, "\"text\": \"" + japanese + "\""));
+    const ToolRun dump = runTool("dump " + path);
+    EXPECT_TRUE(contains(dump.out, "text:  \"\xE6\x97\xA5\xE6\x9C\xAC \"")) << dump.out;
+    EXPECT_TRUE(contains(dump.out, "text:  \"\xC3\xA9\"")) << dump.out;
+}

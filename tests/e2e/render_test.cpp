@@ -526,6 +526,25 @@ TEST(RenderTest, TextIsInkedAboveItsBaselineAtItsPositionInItsColour)
     EXPECT_EQ(reddest, 1) << "in the text colour";
 }
 
+// Japanese in UTF-8 is drawn through its Shift-JIS text item in a CJK face:
+// ink where the same place holds Latin text, above its baseline, right of its position.
+TEST(RenderTest, JapaneseTextIsInkedWhereLatinTextIs)
+{
+    const auto rendered = [](const Params& sets, const std::string& text) {
+        Drawing d = drawing().characterHeight(100).textColour(RED).add(CGM_CHARACTER_SET_LIST, sets);
+        return renderRows(d.file.text(100, 500, text).standardTail().bytes(), 200, 200);
+    };
+    const Picture latin = rendered(Params().word(0).string("B").word(1).string("A"), "H\xC9H");
+    const Picture japanese = rendered(Params().word(4).string("%/I"), "\xE6\x97\xA5\xE6\x9C\xAC");  // 日本
+    for (const Picture* p : {&latin, &japanese}) {
+        const char* which = p == &latin ? "latin" : "japanese";
+        EXPECT_GT(p->inkIn(20, 81, 80, 100), 150) << which << ": the characters";
+        EXPECT_EQ(p->inkIn(0, 0, 19, 200), 0) << which << ": nothing left of the position";
+        EXPECT_LT(p->inkIn(0, 104, 200, 200), 5) << which << ": nothing below the baseline";
+        EXPECT_EQ(p->inkIn(0, 0, 200, 70), 0) << which << ": nothing far above the capitals";
+    }
+}
+
 TEST(RenderTest, TheSizingModeChoosesThePictureSize)
 {
     struct Case {

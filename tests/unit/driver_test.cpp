@@ -125,10 +125,10 @@ TEST_F(DriverTest, EachStepReportsWhatBecameOfItsElement)
 {
     const Bytes bytes = MetafileBuilder()
                             .beginMetafile()
-                            .element(CGM_POLYLINE, Params().words({0, 0, 10, 10}))           // drawn
-                            .element(CGM_POLYLINE, Params().words({0, 0}))                   // one point
-                            .element(CGM_APPLICATION_STRUCTURE_ATTRIBUTE, Params().byte(7))  // no handler
-                            .element(CGM_VDC_TYPE, Params().word(5))                         // not a VDC type
+                            .element(CGM_POLYLINE, Params().words({0, 0, 10, 10}))  // drawn
+                            .element(CGM_POLYLINE, Params().words({0, 0}))          // one point
+                            .element(CGM_APPLICATION_DATA, Params().byte(7))        // no handler
+                            .element(CGM_VDC_TYPE, Params().word(5))                // not a VDC type
                             .endMetafile()
                             .bytes();
     const std::string path = writeTempFile("steps.cgm", bytes);

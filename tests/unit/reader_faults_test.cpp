@@ -7,6 +7,7 @@
 
 #include "cgm/stream.h"
 #include "tests/unit/reader_fixture.h"
+#include "tests/unit/structure_elements.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr Code TEXT_PATH = CGM_TEXT_PATH;
 constexpr Code TEXT_ALIGNMENT = CGM_TEXT_ALIGNMENT;
 constexpr Code POLYMARKER = CGM_POLYMARKER;
 constexpr Code CELL_ARRAY = CGM_CELL_ARRAY;
+constexpr Code INTERPOLATED = CGM_INTERPOLATED_INTERIOR;
 
 // The elements after BEGIN METAFILE, in indexed colour: where the tiles' colours are indices.
 Bytes indexed(const std::vector<Element>& elements)
@@ -76,6 +78,21 @@ struct FaultCase {
     Bytes metafile;
     bool allocationFails = false;  // the first allocation after the file is opened fails
 };
+
+// One structure more than the reader keeps open.
+Bytes structuresTooDeep()
+{
+    std::vector<Element> elements;
+    for (int32_t i = 0; i <= CGM_STRUCTURE_DEPTH; ++i)
+        elements.push_back(beginStructure("s" + std::to_string(i)));
+    return metafileOf(elements);
+}
+
+// A structure's header, then `attribute`.
+Bytes inHeader(const Element& attribute)
+{
+    return metafileOf({beginStructure("a"), attribute});
+}
 
 // One metafile for each fault.
 std::map<CgmFault, FaultCase> faultCases()
@@ -197,6 +214,32 @@ std::map<CgmFault, FaultCase> faultCases()
         {F::SplineWeightNotPositive,
          {metafileOf({{CGM_NON_UNIFORM_RATIONAL_B_SPLINE, lineSpline({0, 0, 1, 1, 0, 1, 1, 0})}})}},
         {F::SplineEmptyRange, {metafileOf({{CGM_NON_UNIFORM_B_SPLINE, lineSpline({0, 0, 1, 1, 2, 3})}})}},
+        // Application structures.
+        {F::StructureHeaderLayout, {metafileOf({{CGM_BEGIN_APPLICATION_STRUCTURE, Params().string("a")}})}},
+        {F::StructuresTooDeep, {structuresTooDeep()}},
+        {F::StructureNotOpen, {metafileOf({END_STRUCTURE})}},
+        {F::StructureBodyNotAwaited, {metafileOf({beginStructure("a"), STRUCTURE_BODY, STRUCTURE_BODY})}},
+        {F::AttributeOutsideHeader, {metafileOf({visibility(0)})}},
+        {F::AttributeLayout, {inHeader({CGM_APPLICATION_STRUCTURE_ATTRIBUTE, Params().string("name")})}},
+        {F::RecordTooLong,
+         {inHeader(structureAttribute("name", recordOf(14, 1, Params().raw(Bytes(5000, 1)))))}},
+        {F::RecordMalformed, {inHeader(structureAttribute("name", recordOf(14, 5, Params().string("one"))))}},
+        {F::AttributeNotString, {inHeader(structureAttribute("layername", enumRecord(1)))}},
+        {F::VisibilityValue, {inHeader(visibility(2))}},
+        // Character sets and their coding: a type with no designation tail after it.
+        {F::CharacterSetListLayout,
+         {metafileOf({{CGM_CHARACTER_SET_LIST, Params().word(0).string("B").word(1)}})}},
+        // Interpolated interiors.
+        {F::NotOnePoint, {metafileOf({{CGM_FILL_REFERENCE_POINT, words({1})}})}},
+        {F::InterpolationStyle, {metafileOf({{INTERPOLATED, words({4, 10, 0, 0}).rgb(1, 2, 3)}})}},
+        {F::InterpolationLayout, {metafileOf({{INTERPOLATED, words({1, 10, 0, 1}).rgb(1, 2, 3)}})}},
+        {F::InterpolationStages,
+         {metafileOf(
+             {{INTERPOLATED, words({3, 10, 0, 0, 10, 1, 0, 1}).rgb(1, 2, 3).rgb(1, 2, 3).rgb(1, 2, 3)}})}},
+        {F::StageDesignators,
+         {metafileOf({{INTERPOLATED,
+                       words({1, 10, 0, 2, 0, 0x8000, 0, 0x4000}).rgb(1, 2, 3).rgb(1, 2, 3).rgb(1, 2, 3)}})}},
+        {F::FlatReferenceGeometry, {metafileOf({{INTERPOLATED, words({1, 0, 0, 0}).rgb(1, 2, 3)}})}},
         // Private line types, caps, joins and mitre limit (the repeat length a real: scaled mode).
         {F::LineTypeNotNegative, {metafileOf({{LINE_TYPE_DEFINITION, words({3, 1, 0, 1, 1})}})}},
         {F::DashRepeatNotPositive, {metafileOf({{LINE_TYPE_DEFINITION, words({-1, 0, 0, 1, 1})}})}},

@@ -1,0 +1,175 @@
+// Application structures: what a hidden structure holds is not drawn, while
+// its attributes still apply; the structures reach the output as events.
+#include <string>
+#include <vector>
+
+#include "reader/core/handlers.h"
+#include "tests/unit/structure_elements.h"
+
+namespace {
+
+const Element LINE = {CGM_POLYLINE, points({{0, 0}, {10, 10}})};
+const Element RED_LINES = {CGM_LINE_COLOUR, rgb(255, 0, 0)};
+
+// An output that records the lines drawn (with their pen colour) and the structure events.
+struct RecordingOutput {
+    std::vector<std::string> events;
+
+    static RecordingOutput* of(void* target) { return static_cast<RecordingOutput*>(target); }
+    static int32_t lines(void* target, const CgmLook& look, const CgmPointRun&, CgmRunJoin)
+    {
+        of(target)->events.push_back("lines " + std::to_string(look.pen.pen.colour));
+        return FLT_SUCCESS;
+    }
+    static int32_t beginStructure(void* target, const CgmStructure& s)
+    {
+        std::string event = "begin " + std::string(s.id) + " " + s.type + " name=" + s.name +
+                            " layer=" + s.layer + (s.visible ? " shown" : " hidden") +
+                            " depth=" + std::to_string(s.depth);
+        for (int32_t i = 0; i < s.attributeCount; ++i)
+            event += " " + std::string(s.attributes[i].type) + "=" + s.attributes[i].value;
+        if (s.attributesDropped > 0)
+            event += " dropped=" + std::to_string(s.attributesDropped);
+        of(target)->events.push_back(event);
+        return FLT_SUCCESS;
+    }
+    static int32_t endStructure(void* target)
+    {
+        of(target)->events.push_back("end");
+        return FLT_SUCCESS;
+    }
+    static void extent(void*, VectorPoint, VectorPoint) {}
+    static void background(void*, PackedRgb) {}
+    static void clip(void*, const CgmClip&) {}
+    static int32_t prepare(void*, const CgmLook&, CgmPrimitive) { return FLT_SUCCESS; }
+    static int32_t area(void*, const CgmLook&, const PointBuffer&, const CgmEdgeFlags*)
+    {
+        return FLT_SUCCESS;
+    }
+    static int32_t polygon(void*, const CgmLook&, const CgmPointRun&) { return FLT_SUCCESS; }
+    static int32_t rectangle(void*, const CgmLook&, GeoPoint, GeoPoint) { return FLT_SUCCESS; }
+    static int32_t conic(void*, const CgmLook&, const CgmConic&) { return FLT_SUCCESS; }
+    static int32_t text(void*, const CgmTextRun&) { return FLT_SUCCESS; }
+    static int32_t cells(void*, const CgmCellImage&) { return FLT_SUCCESS; }
+    static int32_t marker(void*, const CgmLook&, const MarkerShape&, GeoPoint) { return FLT_SUCCESS; }
+    static int32_t figure(void*) { return FLT_SUCCESS; }
+    static int32_t endFigure(void*, const CgmLook&) { return FLT_SUCCESS; }
+
+    static constexpr CgmOutputOps OPS = {extent,  background, clip,      prepare,        lines,       area,
+                                         polygon, rectangle,  conic,     text,           cells,       marker,
+                                         figure,  figure,     endFigure, beginStructure, endStructure};
+};
+
+class StructureTest : public ReaderTest {
+protected:
+    // Parses the elements into the recording output; the events, in order.
+    std::vector<std::string> record(const std::vector<Element>& elements)
+    {
+        cgmReaderRelease(&reader);
+        const std::string path = writeTempFile("structures.cgm", metafileOf(elements));
+        EXPECT_EQ(cgmReaderOpen(&reader, rkOpen(path.c_str(), RK_OPEN_READ, RK_PERMIT_READ)), FLT_SUCCESS);
+        RecordingOutput recording;
+        reader.output = {&RecordingOutput::OPS, &recording};
+        CgmStep step{};
+        while (!reader.ended && step.outcome != CGM_STOPPED)
+            EXPECT_EQ(cgmReaderStep(&reader, &step), FLT_SUCCESS);
+        EXPECT_EQ(endOpenStructures(&reader), FLT_SUCCESS);
+        return recording.events;
+    }
+};
+
+// The lines the host's vector gets, for structures shown and hidden.
+TEST_F(StructureTest, AHiddenStructureDrawsNothingOfWhatItHoldsNestedStructuresIncluded)
+{
+    const struct {
+        const char* name;
+        std::vector<Element> elements;
+        int32_t lines;
+    } cases[] = {
+        {"visibility off",
+         {beginStructure("a"), visibility(0), STRUCTURE_BODY, LINE, END_STRUCTURE, LINE},
+         1},
+        {"visibility on", {beginStructure("a"), visibility(1), STRUCTURE_BODY, LINE, END_STRUCTURE}, 1},
+        {"no visibility", {beginStructure("a"), STRUCTURE_BODY, LINE, END_STRUCTURE}, 1},
+        {"nested in a hidden one",
+         {beginStructure("a"), visibility(0), STRUCTURE_BODY, beginStructure("b"), STRUCTURE_BODY, LINE,
+          END_STRUCTURE, LINE, END_STRUCTURE},
+         0},
+        // WebCGM: a structure's own visibility overrides the one it would inherit.
+        {"turned on in a hidden one",
+         {beginStructure("a"), visibility(0), STRUCTURE_BODY, beginStructure("b"), visibility(1),
+          STRUCTURE_BODY, LINE, END_STRUCTURE, LINE, END_STRUCTURE},
+         1},
+        {"the string \"off\"",
+         {beginStructure("a"), structureAttribute("visibility", stringRecord("off")), STRUCTURE_BODY, LINE,
+          END_STRUCTURE},
+         0},
+        {"never ended", {beginStructure("a"), visibility(0), STRUCTURE_BODY, LINE}, 0},
+        {"an END without a BEGIN", {END_STRUCTURE, LINE}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parse(c.elements), FLT_SUCCESS);
+        EXPECT_EQ(kernelDouble().count(KernelOp::AddLine), c.lines);
+        nextCase();
+    }
+}
+
+// Attributes inside a hidden structure change the state for what follows it
+// (both inheritance flags: nothing is restored at its end).
+TEST_F(StructureTest, AttributesSetInsideAHiddenStructureApplyAfterIt)
+{
+    for (const int32_t inheritance : {0, 1}) {
+        const std::vector<std::string> events =
+            record({beginStructure("a", inheritance), visibility(0), STRUCTURE_BODY, RED_LINES, LINE,
+                    END_STRUCTURE, LINE});
+        EXPECT_EQ(events, (std::vector<std::string>{"begin a grobject name= layer= hidden depth=1", "end",
+                                                    "lines " + std::to_string(0x0000FF)}));
+    }
+}
+
+TEST_F(StructureTest, StructuresReachTheOutputWithTheirNamesLayersAndOtherAttributes)
+{
+    const Bytes link = recordOf(14, 3, Params().string("#part").string("Part").string("_replace"));
+    const std::vector<std::string> events = record({
+        beginStructure("layer1"),
+        structureAttribute("layername", stringRecord("Roof")),
+        structureAttribute("name", stringRecord("roof")),
+        structureAttribute("linkuri", link),
+        structureAttribute("region", recordOf(5, 1, Params().word(3))),
+        STRUCTURE_BODY,
+        beginStructure("g"),  // its header ended by the next BEGIN; never ended itself
+        beginStructure("h"),
+        STRUCTURE_BODY,
+        LINE,
+    });
+    EXPECT_EQ(events,
+              (std::vector<std::string>{
+                  "begin layer1 grobject name=roof layer=Roof shown depth=1 linkuri=#part\tPart\t_replace "
+                  "region=3",
+                  "begin g grobject name= layer= shown depth=2",
+                  "begin h grobject name= layer= shown depth=3",
+                  "lines 0",
+                  "end",
+                  "end",
+                  "end",
+              }));
+}
+
+TEST_F(StructureTest, AttributesPastTheRoomAreCountedAndTextsCut)
+{
+    std::vector<Element> elements = {beginStructure(std::string(100, 'i'))};
+    for (int32_t i = 0; i < CGM_STRUCTURE_ATTRIBUTES + 2; ++i)
+        elements.push_back(structureAttribute("screentip", stringRecord(std::string(250, 't'))));
+    elements.push_back(STRUCTURE_BODY);
+    const std::vector<std::string> events = record(elements);
+    ASSERT_EQ(events.size(), 2u);
+    const std::string tip = " screentip=" + std::string(CGM_ATTRIBUTE_VALUE - 1, 't');
+    std::string expected =
+        "begin " + std::string(CGM_STRUCTURE_TEXT - 1, 'i') + " grobject name= layer= shown depth=1";
+    for (int32_t i = 0; i < CGM_STRUCTURE_ATTRIBUTES; ++i)
+        expected += tip;
+    EXPECT_EQ(events[0], expected + " dropped=2");
+}
+
+}  // namespace
