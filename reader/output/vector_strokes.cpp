@@ -29,7 +29,7 @@ bool outlined(const CgmVectorOutput* out, const CgmLook& look)
         stroke.cap == CgmCap::Butt || stroke.cap == CgmCap::Square || stroke.cap == CgmCap::Triangle;
     const bool joinShows = stroke.join == CgmJoin::Mitre || stroke.join == CgmJoin::Bevel;
     const double width = look.pen.pen.width;
-    return width >= CGM_OUTLINED_WIDTH && width >= longerSide(out->picture) * CGM_OUTLINED_SHARE &&
+    return width >= CGM_OUTLINED_WIDTH && width * CGM_OUTLINED_SIDES >= longerSide(out->picture) &&
            look.pen.pen.style != PEN_NULL && (capShows || joinShows);
 }
 

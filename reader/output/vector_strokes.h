@@ -24,7 +24,7 @@ constexpr int32_t CGM_MOST_OUTLINED_POINTS = 1 << 16;
 // pixels across). A narrower stroke's caps and joins do not show, and a
 // filled outline thinner than a pixel is lost where fills are not anti-aliased.
 constexpr int32_t CGM_OUTLINED_WIDTH = 2;
-constexpr double CGM_OUTLINED_SHARE = 1.0 / 250.0;
+constexpr double CGM_OUTLINED_SIDES = 250;  // widths to the longer side at most
 
 // Whether the look's lines are drawn here rather than as the pen's lines:
 // outside a figure, with a private pattern or with caps or joins to show.
