@@ -145,7 +145,8 @@ int32_t readLineType(CgmReader* reader)
 {
     if (!hasIndexLength(reader))
         return failWith(reader, CgmFault::NotOneIndex);
-    change(reader->look.pen.pen.style, penStyleOf(firstIndex(reader)), reader->look.penChanges);
+    reader->strokes.lineType = firstIndex(reader);
+    change(reader->look.pen.pen.style, penStyleOf(reader->strokes.lineType), reader->look.penChanges);
     return FLT_SUCCESS;
 }
 

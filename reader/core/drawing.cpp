@@ -43,9 +43,12 @@ const CgmLook& currentLook(CgmReader* reader)
     look.fill = areaFillOf(reader);
     if (look.fill == AreaFill::Graded)
         placeGradient(reader->fill, &look.gradient);
-    look.edge = CgmEdgeLook{penStyleOf(reader->fill.edgeType), edgePenWidth(reader),
-                            reader->colours.edgeColour, reader->fill.edgeVisible, reader->fill.edgesGiven};
+    look.edge =
+        CgmEdgeLook{penStyleOf(reader->fill.edgeType), edgePenWidth(reader),    reader->colours.edgeColour,
+                    reader->fill.edgeVisible,          reader->fill.edgesGiven, CgmStroke{}};
     look.markerColour = reader->colours.markerColour;
+    if (reader->strokes.given)
+        applyStrokes(reader, &look);
     return look;
 }
 

@@ -161,6 +161,17 @@ constexpr DispatchRow DISPATCH[] = {
     {CGM_BEGIN_PROTECTION_REGION, readBeginProtectionRegion},
     {CGM_END_PROTECTION_REGION, readEndProtectionRegion},
     {CGM_PROTECTION_REGION_INDICATOR, readProtectionRegionIndicator},
+    // Private line types, caps, joins and mitre limit.
+    {CGM_LINE_AND_EDGE_TYPE_DEFINITION, readLineAndEdgeTypeDefinition},
+    {CGM_MITRE_LIMIT, readMitreLimit},
+    {CGM_LINE_CAP, readLineCap},
+    {CGM_LINE_JOIN, readLineJoin},
+    {CGM_LINE_TYPE_CONTINUATION, readLineTypeContinuation},
+    {CGM_LINE_TYPE_INITIAL_OFFSET, readLineTypeInitialOffset},
+    {CGM_EDGE_CAP, readEdgeCap},
+    {CGM_EDGE_JOIN, readEdgeJoin},
+    {CGM_EDGE_TYPE_CONTINUATION, readEdgeTypeContinuation},
+    {CGM_EDGE_TYPE_INITIAL_OFFSET, readEdgeTypeInitialOffset},
 };
 
 constexpr int32_t CLASSES = 16;
@@ -312,6 +323,7 @@ void cgmReaderReset(CgmReader* reader)
     reader->tileArray = CgmTileArray{};
     resetStructures(reader);
     resetProtection(reader);
+    resetStrokes(reader);
     resetLook(reader);
     reader->scratch = EMPTY_POINT_BUFFER;
     reader->budget = workBudgetCreate();

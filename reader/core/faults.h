@@ -118,6 +118,14 @@
     X(TooManyRegions, 1, "a region index beyond the 16 different ones the reader keeps")               \
     X(RegionTooLarge, 1, "a region of more than 4096 points: the region is not defined")               \
     X(NotRegionIndicator, 1, "not a region index and an indicator of 1 (off), 2 (clip) or 3 (shield)") \
+    /* Private line types, caps, joins and mitre limit. */                                             \
+    X(LineTypeNotNegative, 1, "a line type definition for an index that is not negative")              \
+    X(DashRepeatNotPositive, 1, "not an index, a positive repeat length and whole dash elements")      \
+    X(DashElementsInvalid, 1, "a negative dash element, or all of them zero")                          \
+    X(TooManyDashElements, 1, "more than the 16 dash elements the reader keeps")                       \
+    X(LineTypeTableFull, 1, "a new line type beyond the 32 definitions the reader keeps")              \
+    X(NotTwoIndices, 1, "not two indices")                                                             \
+    X(UnknownStrokeIndicator, 1, "a cap, join or continuation ISO 8632-1 does not define")             \
     /* Gzip-compressed metafiles. */                                                                   \
     X(GzipCorrupt, -9,                                                                                 \
       "gzip-compressed, and its data or a member's check is damaged, or bytes follow a member")        \

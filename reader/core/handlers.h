@@ -105,6 +105,21 @@ int32_t readEdgeWidthMode(CgmReader* reader);
 int32_t readEdgeWidth(CgmReader* reader);
 int32_t readMarkerSize(CgmReader* reader);
 
+// Private line types, caps, joins and mitre limit (reader/core/strokes.cpp).
+void resetStrokes(CgmReader* reader);  // no definitions, every setting unspecified, a mitre limit of 32767
+// The line's and the edges' strokes into the look, where the file gave any of these elements.
+void applyStrokes(CgmReader* reader, CgmLook* look);
+int32_t readLineAndEdgeTypeDefinition(CgmReader* reader);
+int32_t readMitreLimit(CgmReader* reader);
+int32_t readLineCap(CgmReader* reader);
+int32_t readLineJoin(CgmReader* reader);
+int32_t readLineTypeContinuation(CgmReader* reader);
+int32_t readLineTypeInitialOffset(CgmReader* reader);
+int32_t readEdgeCap(CgmReader* reader);
+int32_t readEdgeJoin(CgmReader* reader);
+int32_t readEdgeTypeContinuation(CgmReader* reader);
+int32_t readEdgeTypeInitialOffset(CgmReader* reader);
+
 // Declarations of the number formats: -9 for one that cannot be decoded.
 int32_t readVdcType(CgmReader* reader);
 int32_t readIntegerPrecision(CgmReader* reader);

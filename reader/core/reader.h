@@ -97,6 +97,38 @@ struct CgmClipState {
     ClipBox box;
 };
 
+// Private line types and the strokes' caps and joins (reader/core/strokes.cpp).
+constexpr int32_t CGM_LINE_TYPE_DEFINITIONS = 32;  // LINE AND EDGE TYPE DEFINITIONs kept; more are refused
+constexpr int32_t CGM_DASH_ELEMENTS = 16;          // dash elements a definition may have
+static_assert(CGM_DASH_ELEMENTS + 2 <= CGM_DASH_LENGTHS, "a definition's pattern fits the look");
+
+// One LINE AND EDGE TYPE DEFINITION: the dash elements' lengths are shares of
+// the repeat length, in proportion to the integers given.
+struct CgmLineTypeDefinition {
+    int32_t lineType;  // negative
+    CgmSize repeat;    // the dash cycle repeat length, in the line width mode it was given in
+    int32_t count;
+    int32_t elements[CGM_DASH_ELEMENTS];
+};
+
+// The cap, join and pattern settings of lines or of edges.
+struct CgmStrokeSettings {
+    CgmCap cap;
+    CgmDashCap dashCap;
+    CgmJoin join;
+    CgmContinuation continuation;
+    double offset;  // LINE (EDGE) TYPE INITIAL OFFSET: a share of the dash cycle
+};
+
+struct CgmStrokeState {
+    CgmLineTypeDefinition definitions[CGM_LINE_TYPE_DEFINITIONS];
+    int32_t defined;
+    int32_t lineType;  // LINE TYPE as given
+    CgmStrokeSettings line, edge;
+    double mitreLimit;  // MITRE LIMIT, for lines and edges
+    bool given;         // the file gave one of these elements: the look carries them
+};
+
 // Between BEGIN TILE ARRAY and END TILE ARRAY: where the next tile goes.
 struct CgmTileArray {
     bool open;                 // after BEGIN TILE ARRAY, until END TILE ARRAY
@@ -131,6 +163,7 @@ struct CgmReader {
     CgmClipState clip;
     CgmTextState text;  // text attributes and the text under assembly
     CgmTileArray tileArray;
+    CgmStrokeState strokes;        // private line types, caps, joins
     CgmStructureState structures;  // the application structures open
     CgmProtectionState protection;
     CgmLook look;          // what primitives are drawn with, as the attributes resolve

@@ -27,6 +27,30 @@
 // boundary drawn as for Filled.
 enum class AreaFill { Hollow, Filled, Empty, Graded };
 
+// How a line or edge is stroked beyond its pen: LINE CAP, LINE JOIN and
+// MITRE LIMIT (EDGE CAP, EDGE JOIN), and a private line type's dashes with
+// LINE TYPE INITIAL OFFSET and CONTINUATION. All zero (unspecified, no
+// dashes) until the file gives one of these elements: the pen alone says how.
+enum class CgmCap : int32_t { Unspecified, Butt, Round, Square, Triangle };
+enum class CgmDashCap : int32_t { Unspecified, Butt, Match };  // a dash's own ends: butt, or the line's cap
+enum class CgmJoin : int32_t { Unspecified, Mitre, Round, Bevel };
+enum class CgmContinuation : int32_t { Unspecified, Continue, Restart, Adaptive };
+
+constexpr int32_t CGM_DASH_LENGTHS =
+    18;  // a definition's 16 dash elements, an odd count closed by a zero gap
+
+struct CgmStroke {
+    double dashes[CGM_DASH_LENGTHS];  // VDC: dash, gap, dash, gap ...; none for the pen's own styles
+    int32_t dashCount;                // even
+    double dashOffset;                // VDC into the pattern where an element's line starts
+    CgmContinuation continuation;     // Continue and Adaptive run the pattern on from the element before
+    CgmCap cap;
+    CgmDashCap dashCap;
+    CgmJoin join;
+    double mitreLimit;  // MITRE LIMIT: a mitre longer than this many widths is bevelled
+    int32_t element;    // the reader's count of elements: which element a line belongs to
+};
+
 // The edge attributes as a pen would carry them.
 struct CgmEdgeLook {
     uint32_t style;    // pen style of EDGE TYPE
@@ -34,6 +58,7 @@ struct CgmEdgeLook {
     PackedRgb colour;  // EDGE COLOUR
     bool visible;      // EDGE VISIBILITY
     bool given;        // the file gave an edge attribute: closed areas use the edge pen
+    CgmStroke stroke;  // EDGE CAP, EDGE JOIN and a private EDGE TYPE's dashes
 };
 
 // What primitives are drawn with, resolved from the attribute elements. The
@@ -50,6 +75,7 @@ struct CgmLook {
     PackedRgb markerColour;
     Gradient gradient;  // while `fill` is Graded: in VDC, as INTERPOLATED INTERIOR and FILL REFERENCE POINT
                         // give it
+    CgmStroke stroke;   // the line's caps, join and private dashes
 };
 
 // What a primitive is about to draw with; a consumer that keeps objects

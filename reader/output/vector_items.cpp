@@ -7,6 +7,7 @@
 #include "reader/geometry/gradients.h"
 #include "reader/geometry/trapezoids.h"
 #include "reader/output/picture.h"
+#include "reader/output/vector_strokes.h"
 
 namespace {
 
@@ -324,6 +325,8 @@ int32_t drawClosedArea(CgmVectorOutput* out, const CgmLook& look, const PointBuf
         return result;
     if (flags != nullptr && look.fill != AreaFill::Hollow)
         return drawFlaggedEdges(out, contours, *flags, pen);
+    if (boundaryStrokedHere(out, look))
+        return addStrokedBoundary(out, look, contours, pen);
     return drawContours(out, contours, pen);
 }
 

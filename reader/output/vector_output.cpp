@@ -7,6 +7,7 @@
 #include "reader/output/picture.h"
 #include "reader/output/vector_items.h"
 #include "reader/output/vector_objects.h"
+#include "reader/output/vector_strokes.h"
 #include "reader/text/code_pages.h"
 #include "reader/text/text_layout.h"
 
@@ -181,6 +182,8 @@ int32_t addLines(void* target, const CgmLook& look, const CgmPointRun& run, CgmR
     const int32_t result = ensurePen(&out->objects, look);
     if (result != FLT_SUCCESS)
         return result;
+    if (strokeDrawnHere(out, look))
+        return addStrokedLines(out, look, run, join);
     return addRunLines(out, run, join, out->objects.penIndex);
 }
 
@@ -417,6 +420,10 @@ void cgmVectorOutputReset(CgmVectorOutput* output, VectorHandle* vector, CgmWork
     output->figure = EMPTY_POINT_BUFFER;
     output->outline = EMPTY_POINT_BUFFER;
     resetVectorRegions(&output->regions);
+    output->strokeRun = EMPTY_POINT_BUFFER;
+    output->strokeDash = EMPTY_POINT_BUFFER;
+    output->dashWalk = CgmDashWalk{};
+    output->strokeBrush = CgmStrokeBrush{0, -1};
 }
 
 void cgmVectorOutputRelease(CgmVectorOutput* output)
@@ -424,6 +431,8 @@ void cgmVectorOutputRelease(CgmVectorOutput* output)
     pointBufferFree(&output->figure);
     pointBufferFree(&output->outline);
     releaseVectorRegions(&output->regions);
+    pointBufferFree(&output->strokeRun);
+    pointBufferFree(&output->strokeDash);
 }
 
 CgmOutput cgmVectorOutput(CgmVectorOutput* output)

@@ -22,10 +22,26 @@
 #include <cstdint>
 
 #include "host/vector_records.h"
+#include "reader/geometry/dashes.h"
 #include "reader/output/output.h"
 #include "reader/output/picture.h"
 #include "reader/output/vector_objects.h"
 #include "reader/output/vector_regions.h"
+
+// Where the last walk of a dash pattern ended, for a pattern that runs on
+// from one element to the next (reader/output/vector_strokes.cpp).
+struct CgmDashWalk {
+    double lengths[CGM_DASH_LENGTHS];  // the pattern walked
+    int32_t count;                     // 0 before the first walk
+    int32_t element;
+    DashPhase phase;
+};
+
+// The solid brush of the line colour that filled stroke outlines are drawn with; -1 until added.
+struct CgmStrokeBrush {
+    PackedRgb colour;
+    int32_t index;
+};
 
 struct CgmVectorOutput {
     CgmKernelObjects objects;  // and the vector they are added to
@@ -33,8 +49,12 @@ struct CgmVectorOutput {
     CgmWorkBudget* budget;     // the load's, paying for flattened points and filled pieces
     CgmClip clip;
     bool figureOpen;
-    PointBuffer figure;   // the regions of the open figure's boundary
-    PointBuffer outline;  // scratch: a flattened curve, a clipped shape's outline
+    PointBuffer figure;      // the regions of the open figure's boundary
+    PointBuffer outline;     // scratch: a flattened curve, a clipped shape's outline
+    PointBuffer strokeRun;   // scratch: a run's lines to be cut into dashes or outlined
+    PointBuffer strokeDash;  // scratch: the dash being gathered
+    CgmDashWalk dashWalk;
+    CgmStrokeBrush strokeBrush;
     CgmVectorRegions regions;
 };
 

@@ -84,6 +84,17 @@ Params lineSpline(std::initializer_list<int32_t> reals)
     return params;
 }
 
+constexpr Code LINE_TYPE_DEFINITION = CGM_LINE_AND_EDGE_TYPE_DEFINITION;
+
+// One more line type definition than the reader keeps.
+std::vector<Element> fullLineTypeTable()
+{
+    std::vector<Element> elements;
+    for (int32_t i = 1; i <= CGM_LINE_TYPE_DEFINITIONS + 1; ++i)
+        elements.push_back({LINE_TYPE_DEFINITION, words({-i, 1, 0, 1, 1})});
+    return elements;
+}
+
 // BEGIN METAFILE, then a NO-OP whose empty partitions go on past 64 MiB:
 // passed over in one step, and about 1025 times smaller deflated (in chunks of
 // 8 MiB, each flushed).
@@ -279,6 +290,15 @@ std::map<CgmFault, FaultCase> faultCases()
         {F::TooManyRegions, {tooManyRegionIndices()}},
         {F::RegionTooLarge, {tooLargeRegion()}},
         {F::NotRegionIndicator, {metafileOf({{CGM_PROTECTION_REGION_INDICATOR, words({1, 4})}})}},
+        // Private line types, caps, joins and mitre limit (the repeat length a real: scaled mode).
+        {F::LineTypeNotNegative, {metafileOf({{LINE_TYPE_DEFINITION, words({3, 1, 0, 1, 1})}})}},
+        {F::DashRepeatNotPositive, {metafileOf({{LINE_TYPE_DEFINITION, words({-1, 0, 0, 1, 1})}})}},
+        {F::DashElementsInvalid, {metafileOf({{LINE_TYPE_DEFINITION, words({-1, 1, 0, 2, -1})}})}},
+        {F::TooManyDashElements, {metafileOf({{LINE_TYPE_DEFINITION, words({-1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1,
+                                                                            1,  1, 1, 1, 1, 1, 1, 1, 1})}})}},
+        {F::LineTypeTableFull, {metafileOf(fullLineTypeTable())}},
+        {F::NotTwoIndices, {metafileOf({{CGM_LINE_CAP, words({2})}})}},
+        {F::UnknownStrokeIndicator, {metafileOf({{CGM_LINE_JOIN, words({5})}})}},
         // Gzip-compressed metafiles.
         {F::GzipCorrupt, {damagedCheck(gzipOf(metafileOf({})))}},
         {F::GzipTruncated, {Bytes(gzipped.begin(), gzipped.begin() + static_cast<long>(gzipped.size() / 2))}},
