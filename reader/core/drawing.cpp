@@ -43,9 +43,13 @@ const CgmLook& currentLook(CgmReader* reader)
     look.fill = areaFillOf(reader);
     if (look.fill == AreaFill::Graded)
         placeGradient(reader->fill, &look.gradient);
-    look.edge =
-        CgmEdgeLook{penStyleOf(reader->fill.edgeType), edgePenWidth(reader),    reader->colours.edgeColour,
-                    reader->fill.edgeVisible,          reader->fill.edgesGiven, CgmStroke{}};
+    // Field by field: the edge's stroke stays as the reset left it until
+    // the file gives a stroke attribute, and is then kept by applyStrokes.
+    look.edge.style = penStyleOf(reader->fill.edgeType);
+    look.edge.width = edgePenWidth(reader);
+    look.edge.colour = reader->colours.edgeColour;
+    look.edge.visible = reader->fill.edgeVisible;
+    look.edge.given = reader->fill.edgesGiven;
     look.markerColour = reader->colours.markerColour;
     if (reader->strokes.given)
         applyStrokes(reader, &look);

@@ -269,6 +269,15 @@ int32_t addConic(void* target, const CgmLook& look, const CgmConic& conic)
 }
 
 // One text item of the 8-bit `characters` in `page` at `position`.
+bool isAscii(const uint32_t* characters, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        if (characters[i] == 0 || characters[i] >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 int32_t addTextItem(CgmVectorOutput* out, const CgmTextRun& text, const char* characters, CodePage page,
                     GeoPoint position)
 {
@@ -297,9 +306,16 @@ int32_t addText(void* target, const CgmTextRun& text)
 {
     CgmVectorOutput* out = outputOf(target);
     const int32_t count = text.count < MAX_LAID_CHARACTERS ? text.count : MAX_LAID_CHARACTERS;
+    char bytes[2 * MAX_LAID_CHARACTERS + 1];
+    if (isAscii(text.characters, count)) {
+        // The bulk of texts: one item whose bytes are the characters.
+        for (int32_t i = 0; i < count; ++i)
+            bytes[i] = static_cast<char>(text.characters[i]);
+        bytes[count] = '\0';
+        return addTextItem(out, text, bytes, CodePage::Cp1252, text.position);
+    }
     CodePage pages[MAX_LAID_CHARACTERS];
     cgmChooseCodePages(text.characters, count, pages);
-    char bytes[2 * MAX_LAID_CHARACTERS + 1];
     int32_t first = 0;
     do {
         const CodePage page = count > 0 ? pages[first] : CodePage::Cp1252;
