@@ -8,6 +8,8 @@
 // closed arc is a closed area (reader/primitives/areas.cpp): its outline is the flattened arc, then
 // the centre (pie) or straight back to the start (chord). Elements of another
 // length than their layout are skipped, as CIRCULAR ARC CENTRE's are.
+#include <cmath>
+
 #include "host/results.h"
 #include "reader/core/drawing.h"
 #include "reader/core/handlers.h"
@@ -121,10 +123,17 @@ ConicFrame ellipseFrame(ArcParams* params)
 }
 
 // A three-point arc: its circle, turned from the first point through the second.
+// Where the first and last points are one, the arc is the whole circle that
+// has the first and middle points as a diameter's ends.
 bool threePointFrame(GeoPoint first, GeoPoint middle, GeoPoint last, ConicFrame* frame)
 {
     Circle circle;
     bool counterClockwise = true;
+    if (first.x == last.x && first.y == last.y && (first.x != middle.x || first.y != middle.y)) {
+        const GeoPoint half = {(middle.x - first.x) / 2, (middle.y - first.y) / 2};
+        *frame = circleFrame({{first.x + half.x, first.y + half.y}, std::hypot(half.x, half.y)}, true);
+        return std::isfinite(frame->u.x);
+    }
     if (!circleThrough(first, middle, last, &circle, &counterClockwise))
         return false;
     *frame = circleFrame(circle, counterClockwise);

@@ -190,6 +190,19 @@ TEST_F(ArcsTest, ThreeCollinearPointsDrawTheLineFromFirstToLast)
     EXPECT_TRUE(kernelDouble().ellipses.empty());
 }
 
+// First and last points one: the whole circle on the first and middle points
+// as a diameter's ends (not a dot at the first point).
+TEST_F(ArcsTest, ThreePointArcBackToItsStartIsTheCircleOnItsDiameter)
+{
+    ASSERT_EQ(parse({{CGM_CIRCULAR_ARC_3_POINT, words({0, 0, 60, 80, 0, 0})}}), FLT_SUCCESS);
+    ASSERT_EQ(kernelDouble().ellipses.size(), 1u);
+    const EllipseObject& circle = kernelDouble().ellipses[0];
+    EXPECT_NEAR(circle.centre.x, 30, 1e-4);
+    EXPECT_NEAR(circle.centre.y, 40, 1e-4);
+    EXPECT_NEAR(circle.radiusX, 50, 1e-4);
+    EXPECT_NEAR(circle.radiusY, 50, 1e-4);
+}
+
 TEST_F(ArcsTest, SlantedEllipsesFollowTheirConjugateDiameters)
 {
     // Slanted diameters of a circle: one upright ellipse item.
