@@ -216,7 +216,7 @@ std::vector<Piece> drawAlternating(int32_t columns, int32_t rows)
     uint32_t divisor = 1;
     std::vector<Piece> pieces;
     EXPECT_EQ(drawCellArray(bytes.data(), static_cast<int32_t>(bytes.size()), 0, format, frame,
-                            resolveDivided, &divisor, CellPieceSink{collectPiece, &pieces}),
+                            resolveDivided, &divisor, nullptr, CellPieceSink{collectPiece, &pieces}),
               FLT_SUCCESS);
     return pieces;
 }
