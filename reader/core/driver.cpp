@@ -107,6 +107,7 @@ constexpr DispatchRow DISPATCH[] = {
     {CGM_END_TILE_ARRAY, readEndTileArray},
     {CGM_BITONAL_TILE, readBitonalTile},
     {CGM_TILE, readTile},
+    {CGM_TRANSPARENT_CELL_COLOUR, readTransparentCellColour},
     {CGM_POLYGON_SET, readPolygonSet},
     {CGM_RECTANGLE, readRectangle},
     {CGM_CIRCLE, readCircle},
@@ -321,6 +322,7 @@ void cgmReaderReset(CgmReader* reader)
     resetClip(reader);
     cgmTextReset(&reader->text);
     reader->tileArray = CgmTileArray{};
+    reader->transparentCells = CgmTransparentCells{};
     resetStructures(reader);
     resetProtection(reader);
     resetStrokes(reader);

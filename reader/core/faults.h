@@ -69,9 +69,9 @@
     X(CellSizeNotNumber, 1, "a cell size that is not a number")                                        \
     X(CellSizeTooSmall, 1, "a cell size of zero, or too small for a cell of at most 1e6 VDC")          \
     X(BitonalTileShort, 1, "shorter than its compression, padding, colours and method parameters")     \
-    X(BitonalCompression, 1, "a compression other than null, T.6, T.4 or a bitmap (types 0 to 5)")     \
+    X(BitonalCompression, 1, "a compression type other than 0 to 9")                                   \
     X(TileShort, 1, "shorter than its compression, padding, precision and method parameters")          \
-    X(TileCompression, 1, "a tile compressed otherwise than as an uncompressed bitmap (type 5)")       \
+    X(TileCompression, 1, "a compression type other than 5 to 9")                                      \
     X(TilePrecision, 1, "a cell colour precision other than 1, 2, 4, 8, 16, 24 or 32 bits")            \
     X(TilePadding, 1, "rows padded otherwise than to 16 bits")                                         \
     X(FaxTileTooLarge, 1, "a fax-coded tile wider than 1048576 cells or of more than 8192 x 8192")     \
@@ -132,7 +132,14 @@
     X(GzipTruncated, -7, "gzip-compressed, and the file ends inside a gzip member")                    \
     X(GzipTooLarge, -9,                                                                                \
       "gzip-compressed, inflating past 64 MiB at over 1000 times the bytes read, or past 1 GiB")       \
-    X(GzipNoMemory, -1, "gzip-compressed, and no memory to inflate it")
+    X(GzipNoMemory, -1, "gzip-compressed, and no memory to inflate it")                                \
+    /* Run-length and LZW tiles, transparent cell colour. */                                           \
+    X(RunLengthEndsEarly, 1, "run-length rows ending before the tile's last cell")                     \
+    X(LzwTileTooLarge, 1, "an LZW-coded tile of more than 8 MiB of rows once decoded")                 \
+    X(LzwUnknownCode, 1, "an LZW code past the string table, or a first code that is no byte")         \
+    X(LzwEndsEarly, 1, "LZW-coded data ending before the tile's last row")                             \
+    X(TileNeedsImageLibrary, 1, "a JPEG (type 7) or PNG (type 9) tile, which is not decoded")          \
+    X(TransparentCellLayout, 1, "not an indicator of off (0) or on (1) and a colour")
 
 enum class CgmFault : int32_t {
     None,

@@ -222,6 +222,8 @@ int32_t readBeginTileArray(CgmReader* reader);
 int32_t readEndTileArray(CgmReader* reader);
 int32_t readBitonalTile(CgmReader* reader);
 int32_t readTile(CgmReader* reader);
+// TRANSPARENT CELL COLOUR (reader/images/cell_array.cpp).
+int32_t readTransparentCellColour(CgmReader* reader);
 
 // Filled areas: POLYGON (a hollow one through readPolyline) and POLYGON SET.
 int32_t readPolygon(CgmReader* reader);

@@ -142,6 +142,13 @@ struct CgmTileArray {
     int32_t nextTile;          // tiles read so far
 };
 
+// TRANSPARENT CELL COLOUR (reader/images/cell_array.cpp): while `on`, cells
+// of `colour` are left undrawn.
+struct CgmTransparentCells {
+    bool on;
+    PackedRgb colour;
+};
+
 // Protection regions (reader/core/protection.cpp): the region indices the
 // file has used (at most CGM_MAX_PROTECTION_REGIONS), and while a region is
 // being defined the collector that stands in for the output.
@@ -163,6 +170,7 @@ struct CgmReader {
     CgmClipState clip;
     CgmTextState text;  // text attributes and the text under assembly
     CgmTileArray tileArray;
+    CgmTransparentCells transparentCells;
     CgmStrokeState strokes;        // private line types, caps, joins
     CgmStructureState structures;  // the application structures open
     CgmProtectionState protection;

@@ -8,6 +8,10 @@
 // precision goes through COLOUR VALUE EXTENT; one of another local precision
 // spans the whole range of its bits (0 black, all ones full intensity).
 // An array with no cells, an unknown mode or precision is ignored.
+//
+// TRANSPARENT CELL COLOUR: an indicator (0 off, 1 on) and a colour in the
+// colour selection mode; while on, the cells of cell arrays and tiles whose
+// colour resolves to that colour are left undrawn.
 #include "host/results.h"
 #include "reader/core/drawing.h"
 #include "reader/core/handlers.h"
@@ -67,8 +71,21 @@ int32_t drawCells(CgmReader* reader, const uint8_t* bytes, int32_t length, int32
     drawing.metafilePrecision = format.colourBits == defaultCellColourBits(reader, true);
     drawing.componentMax = format.colourBits == 32 ? 0xFFFFFFFFu : (1u << format.colourBits) - 1;
     drawing.twoColours = twoColours;
-    return drawCellImage(reader,
-                         CgmCellImage{bytes, length, listOffset, format, frame, cellColour, &drawing});
+    const PackedRgb* transparent = reader->transparentCells.on ? &reader->transparentCells.colour : nullptr;
+    return drawCellImage(
+        reader, CgmCellImage{bytes, length, listOffset, format, frame, cellColour, &drawing, transparent});
+}
+
+int32_t readTransparentCellColour(CgmReader* reader)
+{
+    CgmCursor cursor = parameters(reader);
+    const int32_t indicator = cgmReadEnum(&cursor);
+    PackedRgb colour = 0;
+    if (cursor.overrun || (indicator != 0 && indicator != 1) ||
+        !readColourParameter(reader, &cursor, &colour))
+        return failWith(reader, CgmFault::TransparentCellLayout);
+    reader->transparentCells = CgmTransparentCells{indicator == 1, colour};
+    return FLT_SUCCESS;
 }
 
 int32_t readCellArray(CgmReader* reader)

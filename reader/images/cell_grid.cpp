@@ -143,8 +143,20 @@ struct DrawContext {
     const CellPieceSink* pieces;
     PackedRgb (*resolve)(void*, const CellColour&);
     void* resolveContext;
+    const PackedRgb* transparent;  // cells of this colour are left out, or null
     int64_t runs;
 };
+
+bool leftOut(const DrawContext& draw, PackedRgb colour)
+{
+    return draw.transparent != nullptr && *draw.transparent == colour;
+}
+
+// Cells a piece reaches into its neighbours: none where cells may be left out.
+int64_t reachOf(const DrawContext& draw, int64_t cells)
+{
+    return draw.transparent != nullptr ? 0 : cells;
+}
 
 PackedRgb resolveColour(void* context, const CellColour& colour)
 {
@@ -172,8 +184,10 @@ int32_t addPiece(const DrawContext& draw, int64_t firstColumn, int64_t endColumn
 
 int32_t drawRun(void* context, int32_t row, int32_t first, int32_t end, PackedRgb colour)
 {
-    return addPiece(*static_cast<const DrawContext*>(context), first, end, row, row + int64_t{1}, 1, 1,
-                    colour);
+    const DrawContext& draw = *static_cast<const DrawContext*>(context);
+    if (leftOut(draw, colour))
+        return FLT_SUCCESS;
+    return addPiece(draw, first, end, row, row + int64_t{1}, reachOf(draw, 1), reachOf(draw, 1), colour);
 }
 
 // The blocks of one row of the coarse grid as they fill: colour sums and cell counts.
@@ -216,7 +230,8 @@ int32_t flushCoarseRow(CoarseRow* coarse)
         const int64_t endColumn = int64_t{end} * coarse->blockWidth;
         result = addPiece(*coarse->draw, int64_t{first} * coarse->blockWidth,
                           endColumn < coarse->columns ? endColumn : coarse->columns, firstRow, endRow,
-                          coarse->blockWidth, coarse->blockHeight, colour);
+                          reachOf(*coarse->draw, coarse->blockWidth),
+                          reachOf(*coarse->draw, coarse->blockHeight), colour);
         first = end;
     }
     for (int32_t block = 0; block < blocks; ++block)
@@ -238,6 +253,8 @@ int32_t addToCoarseRow(void* context, int32_t row, int32_t first, int32_t end, P
             return result;
         coarse->row = row / coarse->blockHeight;
     }
+    if (leftOut(*coarse->draw, colour))
+        return FLT_SUCCESS;
     const uint8_t channels[3] = {redOf(colour), greenOf(colour), blueOf(colour)};
     for (int32_t block = first / coarse->blockWidth; block <= (end - 1) / coarse->blockWidth; ++block) {
         const int64_t blockFirst = int64_t{block} * coarse->blockWidth;
@@ -302,6 +319,28 @@ int32_t walkCellRuns(const uint8_t* bytes, int32_t length, int32_t listOffset, c
     return FLT_SUCCESS;
 }
 
+namespace {
+
+int32_t countCells(void* context, int32_t, int32_t first, int32_t end, PackedRgb)
+{
+    *static_cast<int64_t*>(context) += end - first;
+    return FLT_SUCCESS;
+}
+
+PackedRgb anyColour(void*, const CellColour&)
+{
+    return 0;
+}
+
+}  // namespace
+
+int64_t coveredCells(const uint8_t* bytes, int32_t length, int32_t listOffset, const CellListFormat& format)
+{
+    int64_t cells = 0;
+    walkCellRuns(bytes, length, listOffset, format, CellRunSink{countCells, anyColour, &cells});
+    return cells;
+}
+
 int32_t coarseBlock(int32_t cells)
 {
     return cells <= COARSE_GRID_SIDE ? 1 : (cells - 1) / COARSE_GRID_SIDE + 1;
@@ -309,9 +348,9 @@ int32_t coarseBlock(int32_t cells)
 
 int32_t drawCellArray(const uint8_t* bytes, int32_t length, int32_t listOffset, const CellListFormat& format,
                       const CellFrame& frame, PackedRgb (*resolve)(void*, const CellColour&),
-                      void* resolveContext, const CellPieceSink& sink)
+                      void* resolveContext, const PackedRgb* transparent, const CellPieceSink& sink)
 {
-    DrawContext draw = {&frame, format.columns, format.rows, &sink, resolve, resolveContext, 0};
+    DrawContext draw = {&frame, format.columns, format.rows, &sink, resolve, resolveContext, transparent, 0};
     const int32_t counted =
         walkCellRuns(bytes, length, listOffset, format, CellRunSink{countRun, resolveColour, &draw});
     if (counted == STOP_COUNTING)

@@ -84,6 +84,10 @@ struct CellRunSink {
 int32_t walkCellRuns(const uint8_t* bytes, int32_t length, int32_t listOffset, const CellListFormat& format,
                      const CellRunSink& sink);
 
+// The cells the colour list at `bytes[listOffset]` covers: columns x rows
+// when no row is cut short.
+int64_t coveredCells(const uint8_t* bytes, int32_t length, int32_t listOffset, const CellListFormat& format);
+
 // Cells per block along a side of `cells` cells: 1 up to 256 cells, then
 // ceil(cells / 256).
 int32_t coarseBlock(int32_t cells);
@@ -96,7 +100,9 @@ struct CellPieceSink {
 
 // Draws the cell array: counts its pieces, then hands the sink every run as a
 // piece, or the coarser grid's pieces when there would be more than
-// CELL_PIECE_LIMIT. 1, or the sink's first other result.
+// CELL_PIECE_LIMIT. With `transparent`, cells of that colour are left out
+// (of the coarse grid's means too), and pieces reach into no neighbour: the
+// neighbour may be one left out. 1, or the sink's first other result.
 int32_t drawCellArray(const uint8_t* bytes, int32_t length, int32_t listOffset, const CellListFormat& format,
                       const CellFrame& frame, PackedRgb (*resolve)(void*, const CellColour&),
-                      void* resolveContext, const CellPieceSink& sink);
+                      void* resolveContext, const PackedRgb* transparent, const CellPieceSink& sink);

@@ -23,9 +23,12 @@
 // no bitmap), 1 null foreground (every cell in the foreground colour), 2 T.6,
 // 3 T.4 one-dimensional, 4 T.4 two-dimensional (reader/images/fax_decoder.h: fax
 // white is the background colour, black the foreground), 5 an uncompressed
-// bitmap. A BITONAL TILE takes all of them, a TILE only type 5; others are
-// ignored. Every tile inside the array takes the next place in it, also one
-// that is ignored.
+// bitmap, 6 run length (rows of runs as a run-length CELL ARRAY codes them),
+// 7 baseline JPEG, 8 LZW (TIFF's coding of the uncompressed bitmap:
+// reader/images/lzw_decoder.h), 9 PNG. A BITONAL TILE takes all of them, a
+// TILE types 5 to 9; JPEG and PNG tiles are not decoded (they need an image
+// library) and are ignored, as are unknown types. Every tile inside the array
+// takes the next place in it, also one that is ignored.
 #include <cmath>
 #include <cstring>
 
@@ -34,6 +37,7 @@
 #include "reader/core/handlers.h"
 #include "reader/images/cell_grid.h"
 #include "reader/images/fax_decoder.h"
+#include "reader/images/lzw_decoder.h"
 
 namespace {
 
@@ -43,11 +47,16 @@ constexpr int32_t COMPRESSION_T6 = 2;
 constexpr int32_t COMPRESSION_T4_ONE_DIMENSIONAL = 3;
 constexpr int32_t COMPRESSION_T4_TWO_DIMENSIONAL = 4;
 constexpr int32_t COMPRESSION_BITMAP = 5;
+constexpr int32_t COMPRESSION_RUN_LENGTH = 6;
+constexpr int32_t COMPRESSION_LZW = 8;
+constexpr int32_t COMPRESSION_PNG = 9;
 constexpr double SMALLEST_CELL_SIZE = 1e-6;  // a cell of 1e6 VDC
 // A fax-coded tile is decoded into a bitmap of its own first: at most this
 // wide and this large (8192 x 8192 cells).
 constexpr int32_t FAX_TILE_MAX_COLUMNS = 1 << 20;
 constexpr int64_t FAX_TILE_MAX_BITMAP_BYTES = int64_t{1} << 23;
+// An LZW-coded tile's bitmap is decoded whole first: at most this large.
+constexpr int64_t DECODED_TILE_MAX_BYTES = int64_t{1} << 23;
 constexpr int32_t ROW_ALIGNMENT_BITS = 16;  // rows of the cell walk start on 16 bits
 
 // The unit step of a direction of `quarterTurns` quarter turns from the x axis, anticlockwise.
@@ -137,20 +146,107 @@ CellListFormat bitonalFormat(const CgmReader* reader, int32_t columns, int32_t r
             columns,          rows};
 }
 
-// Draws a tile from the bitmap at the cursor.
-int32_t drawBitmapTile(CgmReader* reader, const CgmCursor& cursor, const CellFrame& frame, bool direct,
-                       int32_t colourBits, int32_t padding, const PackedRgb* twoColours)
+// How a tile's cells are coded: three components or an index a cell, its
+// bits, the rows' padding, and a bitonal tile's two colours (else null).
+struct TileCoding {
+    bool direct;
+    int32_t colourBits;
+    int32_t padding;
+    const PackedRgb* twoColours;
+};
+
+// The bitmap's layout, its rows on 16 bits.
+CellListFormat bitmapFormat(const CgmReader* reader, const TileCoding& coding, CellMode mode)
 {
-    const CgmTileArray& array = reader->tileArray;
-    const int64_t rowBits = static_cast<int64_t>(array.tileCells) * colourBits * (direct ? 3 : 1);
-    if (!rowsAligned(rowBits, padding))
+    return {mode,
+            coding.direct,
+            coding.colourBits,
+            8 * cgmNumberBytes(reader->declared.precisions.integer),
+            reader->tileArray.tileCells,
+            reader->tileArray.tileLinesOfCells};
+}
+
+int64_t bitmapRowBits(const CgmReader* reader, const TileCoding& coding)
+{
+    return static_cast<int64_t>(reader->tileArray.tileCells) * coding.colourBits * (coding.direct ? 3 : 1);
+}
+
+// Draws a tile from the uncompressed bitmap `bytes[0, length)`.
+int32_t drawBitmapTile(CgmReader* reader, const uint8_t* bytes, int32_t length, const CellFrame& frame,
+                       const TileCoding& coding)
+{
+    if (!rowsAligned(bitmapRowBits(reader, coding), coding.padding))
         return failWith(reader, CgmFault::TilePadding);
-    const CellListFormat format = {CellMode::Packed, direct,
-                                   colourBits,       8 * cgmNumberBytes(reader->declared.precisions.integer),
-                                   array.tileCells,  array.tileLinesOfCells};
-    const int32_t bitmap = cursor.offset;
-    return drawCells(reader, reader->stream.params + bitmap, reader->stream.length - bitmap, 0, format, frame,
-                     twoColours);
+    return drawCells(reader, bytes, length, 0, bitmapFormat(reader, coding, CellMode::Packed), frame,
+                     coding.twoColours);
+}
+
+// Draws a run-length tile: each row, on 16 bits, runs of a count (INTEGER
+// PRECISION) and a colour, as a run-length CELL ARRAY codes them; a run past
+// its row ends with the row. Rows that cover less than the tile leave it undrawn.
+int32_t drawRunLengthTile(CgmReader* reader, const CgmCursor& cursor, const CellFrame& frame,
+                          const TileCoding& coding)
+{
+    const CellListFormat format = bitmapFormat(reader, coding, CellMode::RunLength);
+    const uint8_t* runs = cursor.bytes + cursor.offset;
+    const int32_t length = cgmCursorRemaining(cursor);
+    if (coveredCells(runs, length, 0, format) != int64_t{format.columns} * format.rows)
+        return failWith(reader, CgmFault::RunLengthEndsEarly);
+    return drawCells(reader, runs, length, 0, format, frame, coding.twoColours);
+}
+
+CgmFault readerFaultOf(LzwFault fault)
+{
+    switch (fault) {
+        case LzwFault::UnknownCode:
+            return CgmFault::LzwUnknownCode;
+        case LzwFault::EndsEarly:
+            return CgmFault::LzwEndsEarly;
+        case LzwFault::None:
+            break;
+    }
+    return CgmFault::None;
+}
+
+// Decodes the LZW-coded bitmap at the cursor (the rows as an uncompressed
+// tile holds them) and draws it; a tile whose bitmap does not decode is left undrawn.
+int32_t drawLzwTile(CgmReader* reader, const CgmCursor& cursor, const CellFrame& frame,
+                    const TileCoding& coding)
+{
+    const int64_t rowBits = bitmapRowBits(reader, coding);
+    if (!rowsAligned(rowBits, coding.padding))
+        return failWith(reader, CgmFault::TilePadding);
+    const int64_t rowBytes = (rowBits + 15) / 16 * 2;
+    if (rowBytes > DECODED_TILE_MAX_BYTES ||
+        rowBytes * reader->tileArray.tileLinesOfCells > DECODED_TILE_MAX_BYTES)
+        return failWith(reader, CgmFault::LzwTileTooLarge);
+    const int64_t bitmapBytes = rowBytes * reader->tileArray.tileLinesOfCells;
+    auto* bits = static_cast<uint8_t*>(rkAlloc(static_cast<uint32_t>(bitmapBytes)));
+    if (bits == nullptr)
+        return FLT_ERR_NOMEM;
+    const int32_t length = static_cast<int32_t>(bitmapBytes);
+    const LzwFault fault = decodeLzw(cursor.bytes + cursor.offset, cgmCursorRemaining(cursor), bits, length);
+    const int32_t result = fault != LzwFault::None ? failWith(reader, readerFaultOf(fault))
+                                                   : drawBitmapTile(reader, bits, length, frame, coding);
+    rkFree(bits);
+    return result;
+}
+
+// Draws a tile of compression 5 to 9 from the bitmap at the cursor.
+int32_t drawCodedTile(CgmReader* reader, const CgmCursor& cursor, const CellFrame& frame, int32_t compression,
+                      const TileCoding& coding)
+{
+    switch (compression) {
+        case COMPRESSION_BITMAP:
+            return drawBitmapTile(reader, cursor.bytes + cursor.offset, cgmCursorRemaining(cursor), frame,
+                                  coding);
+        case COMPRESSION_RUN_LENGTH:
+            return drawRunLengthTile(reader, cursor, frame, coding);
+        case COMPRESSION_LZW:
+            return drawLzwTile(reader, cursor, frame, coding);
+        default:  // COMPRESSION_BASELINE_JPEG, COMPRESSION_PNG
+            return failWith(reader, CgmFault::TileNeedsImageLibrary);
+    }
 }
 
 // Draws a tile all of one of its two colours: one cell spanning the tile.
@@ -258,10 +354,10 @@ int32_t readBitonalTile(CgmReader* reader)
             return drawFaxTile(reader, cursor, frame, FaxCoding::T4OneDimensional, colours);
         case COMPRESSION_T4_TWO_DIMENSIONAL:
             return drawFaxTile(reader, cursor, frame, FaxCoding::T4TwoDimensional, colours);
-        case COMPRESSION_BITMAP:
-            return drawBitmapTile(reader, cursor, frame, false, 1, padding, colours);
         default:
-            return failWith(reader, CgmFault::BitonalCompression);
+            if (compression < COMPRESSION_BITMAP || compression > COMPRESSION_PNG)
+                return failWith(reader, CgmFault::BitonalCompression);
+            return drawCodedTile(reader, cursor, frame, compression, TileCoding{false, 1, padding, colours});
     }
 }
 
@@ -276,11 +372,11 @@ int32_t readTile(CgmReader* reader)
     const int32_t precision = cgmReadInteger(&cursor);
     if (cursor.overrun || !skipMethodParameters(&cursor))
         return failWith(reader, CgmFault::TileShort);
-    if (compression != COMPRESSION_BITMAP)
+    if (compression < COMPRESSION_BITMAP || compression > COMPRESSION_PNG)
         return failWith(reader, CgmFault::TileCompression);
     const bool direct = reader->declared.directColour != 0;
     const int32_t bits = precision == 0 ? defaultCellColourBits(reader, direct) : precision;
     if (!cellColourBitsValid(bits))
         return failWith(reader, CgmFault::TilePrecision);
-    return drawBitmapTile(reader, cursor, frame, direct, bits, padding, nullptr);
+    return drawCodedTile(reader, cursor, frame, compression, TileCoding{direct, bits, padding, nullptr});
 }

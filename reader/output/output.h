@@ -155,6 +155,7 @@ struct CgmCellImage {
     CellFrame frame;
     PackedRgb (*colour)(void* context, const CellColour& cell);
     void* context;
+    const PackedRgb* transparent;  // TRANSPARENT CELL COLOUR: cells of this colour are not drawn; or null
 };
 
 // The clip: what is drawn is clipped to `box` while `on`.

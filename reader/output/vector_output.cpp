@@ -347,7 +347,7 @@ int32_t addCells(void* target, const CgmCellImage& cells)
     SolidBrushes brushes;
     resetSolidBrushes(&brushes, out);
     return drawCellArray(cells.bytes, cells.length, cells.listOffset, cells.format, cells.frame, cells.colour,
-                         cells.context, CellPieceSink{addSolidPiece, &brushes});
+                         cells.context, cells.transparent, CellPieceSink{addSolidPiece, &brushes});
 }
 
 int32_t addMarker(void* target, const CgmLook& look, const MarkerShape& shape, GeoPoint centre)

@@ -200,8 +200,8 @@ int32_t collectPiece(void* context, const Quad& piece, PackedRgb colour)
 }
 
 // Draws a packed 8-bit array of `columns` x `rows` cells 1 VDC unit each, its
-// indices alternating 0, 255 along each row.
-std::vector<Piece> drawAlternating(int32_t columns, int32_t rows)
+// indices alternating 0, 255 along each row; cells of `transparent` left out.
+std::vector<Piece> drawAlternating(int32_t columns, int32_t rows, const PackedRgb* transparent = nullptr)
 {
     std::vector<uint8_t> bytes;
     for (int32_t row = 0; row < rows; ++row) {
@@ -216,7 +216,7 @@ std::vector<Piece> drawAlternating(int32_t columns, int32_t rows)
     uint32_t divisor = 1;
     std::vector<Piece> pieces;
     EXPECT_EQ(drawCellArray(bytes.data(), static_cast<int32_t>(bytes.size()), 0, format, frame,
-                            resolveDivided, &divisor, CellPieceSink{collectPiece, &pieces}),
+                            resolveDivided, &divisor, transparent, CellPieceSink{collectPiece, &pieces}),
               FLT_SUCCESS);
     return pieces;
 }
@@ -253,6 +253,22 @@ TEST(CellGrid, BlocksOfOneMeanColourAreOnePiece)
     ASSERT_EQ(pieces.size(), 70u);
     expectCorners(pieces[3].corners, {{0, 3}, {1000, 3}, {1000, 5}, {0, 5}});
     EXPECT_EQ(pieces[3].colour, packRgb(128, 0, 0));
+}
+
+TEST(CellGrid, CellsOfTheTransparentColourAreLeftOut)
+{
+    const PackedRgb black = packRgb(0, 0, 0);  // index 0
+    // Run by run: the red cells alone, each reaching into no neighbour.
+    const std::vector<Piece> runs = drawAlternating(256, 256, &black);
+    ASSERT_EQ(runs.size(), 32768u);
+    expectCorners(runs[0].corners, {{1, 0}, {2, 0}, {2, 1}, {1, 1}});
+    EXPECT_EQ(runs[0].colour, packRgb(255, 0, 0));
+    // Coarse blocks: the mean of the red cells alone, so every block is red
+    // and each coarse row one piece.
+    const std::vector<Piece> blocks = drawAlternating(514, 129, &black);
+    ASSERT_EQ(blocks.size(), 129u);
+    expectCorners(blocks[0].corners, {{0, 0}, {514, 0}, {514, 1}, {0, 1}});
+    EXPECT_EQ(blocks[0].colour, packRgb(255, 0, 0));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "cgm/stream.h"
 #include "tests/fixtures/gzip_builder.h"
+#include "tests/fixtures/lzw_encoder.h"
 #include "tests/unit/reader_fixture.h"
 #include "tests/unit/structure_elements.h"
 
@@ -221,7 +222,7 @@ std::map<CgmFault, FaultCase> faultCases()
          {indexed({{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
                    {CGM_BITONAL_TILE, words({5, 16}).byte(1).byte(2).byte(9)}})}},
         {F::BitonalCompression,
-         {indexed({{CGM_BEGIN_TILE_ARRAY, twoTileArray()}, {CGM_BITONAL_TILE, bitonalTile(6, {1, 2})}})}},
+         {indexed({{CGM_BEGIN_TILE_ARRAY, twoTileArray()}, {CGM_BITONAL_TILE, bitonalTile(10, {1, 2})}})}},
         {F::TileShort, {indexed({{CGM_BEGIN_TILE_ARRAY, twoTileArray()}, {CGM_TILE, words({5})}})}},
         {F::TileCompression,
          {indexed(
@@ -231,6 +232,23 @@ std::map<CgmFault, FaultCase> faultCases()
         {F::TilePadding,
          {indexed({{CGM_BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 1, 1, 3, 1, 0, 512, 0, 512, 0, 0, 3, 1})},
                    {CGM_TILE, words({5, 8, 8}).byte(0).raw({1, 2, 3})}})}},
+        {F::RunLengthEndsEarly,
+         {indexed(
+             {{CGM_BEGIN_TILE_ARRAY, twoTileArray()}, {CGM_BITONAL_TILE, bitonalTile(6, {0, 2, 0x80, 0})}})}},
+        {F::LzwTileTooLarge,
+         {indexed(
+             {{CGM_BEGIN_TILE_ARRAY, words({0, 0, 0, 1, 1, 1, 16384, 8193, 1, 0, 1, 0, 0, 0, 16384, 8193})},
+              {CGM_BITONAL_TILE, bitonalTile(8, lzw_test::encode(Bytes(4000, 0)))}})}},
+        {F::LzwUnknownCode,
+         {indexed({{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
+                   {CGM_BITONAL_TILE, bitonalTile(8, lzw_test::codesOf({256, 0x80, 400}))}})}},
+        {F::LzwEndsEarly,
+         {indexed({{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
+                   {CGM_BITONAL_TILE, bitonalTile(8, lzw_test::codesOf({256, 0x80, 0, 257}))}})}},
+        {F::TileNeedsImageLibrary,
+         {indexed({{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
+                   {CGM_TILE, words({7, 0, 8}).byte(0).raw({0xFF, 0xD8})}})}},
+        {F::TransparentCellLayout, {indexed({{CGM_TRANSPARENT_CELL_COLOUR, words({2}).byte(1)}})}},
         {F::FaxTileTooLarge,
          {indexed(
              {{CGM_BEGIN_TILE_ARRAY, words({0, 0, 0, 1, 1, 1, 16384, 8193, 1, 0, 1, 0, 0, 0, 16384, 8193})},

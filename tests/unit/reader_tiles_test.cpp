@@ -1,7 +1,9 @@
 // Tile arrays: BEGIN TILE ARRAY places its tiles along the path, then line by
-// line; a BITONAL TILE draws its bits (uncompressed, fax-coded or null) in its
-// two colours, a TILE its cells in the file's colours; tiles that cannot be
-// drawn are ignored and keep their place.
+// line; a BITONAL TILE draws its bits (uncompressed, fax-coded, run-length,
+// LZW-coded or null) in its two colours, a TILE its cells in the file's
+// colours; tiles that cannot be drawn are ignored and keep their place.
+// TRANSPARENT CELL COLOUR leaves the cells of its colour undrawn.
+#include "tests/fixtures/lzw_encoder.h"
 #include "tests/unit/reader_fixture.h"
 
 namespace {
@@ -18,16 +20,31 @@ PackedRgb brushColour(const PolygonObject& polygon)
 // under the change at 0, V0. T.4 one-dimensional: white 0, black 1, white 1
 // (000111); white 1, black 1. Two-dimensional: the same first row after tag
 // 1, the T.6 second row after tag 0.
-const struct {
+// Run length: runs of a 16-bit count and a bit, each row on 16 bits. LZW:
+// the bitmap 80 00 / 40 00.
+struct CodedTile {
     const char* what;
     int32_t compression;
-    const char* codes;
-} DIAGONAL_TILES[] = {
-    {"T.6", 2, "001 00110101 010 1  011 1"},
-    {"T.4 one-dimensional", 3, "00110101 010 000111  000111 010"},
-    {"T.4 one-dimensional after EOLs", 3, "000000000001 00110101 010 000111  000000000001 000111 010"},
-    {"T.4 two-dimensional", 4, "1 00110101 010 000111  0 011 1"},
+    Bytes coded;
 };
+
+std::vector<CodedTile> diagonalTiles()
+{
+    auto bits = [](const char* codes) { return Params().bits(codes).bytes; };
+    return {
+        {"T.6", 2, bits("001 00110101 010 1  011 1")},
+        {"T.4 one-dimensional", 3, bits("00110101 010 000111  000111 010")},
+        {"T.4 one-dimensional after EOLs", 3,
+         bits("000000000001 00110101 010 000111  000000000001 000111 010")},
+        {"T.4 two-dimensional", 4, bits("1 00110101 010 000111  0 011 1")},
+        {"run length", 6,
+         bits("0000000000000001 1 0000000000000001 0 00000000000000  0000000000000001 0 0000000000000001 1")},
+        {"run length, a run past its row's end", 6,
+         bits("0000000000000001 1 0111111111111111 0 00000000000000  0000000000000001 0 0000000000000001 1")},
+        {"LZW, written by hand", 8, lzw_test::codesOf({256, 0x80, 0, 0x40, 0, 257})},
+        {"LZW, encoded", 8, lzw_test::encode({0x80, 0, 0x40, 0})},
+    };
+}
 
 TEST_F(TileTest, BitonalTilesFollowEachOtherAlongThePath)
 {
@@ -62,19 +79,31 @@ TEST_F(TileTest, BitonalTilesFollowEachOtherAlongThePath)
 
 TEST_F(TileTest, ATileDrawsItsCellsInTheFilesColours)
 {
-    // One tile of 2 x 2 cells at 8 bits an index (local precision 8): 2 3 / 4 4.
-    const Params tile = words({5, 0, 8}).byte(0).raw({2, 3, 4, 4});
-    ASSERT_EQ(parse({{CGM_BEGIN_TILE_ARRAY, words({0, 400, 0, 1, 1, 1, 2, 2, 0, 512, 0, 512, 0, 0, 2, 2})},
-                     {CGM_TILE, tile, true}},
-                    false),
-              FLT_SUCCESS);
-    const KernelDouble& kd = kernelDouble();
-    ASSERT_EQ(kd.polygons.size(), 3u);
-    EXPECT_EQ(brushColour(kd.polygons[0]), packRgb(255, 0, 0));
-    EXPECT_EQ(brushColour(kd.polygons[1]), packRgb(0, 255, 0));
-    EXPECT_EQ(brushColour(kd.polygons[2]), packRgb(0, 0, 255));
-    expectPoint(kd.polygons[2].corners[0], 0, 272);
-    expectPoint(kd.polygons[2].corners[2], 256, 144);
+    // One tile of 2 x 2 cells at 8 bits an index (local precision 8): 2 3 / 4 4,
+    // as a bitmap, in runs of a 16-bit count and an index, and LZW-coded.
+    const CodedTile cases[] = {
+        {"bitmap", 5, {2, 3, 4, 4}},
+        {"run length", 6, {0, 1, 2, 0, 1, 3, /**/ 0, 2, 4, 0}},
+        {"run length, a run past its row's end", 6, {0, 1, 2, 0, 1, 3, /**/ 0x7F, 0xFF, 4, 0}},
+        {"LZW", 8, lzw_test::encode({2, 3, 4, 4})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Params tile = words({c.compression, 0, 8}).byte(0).raw(c.coded);
+        ASSERT_EQ(
+            parse({{CGM_BEGIN_TILE_ARRAY, words({0, 400, 0, 1, 1, 1, 2, 2, 0, 512, 0, 512, 0, 0, 2, 2})},
+                   {CGM_TILE, tile, true}},
+                  false),
+            FLT_SUCCESS);
+        const KernelDouble& kd = kernelDouble();
+        ASSERT_EQ(kd.polygons.size(), 3u);
+        EXPECT_EQ(brushColour(kd.polygons[0]), packRgb(255, 0, 0));
+        EXPECT_EQ(brushColour(kd.polygons[1]), packRgb(0, 255, 0));
+        EXPECT_EQ(brushColour(kd.polygons[2]), packRgb(0, 0, 255));
+        expectPoint(kd.polygons[2].corners[0], 0, 272);
+        expectPoint(kd.polygons[2].corners[2], 256, 144);
+        nextCase();
+    }
 }
 
 TEST_F(TileTest, CellsRunAlongThePathAndLinesTurnFromIt)
@@ -130,8 +159,23 @@ TEST_F(TileTest, TilesThatCannotBeDrawnAreIgnored)
           {CGM_BITONAL_TILE, bitonalTile(2, Bytes(1100, 0xFF)), true}}},
         {"a TILE fax-coded",
          {{CGM_BEGIN_TILE_ARRAY, twoTileArray()}, {CGM_TILE, words({2, 0, 1}).byte(0).bits("1 1")}}},
-        {"run-length compressed",
-         {{CGM_BEGIN_TILE_ARRAY, twoTileArray()}, {CGM_BITONAL_TILE, bitonalTile(6, {1, 2})}}},
+        {"JPEG", {{CGM_BEGIN_TILE_ARRAY, twoTileArray()}, {CGM_BITONAL_TILE, bitonalTile(7, {0xFF, 0xD8})}}},
+        {"a TILE in PNG",
+         {{CGM_BEGIN_TILE_ARRAY, twoTileArray()}, {CGM_TILE, words({9, 0, 8}).byte(0).raw({0x89, 'P'})}}},
+        {"run-length rows ending before the tile's last cell",
+         {{CGM_BEGIN_TILE_ARRAY, twoTileArray()}, {CGM_BITONAL_TILE, bitonalTile(6, {0, 2, 0x80, 0})}}},
+        {"run-length rows of a tile of 16384 x 8193 cells, in 4 bytes",
+         {{CGM_BEGIN_TILE_ARRAY, words({0, 0, 0, 1, 1, 1, 16384, 8193, 1, 0, 1, 0, 0, 0, 16384, 8193})},
+          {CGM_BITONAL_TILE, bitonalTile(6, {0x7F, 0xFF, 0x80, 0}), true}}},
+        {"LZW codes past the table",
+         {{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
+          {CGM_BITONAL_TILE, bitonalTile(8, lzw_test::codesOf({256, 0x80, 400}))}}},
+        {"LZW data ending before the tile's last row",
+         {{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
+          {CGM_BITONAL_TILE, bitonalTile(8, lzw_test::codesOf({256, 0x80, 0, 257}))}}},
+        {"an LZW-coded tile of more than 8 MiB",
+         {{CGM_BEGIN_TILE_ARRAY, words({0, 0, 0, 1, 1, 1, 16384, 8193, 1, 0, 1, 0, 0, 0, 16384, 8193})},
+          {CGM_BITONAL_TILE, bitonalTile(8, lzw_test::encode(Bytes(4000, 0))), true}}},
         {"an array of no tiles",
          {{CGM_BEGIN_TILE_ARRAY, words({100, 800, 0, 1, 0, 1, 2, 2, 0, 512, 0, 512, 0, 0, 4, 2})},
           {CGM_BITONAL_TILE, tile}}},
@@ -153,15 +197,15 @@ TEST_F(TileTest, TilesThatCannotBeDrawnAreIgnored)
     }
 }
 
-TEST_F(TileTest, FaxCodedTilesDrawTheirRowsAsBitmapsDo)
+TEST_F(TileTest, CodedTilesDrawTheirRowsAsBitmapsDo)
 {
     // Background black (index 1), foreground red (2): fax white is the background.
     const PackedRgb red = packRgb(255, 0, 0), black = packRgb(0, 0, 0);
     const PackedRgb expected[] = {red, black, black, red};  // cells 10 / 01, a piece each
-    for (const auto& c : DIAGONAL_TILES) {
+    for (const auto& c : diagonalTiles()) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(parse({{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
-                         {CGM_BITONAL_TILE, bitonalTile(c.compression, Params().bits(c.codes).bytes), true}},
+                         {CGM_BITONAL_TILE, bitonalTile(c.compression, c.coded), true}},
                         false),
                   FLT_SUCCESS);
         const KernelDouble& kd = kernelDouble();
@@ -193,9 +237,9 @@ TEST_F(TileTest, NullTilesAreAllOneOfTheirColours)
 
 TEST_F(TileTest, AnIgnoredTileKeepsItsPlace)
 {
-    // Tile 0 run-length coded (not drawn), tile 1 uncompressed: drawn as the second tile.
+    // Tile 0 JPEG (not drawn), tile 1 uncompressed: drawn as the second tile.
     ASSERT_EQ(parse({{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
-                     {CGM_BITONAL_TILE, bitonalTile(6, {1, 2})},
+                     {CGM_BITONAL_TILE, bitonalTile(7, {1, 2})},
                      {CGM_BITONAL_TILE, bitonalTile(5, {0x80, 0, 0x40, 0}), true}},
                     false),
               FLT_SUCCESS);
@@ -213,6 +257,29 @@ TEST_F(TileTest, TilesPastTheArraysLastAreIgnored)
                     false),
               FLT_SUCCESS);
     EXPECT_EQ(kernelDouble().polygons.size(), 2u);  // the first tile's two rows
+}
+
+TEST_F(TileTest, CellsOfTheTransparentCellColourAreNotDrawn)
+{
+    // The tile of cells 10 / 01 (red on black); red (index 2) transparent, then not.
+    const Params tile = bitonalTile(5, {0x80, 0, 0x40, 0});
+    ASSERT_EQ(parse({{CGM_TRANSPARENT_CELL_COLOUR, words({1}).byte(2)},
+                     {CGM_BEGIN_TILE_ARRAY, twoTileArray()},
+                     {CGM_BITONAL_TILE, tile, true},
+                     {CGM_TRANSPARENT_CELL_COLOUR, words({0}).byte(2)},
+                     {CGM_BITONAL_TILE, tile, true}},
+                    false),
+              FLT_SUCCESS);
+    const KernelDouble& kd = kernelDouble();
+    ASSERT_EQ(kd.polygons.size(), 2u + 4u);
+    const PackedRgb black = packRgb(0, 0, 0);
+    EXPECT_EQ(brushColour(kd.polygons[0]), black);
+    EXPECT_EQ(brushColour(kd.polygons[1]), black);
+    // Beside cells left out, a piece reaches into no neighbour.
+    expectPoint(kd.polygons[0].corners[0], 228, 800);
+    expectPoint(kd.polygons[0].corners[2], 356, 672);
+    expectPoint(kd.polygons[1].corners[0], 100, 672);
+    EXPECT_EQ(brushColour(kd.polygons[2]), packRgb(255, 0, 0));  // the second tile whole
 }
 
 }  // namespace
