@@ -125,7 +125,14 @@
     X(TooManyDashElements, 1, "more than the 16 dash elements the reader keeps")                       \
     X(LineTypeTableFull, 1, "a new line type beyond the 32 definitions the reader keeps")              \
     X(NotTwoIndices, 1, "not two indices")                                                             \
-    X(UnknownStrokeIndicator, 1, "a cap, join or continuation ISO 8632-1 does not define")
+    X(UnknownStrokeIndicator, 1, "a cap, join or continuation ISO 8632-1 does not define")             \
+    /* Text on a compound text path, restricted text types. */                                         \
+    X(UnknownTextPathMode, 1, "a text path mode other than off, non-axis or axis (0 to 2)")            \
+    X(TextPathDefinitionOpen, 1, "inside the definition of another compound text path")                \
+    X(NoTextPathDefinition, 1, "no BEGIN COMPOUND TEXT PATH before it: no path is defined")            \
+    X(TextPathInRegion, 1, "inside a protection region's definition")                                  \
+    X(TextPathTooLarge, 1, "a path of more than 4096 points: no path is defined")                      \
+    X(UnknownRestrictedTextType, 1, "a restricted text type other than basic to justified (1 to 6)")
 
 enum class CgmFault : int32_t {
     None,
