@@ -8,10 +8,15 @@
 
 namespace {
 
-bool readWord(int32_t file, uint16_t* word)
+bool readBytes(CgmStream* stream, void* bytes, int32_t count)
+{
+    return cgmInputRead(&stream->input, stream->file, bytes, count) == count;
+}
+
+bool readWord(CgmStream* stream, uint16_t* word)
 {
     uint8_t bytes[2];
-    if (rkRead(file, bytes, 2) != 2)
+    if (!readBytes(stream, bytes, 2))
         return false;
     *word = static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
     return true;
@@ -37,14 +42,14 @@ bool skipFill(CgmStream* stream, int32_t partitionLength)
     if ((partitionLength & 1) == 0)
         return true;
     ++stream->elementBytes;
-    return rkSeek(stream->file, 1, RK_SEEK_CUR) >= 0;
+    return cgmInputSkip(&stream->input, stream->file, 1);
 }
 
 // Reads the next partition's length word.
 int32_t readPartitionLength(CgmStream* stream, int32_t* length)
 {
     uint16_t word = 0;
-    if (!readWord(stream->file, &word))
+    if (!readWord(stream, &word))
         return FLT_ERR_READ;
     CgmElementHeader header{};
     cgmDecodeLengthWord(word, &header);
@@ -84,7 +89,7 @@ int32_t readLongParameters(CgmStream* stream)
         int32_t result = reserveLongBuffer(stream, &capacity, total + partition, total);
         if (result != FLT_SUCCESS)
             return result;
-        if (partition > 0 && rkRead(stream->file, stream->longBuffer + total, partition) != partition)
+        if (partition > 0 && !readBytes(stream, stream->longBuffer + total, partition))
             return FLT_ERR_READ;
         total += partition;
         if (!skipFill(stream, partition))
@@ -137,6 +142,7 @@ void cgmStreamClose(CgmStream* stream)
     if (stream->shortBuffer != nullptr)
         rkFree(stream->shortBuffer);
     releaseLongBuffer(stream);
+    cgmInputRelease(&stream->input);
     cgmStreamReset(stream);
 }
 
@@ -150,7 +156,7 @@ int32_t cgmReadHeader(CgmStream* stream)
     stream->elementBytes = 0;
 
     uint16_t word = 0;
-    if (!readWord(stream->file, &word))
+    if (!readWord(stream, &word))
         return FLT_ERR_READ;
     const CgmElementHeader header = cgmDecodeHeaderWord(word);
     stream->elementClass = header.code.elementClass;
@@ -169,7 +175,7 @@ int32_t cgmReadParameters(CgmStream* stream)
 {
     if (stream->longForm)
         return readLongParameters(stream);
-    if (stream->length > 0 && rkRead(stream->file, stream->shortBuffer, stream->length) != stream->length)
+    if (stream->length > 0 && !readBytes(stream, stream->shortBuffer, stream->length))
         return FLT_ERR_READ;
     return skipFill(stream, stream->length) ? FLT_SUCCESS : FLT_ERR_READ;
 }
@@ -180,7 +186,7 @@ int32_t cgmSkipParameters(CgmStream* stream)
     for (;;) {
         const int32_t passed = partition + (partition & 1);
         stream->elementBytes += partition & 1;
-        if (passed > 0 && rkSeek(stream->file, passed, RK_SEEK_CUR) < 0)
+        if (passed > 0 && !cgmInputSkip(&stream->input, stream->file, passed))
             return FLT_ERR_READ;
         if (!stream->continued)
             break;

@@ -1,10 +1,12 @@
 // The element stream: binary CGM element headers, parameter lengths, fill bytes
-// and 16-bit word order, over a file of the raster kernel.
+// and 16-bit word order, over a file of the raster kernel, read as it is or
+// inflated (cgm/input.h).
 #pragma once
 
 #include <cstdint>
 
 #include "cgm/element_header.h"
+#include "cgm/input.h"
 
 constexpr int32_t CGM_SHORT_BUFFER_SIZE = CGM_SHORT_FORM_LIMIT;  // longest short-form parameter list
 constexpr int32_t CGM_MAX_PARAMETERS = CGM_MAX_PARTITION;        // longest parameter list of one partition
@@ -24,6 +26,7 @@ struct CgmStream {
     int32_t partitions;    // reading: how many partitions its parameters came in (1 unless partitioned)
     int32_t continued;     // reading, after cgmReadHeader: more partitions follow the first
     int32_t elementBytes;  // reading: the bytes the current element takes in the file so far
+    CgmInput input;        // reading: how the file is read; its fault explains a short read
 };
 
 // Sets `file` to -1 and every other field to 0; releases nothing.
@@ -32,10 +35,11 @@ void cgmStreamReset(CgmStream* stream);
 int32_t cgmStreamOpenRead(CgmStream* stream, int32_t file);
 // Resets, keeps `file` and allocates the parameter buffer into `params`. 1 or -1.
 int32_t cgmStreamOpenWrite(CgmStream* stream, int32_t file);
-// Closes `file` unless it is negative, releases the read buffers, resets.
+// Closes `file` unless it is negative, releases the read buffers and the input, resets.
 void cgmStreamClose(CgmStream* stream);
 // Reads the next element: cgmReadHeader, then cgmReadParameters. 1, -7
-// (short read: the file ends inside the element), -9 (a partitioned element
+// (short read: the file ends inside the element, or the input's fault says
+// why a compressed one gave no more), -9 (a partitioned element
 // longer than CGM_MAX_JOINED_PARAMETERS) or -1 (no memory).
 int32_t cgmReadElement(CgmStream* stream);
 // Reads the next element's header word and, in the long form, its first

@@ -9,7 +9,8 @@
 #   scripts/fuzz.sh --m32 --seconds 600   the 32-bit build (-m32), in build/fuzz32
 #
 # Seeds: examples/*.cgm, tests/regressions/*.cgm and, where present,
-# ../shared/corpus (with its peers/), copied into build/fuzz/seeds. The
+# ../shared/corpus (with its peers/), copied into build/fuzz/seeds, and two
+# examples compressed with gzip (one in two members). The
 # corpus each target grows stays in build/fuzz/corpus/<target> between runs.
 # Any crash, leak, timeout (3 s an input), use of more than 1 GB or sanitizer
 # report fails the run; the input is kept
@@ -60,6 +61,11 @@ for dir in "$root/examples" "$root/tests/regressions" "$root/../shared/corpus" "
   [ -d "$dir" ] || continue
   find "$dir" -maxdepth 1 -type f \( -iname '*.cgm' \) -exec cp -t "$seeds" {} +
 done
+# Gzip-compressed metafiles: one of a single member, one of two.
+gzip -9 -n -c "$root/examples/shapes.cgm" >"$seeds/shapes-gzip.cgm"
+half=$(($(stat -c %s "$root/examples/drawing.cgm") / 2))
+{ head -c "$half" "$root/examples/drawing.cgm" | gzip -9 -n -c
+  tail -c +"$((half + 1))" "$root/examples/drawing.cgm" | gzip -9 -n -c; } >"$seeds/drawing-two-members-gzip.cgm"
 echo "fuzz.sh: $(find "$seeds" -type f | wc -l) seed files; ${seconds}s per target: ${targets[*]}"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1

@@ -16,7 +16,8 @@
 #    runtime DLL. The kernel DLLs export their operations at the same ordinals
 #    and need no runtime DLL either.
 # 3. Runs cgmhost.exe once under Wine and cgmhost natively over the examples,
-#    the corpus and two metafiles the host builds from vectors. Each host
+#    the corpus, examples/drawing.cgm compressed with gzip (which must load as
+#    the plain file does) and two metafiles the host builds from vectors. Each host
 #    judges its own checks and exits non-zero on a failed one: either side's
 #    failures fail this check. Then the reports must be equal, the saved
 #    metafiles equal byte for byte, and the pictures delivered row by row
@@ -168,6 +169,11 @@ out=$win/windows-check
 rm -rf "$out"
 mkdir -p "$out/native" "$out/wine"
 
+# A gzip-compressed metafile: the example drawing, which it must load as.
+gzip_input=$out/drawing-gzip.cgm
+gzip -9 -n -c "$root/examples/drawing.cgm" >"$gzip_input" || fail "cannot compress examples/drawing.cgm"
+inputs+=("$gzip_input")
+
 # A sanitizer build of the host reports on its own exit code; leaks are the
 # native tests' business, not this comparison's.
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} \
@@ -192,6 +198,17 @@ if ! cmp -s "$out/native/report.txt" "$out/wine/report.txt"; then
 $(diff "$out/native/report.txt" "$out/wine/report.txt" | head -40 | sed 's/^/    /')"
 fi
 grep -q "^raster: result=1 " "$out/native/report.txt" || fail "no raster load succeeded"
+
+# The report's lines for the file named NAME (its key without the position).
+section_of() {
+  awk -v name="$2" '/^== / { keep = substr($2, index($2, "-") + 1) == name; next } keep' "$1"
+}
+section_of "$out/wine/report.txt" drawing-gzip.cgm | grep -q "^vector: result=1" ||
+  fail "the DLL did not load the gzip-compressed drawing"
+[ "$(section_of "$out/wine/report.txt" drawing-gzip.cgm)" = "$(section_of "$out/wine/report.txt" drawing.cgm)" ] ||
+  fail "the gzip-compressed drawing loads otherwise than examples/drawing.cgm:
+$(diff <(section_of "$out/wine/report.txt" drawing.cgm) <(section_of "$out/wine/report.txt" drawing-gzip.cgm) |
+    head -20 | sed 's/^/    /')"
 grep -q "^save: result=1" "$out/native/report.txt" || fail "no save succeeded"
 
 listing() { (cd "$1" && ls -1 | grep -E '\.(cgm|ppm)$'); }

@@ -3,13 +3,13 @@
 // parameters, then sums up what the filter makes of the file.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cgm/element_header.h"
 #include "cgm/elements.h"
+#include "cgm/input.h"
 #include "cgm/stream.h"
 #include "host/raster_kernel.h"
 #include "host/results.h"
@@ -29,7 +29,9 @@ constexpr const char* ELEMENTS_HELP =
     "Lists the elements of FILE up to END METAFILE as the filter's reader reads\n"
     "them, one step per element: the byte offset, class and id, name, parameter\n"
     "length (partitions joined), the parameters, and the reader's verdict:\n"
-    "drawn or applied, ignored and why, skipped, or the stop.\n\n"
+    "drawn or applied, ignored and why, skipped, or the stop. A gzip-compressed\n"
+    "FILE is inflated as the filter inflates it: the offsets are then those of\n"
+    "the inflated bytes.\n\n"
     "Parameters are decoded in the precisions the file declares: points, VDC\n"
     "values, indices, reals and enumerations with their ISO 8632-1 names, point\n"
     "lists, strings, the headers of cell arrays and the elements a METAFILE\n"
@@ -57,28 +59,22 @@ bool isEndMetafile(const CgmStream& stream)
     return CgmElementCode{stream.elementClass, stream.elementId} == CGM_END_METAFILE;
 }
 
-// Reads bytes of the file beside the stream, to tell the header forms apart
-// and to say where a read failed. Never reads past the end of the file.
+// Reads bytes of the file beside the stream, through an input of its own
+// like the stream's (inflated when the file is gzip-compressed, the offsets
+// then those of the inflated bytes), to tell the header forms apart and to
+// say where a read failed. Never reads past the end of the file.
 class FileProbe {
 public:
-    explicit FileProbe(const std::string& path) : in_(path, std::ios::binary)
-    {
-        std::error_code error;
-        const auto size = std::filesystem::file_size(path, error);
-        if (!error)
-            size_ = static_cast<int64_t>(size);
-    }
+    explicit FileProbe(const std::string& path) : path_(path) { size_ = measure(); }
 
     std::optional<int64_t> size() const { return size_; }
 
     bool readAt(int64_t offset, uint8_t* bytes, int32_t count)
     {
-        if (!size_ || offset < 0 || offset + count > *size_ || !in_)
+        if (!size_ || offset < 0 || offset + count > *size_)
             return false;
-        in_.clear();
-        in_.seekg(offset);
-        in_.read(reinterpret_cast<char*>(bytes), count);
-        return in_.gcount() == count;
+        Reading reading(path_);
+        return reading.passOver(offset) && reading.read(bytes, count) == count;
     }
 
     std::optional<uint16_t> wordAt(int64_t offset)
@@ -90,7 +86,72 @@ public:
     }
 
 private:
-    std::ifstream in_;
+    static constexpr int32_t CHUNK = 64 * 1024;
+
+    // The file opened afresh, read from its start.
+    class Reading {
+    public:
+        explicit Reading(const std::string& path) : file_(rkOpen(path.c_str(), RK_OPEN_READ, RK_PERMIT_READ))
+        {
+        }
+        ~Reading()
+        {
+            cgmInputRelease(&input_);
+            if (file_ >= 0)
+                rkClose(file_);
+        }
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+
+        int32_t read(uint8_t* bytes, int32_t count)
+        {
+            return file_ >= 0 ? cgmInputRead(&input_, file_, bytes, count) : -1;
+        }
+
+        // Reads the first bytes (the input's form is told by reading), then passes over the rest.
+        bool passOver(int64_t count)
+        {
+            std::vector<uint8_t> chunk(CHUNK);
+            const int32_t first = static_cast<int32_t>(std::min<int64_t>(count, CHUNK));
+            if (first > 0 && read(chunk.data(), first) != first)
+                return false;
+            for (int64_t left = count - first; left > 0;) {
+                const int32_t step = static_cast<int32_t>(std::min<int64_t>(left, INT32_MAX));
+                if (!cgmInputSkip(&input_, file_, step))
+                    return false;
+                left -= step;
+            }
+            return true;
+        }
+
+        bool inflated() const { return input_.form == CgmInputForm::Gzip; }
+
+    private:
+        int32_t file_;
+        CgmInput input_{};
+    };
+
+    // The bytes the stream can read: the file's size, or what it inflates to
+    // (up to a fault of its gzip data).
+    std::optional<int64_t> measure() const
+    {
+        Reading reading(path_);
+        std::vector<uint8_t> chunk(CHUNK);
+        int64_t total = 0;
+        for (int32_t got = reading.read(chunk.data(), CHUNK); got > 0;
+             got = reading.read(chunk.data(), CHUNK)) {
+            total += got;
+            if (!reading.inflated())
+                break;
+        }
+        if (reading.inflated())
+            return total;
+        std::error_code error;
+        const auto size = std::filesystem::file_size(path_, error);
+        return error ? std::nullopt : std::optional<int64_t>(static_cast<int64_t>(size));
+    }
+
+    std::string path_;
     std::optional<int64_t> size_;
 };
 
@@ -99,7 +160,8 @@ struct ReadFailure {
     int32_t index;  // the element that could not be read
     int64_t offset;
     int32_t result;
-    CgmFault fault;  // the reader's, where the reader read the element; None after it stopped
+    CgmFault
+        fault;  // the reader's, where the reader read the element; after it stopped, a gzip fault or None
     std::string reason;
 };
 
@@ -110,9 +172,12 @@ std::string elementAt(int32_t index, int64_t offset, int32_t elementClass, int32
 }
 
 // `result` is the element stream's (cgm/stream.h), `fault` the reader's when it read the element.
-std::string describeReadFailure(FileProbe& probe, int32_t index, int64_t offset, int32_t result,
-                                CgmFault fault)
+std::string describeReadFailure(FileProbe& probe, const CgmStream& stream, int32_t index, int64_t offset,
+                                int32_t result, CgmFault fault)
 {
+    if (cgmInputFault(stream.input) != CgmInputFault::None)
+        return "element " + std::to_string(index) + " at offset " + std::to_string(offset) +
+               " of the inflated data: " + cgmFaultInfo(fault).message;
     const auto size = probe.size();
     const auto header = probe.wordAt(offset);
     if (!header) {
@@ -810,8 +875,11 @@ Walk walkElements(CgmReader& reader, FileProbe& probe, FilterModel& model, Listi
             result = cgmReadElement(&stream);
         }
         if (result != FLT_SUCCESS) {
-            walk.failure = ReadFailure{index, offset, result, step.fault,
-                                       describeReadFailure(probe, index, offset, result, step.fault)};
+            // After the reader stopped, only a compressed input's fault is named.
+            const bool inflating = cgmInputFault(stream.input) != CgmInputFault::None;
+            const CgmFault fault = reading || !inflating ? step.fault : cgmReadFailure(stream, result);
+            walk.failure = ReadFailure{index, offset, result, fault,
+                                       describeReadFailure(probe, stream, index, offset, result, fault)};
             return walk;
         }
         const RawElement element{index,

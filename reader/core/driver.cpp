@@ -221,10 +221,31 @@ int32_t dispatchElement(CgmReader* reader)
     return handler != nullptr ? handler(reader) : FLT_SUCCESS;
 }
 
-// Why an element could not be read: the stream's result as a fault, None
-// for a result of the host's file reading, which is handed on.
-CgmFault readFailure(int32_t result)
+// The fault of a compressed input that gave no more.
+CgmFault inputFailure(CgmInputFault fault)
 {
+    switch (fault) {
+        case CgmInputFault::GzipCorrupt:
+            return CgmFault::GzipCorrupt;
+        case CgmInputFault::GzipTruncated:
+            return CgmFault::GzipTruncated;
+        case CgmInputFault::GzipTooLarge:
+            return CgmFault::GzipTooLarge;
+        case CgmInputFault::GzipNoMemory:
+            return CgmFault::GzipNoMemory;
+        case CgmInputFault::None:
+            break;
+    }
+    return CgmFault::None;
+}
+
+}  // namespace
+
+CgmFault cgmReadFailure(const CgmStream& stream, int32_t result)
+{
+    const CgmFault input = inputFailure(cgmInputFault(stream.input));
+    if (input != CgmFault::None)
+        return input;
     switch (result) {
         case FLT_ERR_READ:
             return CgmFault::FileEndsInElement;
@@ -236,6 +257,8 @@ CgmFault readFailure(int32_t result)
             return CgmFault::None;
     }
 }
+
+namespace {
 
 // Ends a step with `fault`, which ends the load.
 int32_t stopWith(CgmStep* step, CgmFault fault)
@@ -336,12 +359,13 @@ int32_t cgmReaderStep(CgmReader* reader, CgmStep* step)
         result =
             handler == nullptr && stream.continued ? cgmSkipParameters(&stream) : cgmReadParameters(&stream);
     }
-    if (result != FLT_SUCCESS && readFailure(result) == CgmFault::None) {
+    const CgmFault failure = result != FLT_SUCCESS ? cgmReadFailure(stream, result) : CgmFault::None;
+    if (result != FLT_SUCCESS && failure == CgmFault::None) {
         step->result = result;
         return result;
     }
     if (result != FLT_SUCCESS)
-        return stopWith(step, readFailure(result));
+        return stopWith(step, failure);
     step->read = true;
     workBudgetEarn(&reader->budget, stream.length);
     if (reader->elementsRead == 1 && !isBeginMetafile(stream))
@@ -351,6 +375,11 @@ int32_t cgmReaderStep(CgmReader* reader, CgmStep* step)
     const Handler handler = handlerOf(stream);
     result = handler != nullptr ? handler(reader) : FLT_SUCCESS;
     reader->ended = isEndMetafile(stream);
+    // A compressed file is read to its end, so that its checks are made.
+    const CgmFault rest =
+        reader->ended && result == FLT_SUCCESS ? inputFailure(cgmInputFinish(&stream.input)) : CgmFault::None;
+    if (rest != CgmFault::None)
+        return stopWith(step, rest);
     step->result = result;
     step->fault = reader->fault;
     step->reason = cgmFaultInfo(reader->fault).message;

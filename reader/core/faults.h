@@ -126,6 +126,13 @@
     X(LineTypeTableFull, 1, "a new line type beyond the 32 definitions the reader keeps")              \
     X(NotTwoIndices, 1, "not two indices")                                                             \
     X(UnknownStrokeIndicator, 1, "a cap, join or continuation ISO 8632-1 does not define")             \
+    /* Gzip-compressed metafiles. */                                                                   \
+    X(GzipCorrupt, -9,                                                                                 \
+      "gzip-compressed, and its data or a member's check is damaged, or bytes follow a member")        \
+    X(GzipTruncated, -7, "gzip-compressed, and the file ends inside a gzip member")                    \
+    X(GzipTooLarge, -9,                                                                                \
+      "gzip-compressed, inflating past 64 MiB at over 1000 times the bytes read, or past 1 GiB")       \
+    X(GzipNoMemory, -1, "gzip-compressed, and no memory to inflate it")                                \
     /* Text on a compound text path, restricted text types. */                                         \
     X(UnknownTextPathMode, 1, "a text path mode other than off, non-axis or axis (0 to 2)")            \
     X(TextPathDefinitionOpen, 1, "inside the definition of another compound text path")                \

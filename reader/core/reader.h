@@ -218,8 +218,13 @@ int32_t cgmReaderParse(CgmReader* reader, int32_t file);
 int32_t cgmReaderOpen(CgmReader* reader, int32_t file);
 // Reads the next element and runs its handler; `step` says what became of it,
 // and the result is `step->result`. The first element must be BEGIN METAFILE;
-// after END METAFILE (`ended`) nothing more is read.
+// after END METAFILE (`ended`) nothing more is read; a compressed file is
+// then read to its end, and a fault found there stops the step.
 int32_t cgmReaderStep(CgmReader* reader, CgmStep* step);
+// Why the stream could not read an element with `result`: the fault of its
+// compressed input if it has one, else the result's own (FileEndsInElement
+// for -7, ...), None for a result of the host's file reading.
+CgmFault cgmReadFailure(const CgmStream& stream, int32_t result);
 // The element whose header starts at `offset` of METAFILE DEFAULTS
 // REPLACEMENT's parameters, as the current element of `inner` (its parameters
 // pointing into the outer ones); the offset of the next one, or -1 when no

@@ -85,7 +85,10 @@ RK_API int32_t FLT_CALL rkRead(int32_t file, void* buffer, int32_t count)
 {
     if (failing(KernelOp::Read)) {
         const int32_t got = kernel::rkRead(file, buffer, count);
-        return got < faultResult(KernelOp::Read) ? got : faultResult(KernelOp::Read);
+        if (got <= faultResult(KernelOp::Read))
+            return got;
+        ++theDouble.shortenedReads;
+        return faultResult(KernelOp::Read);
     }
     return kernel::rkRead(file, buffer, count);
 }

@@ -52,6 +52,7 @@ struct KernelDouble {
     std::vector<BrushDescriptor> brushes;
     std::vector<FontDescriptor> fonts;
     std::vector<std::string> sequence;  // names of the add operations in call order
+    int shortenedReads = 0;             // failing rkRead calls that gave fewer bytes than the file held
 
     int count(KernelOp op) const { return calls[static_cast<size_t>(op)]; }
     void failAt(KernelOp op, int at, int32_t result = -1) { faults[static_cast<size_t>(op)] = {at, result}; }

@@ -1,6 +1,6 @@
-// Faults on every path: for each example metafile and each export, the k-th
-// call of a kernel operation (or of the host's row callback) fails, for every k
-// until the call goes through. Each time the export must give exactly the
+// Faults on every path: for each example metafile, a gzip-compressed one and
+// each export, the k-th call of a kernel operation (or of the host's row
+// callback) fails, for every k until the call goes through. Each time the export must give exactly the
 // result that failure calls for, release everything it took, close every file
 // it opened and leave the host's own file open.
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "host/vector_kernel.h"
 #include "kernel/reference_raster_kernel.h"
 #include "tests/fixtures/example_metafiles.h"
+#include "tests/fixtures/gzip_builder.h"
 #include "tests/fixtures/metafile_builder.h"
 #include "tests/support/module_test.h"
 
@@ -142,6 +143,8 @@ std::vector<Source> sources()
         list.push_back({path.filename().string(), path.string()});
     }
     list.push_back({"every element (built)", writeTempFile("fault-every-element.cgm", everyElement())});
+    list.push_back({"every element, gzip-compressed (built)",
+                    writeTempFile("fault-every-element-gzip.cgm", gzipOf(everyElement()))});
     return list;
 }
 
@@ -196,6 +199,10 @@ protected:
     {
         if (fault.op == ROW_CALLBACK)
             return rows >= refuseAt;
+        // A short read at the end of the file (where a gzip-compressed one
+        // is read to learn that no member follows) reads what it would have.
+        if (fault.op == KernelOp::Read)
+            return kernelDouble().shortenedReads > 0;
         return kernelDouble().count(fault.op) >= armedAt;
     }
 

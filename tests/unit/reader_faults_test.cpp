@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cgm/stream.h"
+#include "tests/fixtures/gzip_builder.h"
 #include "tests/unit/reader_fixture.h"
 #include "tests/unit/structure_elements.h"
 
@@ -105,6 +106,26 @@ std::vector<Element> fullLineTypeTable()
     return elements;
 }
 
+// BEGIN METAFILE, then a NO-OP whose empty partitions go on past 64 MiB:
+// passed over in one step, and about 1025 times smaller deflated (in chunks of
+// 8 MiB, each flushed).
+Bytes endlessPartitionsGzip()
+{
+    Bytes pattern(8 << 20);
+    for (size_t i = 0; i < pattern.size(); i += 2)
+        pattern[i] = 0x80;  // a length word: 0 bytes, more partitions follow
+    return GzipBuilder()
+        .add(MetafileBuilder().beginMetafile("bomb").raw({0x00, 0x1F}).bytes())
+        .repeat(pattern, 9)
+        .finish();
+}
+
+Bytes damagedCheck(Bytes gzip)
+{
+    gzip[gzip.size() - 8] ^= 1;  // the CRC-32
+    return gzip;
+}
+
 struct FaultCase {
     Bytes metafile;
     bool allocationFails = false;  // the first allocation after the file is opened fails
@@ -131,6 +152,7 @@ std::map<CgmFault, FaultCase> faultCases()
     const Params tile = bitonalTile(5, {0x80, 0, 0x40, 0});
     Bytes cut = MetafileBuilder().beginMetafile("cut").polyline({{1, 2}, {3, 4}}).bytes();
     cut.pop_back();
+    const Bytes gzipped = gzipOf(metafileOf({{CGM_POLYLINE, points({{1, 2}, {3, 4}})}}));
     MetafileBuilder longBegin;
     longBegin.longElement(CGM_BEGIN_METAFILE, Params().string("long")).endMetafile();
     using F = CgmFault;
@@ -288,6 +310,11 @@ std::map<CgmFault, FaultCase> faultCases()
         {F::LineTypeTableFull, {metafileOf(fullLineTypeTable())}},
         {F::NotTwoIndices, {metafileOf({{CGM_LINE_CAP, words({2})}})}},
         {F::UnknownStrokeIndicator, {metafileOf({{CGM_LINE_JOIN, words({5})}})}},
+        // Gzip-compressed metafiles.
+        {F::GzipCorrupt, {damagedCheck(gzipOf(metafileOf({})))}},
+        {F::GzipTruncated, {Bytes(gzipped.begin(), gzipped.begin() + static_cast<long>(gzipped.size() / 2))}},
+        {F::GzipTooLarge, {endlessPartitionsGzip()}},
+        {F::GzipNoMemory, {gzipped, true}},
         // Text on a compound text path, restricted text types.
         {F::UnknownTextPathMode, {metafileOf({{CGM_GENERALIZED_TEXT_PATH_MODE, words({3})}})}},
         {F::TextPathDefinitionOpen,

@@ -34,7 +34,7 @@ protected:
 
     Bytes currentParams() const { return Bytes(stream.params, stream.params + stream.length); }
 
-    CgmStream stream{-1, 0, 0, 0, nullptr, nullptr, nullptr, 0, 0, 0, 0};
+    CgmStream stream{-1, 0, 0, 0, nullptr, nullptr, nullptr, 0, 0, 0, 0, {}};
 };
 
 struct ReadCase {
