@@ -22,8 +22,9 @@ bool shapeInvisible(const CgmLook& look);
 // application structure hides what it holds (reader/core/structures.cpp).
 inline const CgmOutput& drawingOutput(const CgmReader* reader)
 {
-    // A protection region's definition is collected, hidden or not.
-    return reader->structures.hidden && !reader->protection.defining ? cgmDiscardingOutput() : reader->output;
+    // A protection region's or text path's definition is collected, hidden or not.
+    const bool collecting = reader->protection.defining || reader->textPath.defining;
+    return reader->structures.hidden && !collecting ? cgmDiscardingOutput() : reader->output;
 }
 
 inline int32_t prepareFor(CgmReader* reader, CgmPrimitive primitive)

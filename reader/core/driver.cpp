@@ -173,6 +173,11 @@ constexpr DispatchRow DISPATCH[] = {
     {CGM_EDGE_JOIN, readEdgeJoin},
     {CGM_EDGE_TYPE_CONTINUATION, readEdgeTypeContinuation},
     {CGM_EDGE_TYPE_INITIAL_OFFSET, readEdgeTypeInitialOffset},
+    // Text on a compound text path, restricted text types.
+    {CGM_GENERALIZED_TEXT_PATH_MODE, readGeneralizedTextPathMode},
+    {CGM_BEGIN_COMPOUND_TEXT_PATH, readBeginCompoundTextPath},
+    {CGM_END_COMPOUND_TEXT_PATH, readEndCompoundTextPath},
+    {CGM_RESTRICTED_TEXT_TYPE, readRestrictedTextType},
 };
 
 constexpr int32_t CLASSES = 16;
@@ -325,6 +330,7 @@ void cgmReaderReset(CgmReader* reader)
     reader->transparentCells = CgmTransparentCells{};
     resetStructures(reader);
     resetProtection(reader);
+    resetTextPath(reader);
     resetStrokes(reader);
     resetLook(reader);
     reader->scratch = EMPTY_POINT_BUFFER;
@@ -405,6 +411,7 @@ int32_t cgmReaderParse(CgmReader* reader, int32_t file)
         return FLT_SUCCESS;
     // Structures and a figure the file never ended end as their END elements would end them.
     dropOpenRegionDefinition(reader);
+    dropOpenTextPath(reader);
     result = endOpenStructures(reader);
     if (result == FLT_SUCCESS)
         result = readEndFigure(reader);
@@ -418,5 +425,6 @@ void cgmReaderRelease(CgmReader* reader)
     pointBufferFree(&reader->scratch);
     cgmVectorOutputRelease(&reader->vectorOutput);
     cgmRegionCollectorRelease(&reader->protection.collector);
+    cgmRegionCollectorRelease(&reader->textPath.collector);
     cgmReaderReset(reader);
 }

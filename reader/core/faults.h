@@ -139,7 +139,14 @@
     X(LzwUnknownCode, 1, "an LZW code past the string table, or a first code that is no byte")         \
     X(LzwEndsEarly, 1, "LZW-coded data ending before the tile's last row")                             \
     X(TileNeedsImageLibrary, 1, "a JPEG (type 7) or PNG (type 9) tile, which is not decoded")          \
-    X(TransparentCellLayout, 1, "not an indicator of off (0) or on (1) and a colour")
+    X(TransparentCellLayout, 1, "not an indicator of off (0) or on (1) and a colour")                  \
+    /* Text on a compound text path, restricted text types. */                                         \
+    X(UnknownTextPathMode, 1, "a text path mode other than off, non-axis or axis (0 to 2)")            \
+    X(TextPathDefinitionOpen, 1, "inside the definition of another compound text path")                \
+    X(NoTextPathDefinition, 1, "no BEGIN COMPOUND TEXT PATH before it: no path is defined")            \
+    X(TextPathInRegion, 1, "inside a protection region's definition")                                  \
+    X(TextPathTooLarge, 1, "a path of more than 4096 points: no path is defined")                      \
+    X(UnknownRestrictedTextType, 1, "a restricted text type other than basic to justified (1 to 6)")
 
 enum class CgmFault : int32_t {
     None,

@@ -171,6 +171,25 @@ int32_t readProtectionRegionIndicator(CgmReader* reader);
 // A region still being defined at the end of the file is dropped: the output is the reader's again.
 void dropOpenRegionDefinition(CgmReader* reader);
 
+// Compound text paths (reader/text/compound_text_path.cpp).
+void resetTextPath(CgmReader* reader);  // mode off, no path
+int32_t readGeneralizedTextPathMode(CgmReader* reader);
+int32_t readBeginCompoundTextPath(CgmReader* reader);
+int32_t readEndCompoundTextPath(CgmReader* reader);
+// A path still being defined at the end of the file is dropped: the output is the reader's again.
+void dropOpenTextPath(CgmReader* reader);
+// The path texts follow now, or null (the mode is off, or no path is defined).
+const PointBuffer* followedTextPath(const CgmReader* reader);
+// Whether the characters along the path are turned to it (axis).
+bool textPathTurnsCharacters(const CgmReader* reader);
+// RESTRICTED TEXT TYPE (reader/text/text_attributes.cpp).
+int32_t readRestrictedTextType(CgmReader* reader);
+// The element's one enumeration (or with `index` its one index) into `value`
+// where it lies from `lowest` to `highest`; otherwise the element's fault
+// (`unknown` for a value out of range) and `value` is left.
+int32_t readOneChoice(CgmReader* reader, bool index, int32_t lowest, int32_t highest, CgmFault unknown,
+                      int32_t* value);
+
 // Closed figures.
 int32_t readBeginFigure(CgmReader* reader);
 int32_t readEndFigure(CgmReader* reader);

@@ -159,6 +159,17 @@ struct CgmProtectionState {
     CgmRegionCollector collector;
 };
 
+// Compound text paths (reader/text/compound_text_path.cpp): GENERALIZED TEXT
+// PATH MODE, and the path the primitives between BEGIN and END COMPOUND TEXT
+// PATH make (a collector stands in for the output while they are read), kept
+// until another is defined.
+struct CgmTextPathState {
+    int32_t mode;   // 0 off, 1 non-axis, 2 axis
+    bool defining;  // after BEGIN COMPOUND TEXT PATH, until END COMPOUND TEXT PATH
+    bool defined;   // the collector's contours are a whole path
+    CgmRegionCollector collector;
+};
+
 struct CgmReader {
     bool infoOnly;  // set by the caller: stops after VDC EXTENT
     CgmStream stream;
@@ -174,6 +185,7 @@ struct CgmReader {
     CgmStrokeState strokes;        // private line types, caps, joins
     CgmStructureState structures;  // the application structures open
     CgmProtectionState protection;
+    CgmTextPathState textPath;
     CgmLook look;          // what primitives are drawn with, as the attributes resolve
     PointBuffer scratch;   // the outline of a filled area, a flattened curve
     CgmWorkBudget budget;  // pays for flattened points and filled pieces, earned by the bytes read

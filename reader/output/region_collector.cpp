@@ -1,5 +1,7 @@
 #include "reader/output/region_collector.h"
 
+#include <algorithm>
+
 #include "host/results.h"
 #include "reader/geometry/curves.h"
 
@@ -112,8 +114,17 @@ int32_t addRectangle(void* target, const CgmLook&, GeoPoint first, GeoPoint seco
     return addContour(collectorOf(target), 4, [&](int32_t i) { return corners[i]; });
 }
 
-// A whole ellipse is a contour of its own; an arc continues the current one,
-// flattened in the turn its item runs (counter-clockwise).
+// An arc of a clockwise frame arrives with its ends swapped, as its
+// counter-clockwise item runs (reader/primitives/arcs.cpp): its points from
+// `first` on are turned back to run from its start to its end, the way the
+// boundary (or text path) it continues goes.
+void runAsTheArcGoes(const ConicFrame& frame, PointBuffer* contours, int32_t first)
+{
+    if (frame.u.x * frame.v.y - frame.u.y * frame.v.x < 0)
+        std::reverse(contours->points + first, contours->points + contours->count);
+}
+
+// A whole ellipse is a contour of its own; an arc continues the current one.
 int32_t addConic(void* target, const CgmLook&, const CgmConic& conic)
 {
     CgmRegionCollector* collector = collectorOf(target);
@@ -130,7 +141,11 @@ int32_t addConic(void* target, const CgmLook&, const CgmConic& conic)
     double from = 0, sweep = 0;
     if (!arcThrough(turned, conic.start, conic.end, &from, &sweep))
         return FLT_SUCCESS;
-    return checkSize(collector, appendConicArc(turned, from, sweep, collector->detail, contours));
+    const int32_t first = contours->count;
+    const int32_t result = appendConicArc(turned, from, sweep, collector->detail, contours);
+    if (result == FLT_SUCCESS)
+        runAsTheArcGoes(conic.frame, contours, first);
+    return checkSize(collector, result);
 }
 
 int32_t ignoreText(void*, const CgmTextRun&)

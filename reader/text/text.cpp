@@ -9,11 +9,14 @@
 //   as far as the host's 254 characters allow;
 // - otherwise every character is a text object of its own at its place;
 // - every object carries a font made for its face and the angle of the
-//   baseline (the escapement of its LOGFONTA, tenths of a degree).
+//   baseline (the escapement of its LOGFONTA, tenths of a degree);
+// - while a compound text path is followed, every character is an object of
+//   its own at its place along the path (reader/text/text_on_path.h).
 // Their parameters arrive in file order, so 16-bit values are taken high byte first.
 #include "host/results.h"
 #include "reader/core/drawing.h"
 #include "reader/core/handlers.h"
+#include "reader/text/text_on_path.h"
 
 namespace {
 
@@ -105,6 +108,7 @@ TextGeometry currentGeometry(const CgmTextState& text, float height, FontChoice 
     g.horizontal = text.horizontal, g.vertical = text.vertical;
     g.continuousHorizontal = text.continuousHorizontal, g.continuousVertical = text.continuousVertical;
     g.face = cgmFaceMetrics(font.family);
+    g.restrictedType = text.restrictedType;
     return g;
 }
 
@@ -150,9 +154,10 @@ int32_t widthOf(float stretch)
 }
 
 // One text run of the `count` characters from `first` (reversed for path
-// left) at (x, y), each character at its laid-out place.
+// left) at (x, y), each character at its laid-out place, its baseline at
+// `escapement`.
 int32_t addText(CgmReader* reader, const TextPiece& piece, int32_t first, int32_t count, bool reversed,
-                float x, float y, float height, const TextPlacement& placement)
+                float x, float y, float height, const TextPlacement& placement, int32_t escapement)
 {
     FontChoice font = piece.font;
     font.italic = font.italic || placement.slanted;
@@ -163,21 +168,36 @@ int32_t addText(CgmReader* reader, const TextPiece& piece, int32_t first, int32_
         characters[i] = reader->text.characters[at];
         places[i] = count == 1 ? GeoPoint{x, y} : GeoPoint{placement.x[at], placement.y[at]};
     }
-    const CgmTextRun run = {characters,
-                            places,
-                            count,
-                            {x, y},
-                            height,
-                            piece.colour,
-                            font,
-                            placement.escapement,
-                            widthOf(placement.stretch)};
+    const CgmTextRun run = {characters, places,     count,
+                            {x, y},     height,     piece.colour,
+                            font,       escapement, widthOf(placement.stretch)};
     return drawText(reader, run);
 }
 
 int32_t pieceEnd(const CgmTextState& text, int32_t piece)
 {
     return piece + 1 < text.pieceCount ? text.pieces[piece + 1].first : text.count;
+}
+
+// Adds the assembled text along the compound text path, one object for
+// every character but a space; false where the path has no length.
+bool addTextOnPath(CgmReader* reader, const PointBuffer& path, const float* advances, int32_t* result)
+{
+    const CgmTextState& text = reader->text;
+    TextPlacement placement;
+    int32_t escapements[MAX_LAID_CHARACTERS];
+    if (!cgmLayOutTextOnPath(text.geometry, advances, text.count, path, textPathTurnsCharacters(reader),
+                             &placement, escapements))
+        return false;
+    *result = FLT_SUCCESS;
+    for (int32_t p = 0; p < text.pieceCount && *result == FLT_SUCCESS; ++p) {
+        for (int32_t i = text.pieces[p].first; i < pieceEnd(text, p) && *result == FLT_SUCCESS; ++i) {
+            if (text.characters[i] != ' ')
+                *result = addText(reader, text.pieces[p], i, 1, false, placement.x[i], placement.y[i],
+                                  text.height, placement, escapements[i]);
+        }
+    }
+    return true;
 }
 
 // Lays out the assembled text and adds its objects; the text is closed.
@@ -193,6 +213,10 @@ int32_t finishText(CgmReader* reader)
         for (int32_t i = text.pieces[p].first; i < pieceEnd(text, p); ++i)
             advances[i] = cgmCharacterAdvance(font.family, font.bold, text.characters[i]);
     }
+    const PointBuffer* path = followedTextPath(reader);
+    int32_t onPath = FLT_SUCCESS;
+    if (path != nullptr && addTextOnPath(reader, *path, advances, &onPath))
+        return onPath;
     TextPlacement placement;
     cgmLayOutText(text.geometry, advances, text.count, text.x, text.y, text.boxWidth, text.boxHeight,
                   &placement);
@@ -210,14 +234,15 @@ int32_t finishText(CgmReader* reader)
         int32_t result = FLT_SUCCESS;
         if (placement.runs || text.count == 0) {
             const int32_t at = left && end > piece.first ? end - 1 : piece.first;
-            result = addText(reader, piece, piece.first, end - piece.first, left,
-                             at < text.count ? placement.x[at] : text.x,
-                             at < text.count ? placement.y[at] : text.y, height, placement);
+            result =
+                addText(reader, piece, piece.first, end - piece.first, left,
+                        at < text.count ? placement.x[at] : text.x,
+                        at < text.count ? placement.y[at] : text.y, height, placement, placement.escapement);
         } else {
             for (int32_t i = piece.first; i < end && result == FLT_SUCCESS; ++i) {
                 if (text.characters[i] != ' ')
                     result = addText(reader, piece, i, 1, false, placement.x[i], placement.y[i], height,
-                                     placement);
+                                     placement, placement.escapement);
             }
         }
         if (result != FLT_SUCCESS)
@@ -257,6 +282,7 @@ void cgmTextReset(CgmTextState* text)
     text->path = TEXT_PATH_RIGHT;
     text->horizontal = ALIGN_NORMAL;
     text->vertical = ALIGN_NORMAL;
+    text->restrictedType = RESTRICTED_BASIC;
     cgmTextEncodingReset(&text->encoding);
 }
 

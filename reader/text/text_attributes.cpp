@@ -81,16 +81,23 @@ int32_t readCharacterOrientation(CgmReader* reader)
     return FLT_SUCCESS;
 }
 
+int32_t readOneChoice(CgmReader* reader, bool index, int32_t lowest, int32_t highest, CgmFault unknown,
+                      int32_t* value)
+{
+    if (!hasLength(reader, index ? cgmNumberBytes(reader->declared.precisions.index) : ENUM_BYTES))
+        return failWith(reader, index ? CgmFault::NotOneIndex : CgmFault::NotOneEnumeration);
+    CgmCursor cursor = parameters(reader);
+    const int32_t choice = index ? cgmReadIndex(&cursor) : cgmReadEnum(&cursor);
+    if (choice < lowest || choice > highest)
+        return failWith(reader, unknown);
+    *value = choice;
+    return FLT_SUCCESS;
+}
+
 int32_t readTextPath(CgmReader* reader)
 {
-    if (!hasLength(reader, ENUM_BYTES))
-        return failWith(reader, CgmFault::NotOneEnumeration);
-    CgmCursor cursor = parameters(reader);
-    const int32_t path = cgmReadEnum(&cursor);
-    if (path < TEXT_PATH_RIGHT || path > TEXT_PATH_DOWN)
-        return failWith(reader, CgmFault::UnknownTextPath);
-    reader->text.path = path;
-    return FLT_SUCCESS;
+    return readOneChoice(reader, false, TEXT_PATH_RIGHT, TEXT_PATH_DOWN, CgmFault::UnknownTextPath,
+                         &reader->text.path);
 }
 
 int32_t readTextAlignment(CgmReader* reader)
@@ -110,4 +117,10 @@ int32_t readTextAlignment(CgmReader* reader)
         std::isfinite(continuousHorizontal) ? static_cast<float>(continuousHorizontal) : 0;
     text.continuousVertical = std::isfinite(continuousVertical) ? static_cast<float>(continuousVertical) : 0;
     return FLT_SUCCESS;
+}
+
+int32_t readRestrictedTextType(CgmReader* reader)
+{
+    return readOneChoice(reader, true, RESTRICTED_BASIC, RESTRICTED_JUSTIFIED,
+                         CgmFault::UnknownRestrictedTextType, &reader->text.restrictedType);
 }

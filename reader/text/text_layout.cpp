@@ -43,14 +43,6 @@ Frame frameOf(const TextGeometry& g)
     return frame;
 }
 
-int32_t escapementOf(Vector2 along)
-{
-    int32_t tenths = static_cast<int32_t>(std::lround(std::atan2(along.y, along.x) * 1800 / PI));
-    if (tenths < 0)
-        tenths += 3600;
-    return tenths % 3600;
-}
-
 bool vertical(int32_t path)
 {
     return path == TEXT_PATH_UP || path == TEXT_PATH_DOWN;
@@ -105,14 +97,25 @@ float alignY(const TextGeometry& g, const Extent& e, float height)
     }
 }
 
-// Lays the characters out in the frame at cap height `height`; fx, fy get each
+// How a restricted text is sized: its cap height, how much wider its
+// characters are made, and what a justified one adds between them.
+struct Sizing {
+    float height;
+    float stretch = 1;
+    float extraGap = 0;
+};
+
+// Lays the characters out in the frame at the sizing's height; fx, fy get each
 // character's place, the result is the extent.
-Extent layOut(const TextGeometry& g, const Frame& frame, const float* advances, int32_t count, float height,
-              float stretch, float* fx, float* fy)
+Extent layOut(const TextGeometry& g, const Frame& frame, const float* advances, int32_t count,
+              const Sizing& size, float* fx, float* fy)
 {
+    const float height = size.height, stretch = size.stretch;
     const float em = height / g.face.capHeight;
     const float widthScale = em * g.expansion * frame.widthFactor * stretch;
-    const float gap = g.spacing * height * stretch;  // a restricted text squeezes its spacing too
+    // A restricted text squeezes its spacing along with its characters; the
+    // spacing of a column follows the height alone.
+    const float gap = g.spacing * height * (vertical(g.path) ? 1 : stretch) + size.extraGap;
     const float top = g.face.ascent * em, bottom = -g.face.descent * em;
     Extent e{0, 0, bottom, top, height, 0};
     if (!vertical(g.path)) {
@@ -167,7 +170,53 @@ float fitting(const TextGeometry& g, const Extent& e, float boxWidth, float boxH
     return scale;
 }
 
+bool measuresAll(int32_t type)
+{
+    return type == RESTRICTED_BOXED_ALL || type == RESTRICTED_ISOTROPIC_ALL;
+}
+
+// The factor that makes `extent` `box` long, 0 where either is none.
+float factorTo(float box, float extent)
+{
+    const float factor = box > 0 && extent > 0 ? box / extent : 0;
+    return std::isfinite(factor) ? factor : 0;
+}
+
+// A restricted text of a type other than basic, laid out as `size` with
+// `count` characters to extent `e`, sized for its box. Both the extent's
+// height and its width grow in proportion with the height; its width alone
+// with the stretch.
+Sizing sizedToBox(const TextGeometry& g, const Extent& e, const Sizing& size, int32_t count, float boxWidth,
+                  float boxHeight)
+{
+    const float tall = measuresAll(g.restrictedType) ? e.top - e.bottom : e.capTop - e.baseBottom;
+    const float wide = e.right - e.left;
+    const float acrossBox = std::fabs(boxWidth);
+    const float sx = factorTo(acrossBox, wide), sy = factorTo(std::fabs(boxHeight), tall);
+    Sizing sized = size;
+    if (g.restrictedType == RESTRICTED_BOXED_CAP || g.restrictedType == RESTRICTED_BOXED_ALL) {
+        if (sy > 0)
+            sized.height *= sy;
+        if (sx > 0)
+            sized.stretch = sx / (sy > 0 ? sy : 1);
+        return sized;
+    }
+    const float scale = sx > 0 && sy > 0 ? std::fmin(sx, sy) : sx > 0 ? sx : sy > 0 ? sy : 1;
+    sized.height *= scale;
+    if (g.restrictedType == RESTRICTED_JUSTIFIED && !vertical(g.path) && count > 1 && scale < sx)
+        sized.extraGap = (acrossBox - wide * scale) / static_cast<float>(count - 1);
+    return sized;
+}
+
 }  // namespace
+
+int32_t cgmEscapementOf(float x, float y)
+{
+    int32_t tenths = static_cast<int32_t>(std::lround(std::atan2(y, x) * 1800 / PI));
+    if (tenths < 0)
+        tenths += 3600;
+    return tenths % 3600;
+}
 
 void cgmLayOutText(const TextGeometry& geometry, const float* advances, int32_t count, float x, float y,
                    float boxWidth, float boxHeight, TextPlacement* placement)
@@ -177,26 +226,29 @@ void cgmLayOutText(const TextGeometry& geometry, const float* advances, int32_t 
     if (count < 0)
         count = 0;
     const Frame frame = frameOf(geometry);
-    placement->escapement = escapementOf(frame.along);
+    placement->escapement = cgmEscapementOf(frame.along.x, frame.along.y);
     placement->slanted = frame.slanted;
-    placement->runs = !vertical(geometry.path) && geometry.spacing == 0;
 
-    float height = geometry.height, stretch = 1;
-    Extent extent = layOut(geometry, frame, advances, count, height, stretch, placement->x, placement->y);
-    if (boxWidth != 0 || boxHeight != 0) {
+    Sizing size{geometry.height};
+    Extent extent = layOut(geometry, frame, advances, count, size, placement->x, placement->y);
+    if ((boxWidth != 0 || boxHeight != 0) && geometry.restrictedType != RESTRICTED_BASIC) {
+        size = sizedToBox(geometry, extent, size, count, boxWidth, boxHeight);
+        extent = layOut(geometry, frame, advances, count, size, placement->x, placement->y);
+    } else if (boxWidth != 0 || boxHeight != 0) {
         const float scale = fitting(geometry, extent, boxWidth, boxHeight);
         if (scale != 1) {
             if (vertical(geometry.path))
-                height *= scale;
+                size.height *= scale;
             else
-                stretch = scale;
-            extent = layOut(geometry, frame, advances, count, height, stretch, placement->x, placement->y);
+                size.stretch = scale;
+            extent = layOut(geometry, frame, advances, count, size, placement->x, placement->y);
         }
     }
-    placement->height = height;
-    placement->stretch = stretch * geometry.expansion * frame.widthFactor;
+    placement->runs = !vertical(geometry.path) && geometry.spacing == 0 && size.extraGap == 0;
+    placement->height = size.height;
+    placement->stretch = size.stretch * geometry.expansion * frame.widthFactor;
 
-    const float ax = alignX(geometry, extent), ay = alignY(geometry, extent, height);
+    const float ax = alignX(geometry, extent), ay = alignY(geometry, extent, size.height);
     for (int32_t i = 0; i < count; ++i) {
         const float fx = placement->x[i] - ax, fy = placement->y[i] - ay;
         placement->x[i] = x + fx * frame.along.x + fy * frame.up.x;

@@ -40,6 +40,9 @@ constexpr int32_t ALIGN_LEFT = 1, ALIGN_CENTRE = 2, ALIGN_RIGHT = 3, ALIGN_CONTI
 constexpr int32_t ALIGN_TOP = 1, ALIGN_CAP = 2, ALIGN_HALF = 3, ALIGN_BASE = 4, ALIGN_BOTTOM = 5,
                   ALIGN_CONTINUOUS_VERTICAL = 6;
 constexpr int32_t MAX_LAID_CHARACTERS = 254;
+// RESTRICTED TEXT TYPE: how a restricted text fills its box.
+constexpr int32_t RESTRICTED_BASIC = 1, RESTRICTED_BOXED_CAP = 2, RESTRICTED_BOXED_ALL = 3,
+                  RESTRICTED_ISOTROPIC_CAP = 4, RESTRICTED_ISOTROPIC_ALL = 5, RESTRICTED_JUSTIFIED = 6;
 
 struct TextGeometry {
     float height = 0;  // of the capitals, VDC units
@@ -50,6 +53,7 @@ struct TextGeometry {
     int32_t horizontal = ALIGN_NORMAL, vertical = ALIGN_NORMAL;
     float continuousHorizontal = 0, continuousVertical = 0;
     FaceMetrics face = cgmFaceMetrics(FontFamily::SANS);
+    int32_t restrictedType = RESTRICTED_BASIC;
 };
 
 struct TextPlacement {
@@ -67,10 +71,22 @@ struct TextPlacement {
 
 // Lays out `count` characters (at most MAX_LAID_CHARACTERS) whose advances in
 // ems are `advances`, for a text at (`x`, `y`). A box width or height other
-// than 0 restricts the text to its box: along a horizontal path it fills the
-// box (its height is the box's, which the caller gives; its characters are
-// made narrower or wider until it is as long as the box is wide, unless it is
-// within 3 % of that already); along a vertical path it shrinks until it is no
-// longer than the box is high nor wider than it is wide.
+// than 0 restricts the text to its box, as its restricted text type says:
+// - basic: along a horizontal path it fills the box (its height is the box's,
+//   which the caller gives; its characters are made narrower or wider until it
+//   is as long as the box is wide, unless it is within 3 % of that already);
+//   along a vertical path it shrinks until it is no longer than the box is high
+//   nor wider than it is wide;
+// - boxed: scaled in height and apart in width until its extent is the box,
+//   from the cap line (cap) or the top line (all) down to the baseline or the
+//   bottom line;
+// - isotropic: scaled alike in both until it fills one side of the box and
+//   fits the other, measured as boxed;
+// - justified: as isotropic cap, and along a horizontal path its characters
+//   spread apart until it is as long as the box is wide.
+// A side of the box that is 0 leaves the text's size in that direction.
 void cgmLayOutText(const TextGeometry& geometry, const float* advances, int32_t count, float x, float y,
                    float boxWidth, float boxHeight, TextPlacement* placement);
+
+// The escapement (tenths of a degree, 0 to 3599) of a baseline running along (x, y).
+int32_t cgmEscapementOf(float x, float y);

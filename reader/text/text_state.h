@@ -32,6 +32,7 @@ struct CgmTextState {
     float upX, upY, baseX, baseY;
     int32_t path, horizontal, vertical;
     float continuousHorizontal, continuousVertical;
+    int32_t restrictedType;    // RESTRICTED TEXT TYPE
     CgmTextEncoding encoding;  // how strings are coded
 
     // The text under assembly; `open` while its last part was not final.

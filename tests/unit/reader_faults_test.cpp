@@ -74,6 +74,17 @@ Bytes tooLargeRegion()
                        {CGM_END_PROTECTION_REGION, Params()}});
 }
 
+// A compound text path along a polyline of one point more than a path holds.
+Bytes tooLargeTextPath()
+{
+    Params polyline;
+    for (int32_t i = 0; i <= CGM_MAX_REGION_POINTS; ++i)
+        polyline.point(i, i % 2 == 0 ? 0 : 100);
+    return metafileOf({{CGM_BEGIN_COMPOUND_TEXT_PATH, Params()},
+                       {CGM_POLYLINE, polyline},
+                       {CGM_END_COMPOUND_TEXT_PATH, Params()}});
+}
+
 // An order 2 spline through (0, 0) and (10, 10) in the default precisions
 // (16.16 fixed-point reals: a whole word, then a fraction word of 0), its
 // knots, start and end, and for a rational one its weights.
@@ -322,6 +333,15 @@ std::map<CgmFault, FaultCase> faultCases()
         {F::GzipTruncated, {Bytes(gzipped.begin(), gzipped.begin() + static_cast<long>(gzipped.size() / 2))}},
         {F::GzipTooLarge, {endlessPartitionsGzip()}},
         {F::GzipNoMemory, {gzipped, true}},
+        // Text on a compound text path, restricted text types.
+        {F::UnknownTextPathMode, {metafileOf({{CGM_GENERALIZED_TEXT_PATH_MODE, words({3})}})}},
+        {F::TextPathDefinitionOpen,
+         {metafileOf({{CGM_BEGIN_COMPOUND_TEXT_PATH, Params()}, {CGM_BEGIN_COMPOUND_TEXT_PATH, Params()}})}},
+        {F::NoTextPathDefinition, {metafileOf({{CGM_END_COMPOUND_TEXT_PATH, Params()}})}},
+        {F::TextPathInRegion,
+         {metafileOf({{CGM_BEGIN_PROTECTION_REGION, words({1})}, {CGM_BEGIN_COMPOUND_TEXT_PATH, Params()}})}},
+        {F::TextPathTooLarge, {tooLargeTextPath()}},
+        {F::UnknownRestrictedTextType, {metafileOf({{CGM_RESTRICTED_TEXT_TYPE, words({7})}})}},
     };
 }
 

@@ -145,6 +145,14 @@ TextGeometry continuous(float horizontal, float vertical)
     return g;
 }
 
+// A restricted text of `type`, normal alignment.
+TextGeometry typed(int32_t type, int32_t path = TEXT_PATH_RIGHT)
+{
+    TextGeometry g = geometry(path, ALIGN_NORMAL, ALIGN_NORMAL);
+    g.restrictedType = type;
+    return g;
+}
+
 TEST(TextLayoutTest, CharactersGoWherePathAlignmentAndOrientationPutThem)
 {
     constexpr int32_t R = TEXT_PATH_RIGHT, L = TEXT_PATH_LEFT, U = TEXT_PATH_UP, D = TEXT_PATH_DOWN;
@@ -189,6 +197,18 @@ TEST(TextLayoutTest, CharactersGoWherePathAlignmentAndOrientationPutThem)
         {"restricted down the page: shrunk", geometry(D, N, N), 1000, 30, {{97.5f, 192.5f}, {97.5f, 182.5f}, {97.5f, 172.5f}}, 5, 0, false, false},
         {"restricted up the page: room to spare", geometry(U, N, N), 0, 120, {{95, 200}, {95, 220}, {95, 240}}, 10, 0, false, false},
         {"restricted up the page: too narrow a box", geometry(U, N, N), 5, 120, {{97.5f, 200}, {97.5f, 210}, {97.5f, 220}}, 5, 0, false, false},
+        // Restricted text types; at height 10 the text is 30 wide, 10 from cap to base, 20 from top to bottom.
+        {"boxed cap: twice as high, half as wide again", typed(RESTRICTED_BOXED_CAP), 90, 20, {{100, 200}, {130, 200}, {160, 200}}, 20, 0, false, true, 1.5f},
+        {"boxed cap, a box as wide as the text", typed(RESTRICTED_BOXED_CAP), 30, 20, {{100, 200}, {110, 200}, {120, 200}}, 20, 0, false, true, 0.5f},
+        {"boxed cap, no box width: the height alone", typed(RESTRICTED_BOXED_CAP), 0, 20, {{100, 200}, {120, 200}, {140, 200}}, 20, 0, false, true},
+        {"boxed all: top to bottom the box's height", typed(RESTRICTED_BOXED_ALL), 90, 20, {{100, 200}, {130, 200}, {160, 200}}, 10, 0, false, true, 3},
+        {"isotropic cap: the height fills the box", typed(RESTRICTED_ISOTROPIC_CAP), 90, 20, {{100, 200}, {120, 200}, {140, 200}}, 20, 0, false, true},
+        {"isotropic cap: the width fills the box", typed(RESTRICTED_ISOTROPIC_CAP), 15, 40, {{100, 200}, {105, 200}, {110, 200}}, 5, 0, false, true},
+        {"isotropic all", typed(RESTRICTED_ISOTROPIC_ALL), 90, 20, {{100, 200}, {110, 200}, {120, 200}}, 10, 0, false, true},
+        {"justified: spread across the box", typed(RESTRICTED_JUSTIFIED), 90, 20, {{100, 200}, {135, 200}, {170, 200}}, 20, 0, false, false},
+        {"justified: the width fills the box", typed(RESTRICTED_JUSTIFIED), 15, 40, {{100, 200}, {105, 200}, {110, 200}}, 5, 0, false, true},
+        {"boxed cap up the page: the column is the box", typed(RESTRICTED_BOXED_CAP, U), 40, 100, {{80, 200}, {80, 240}, {80, 280}}, 20, 0, false, false, 2},
+        {"isotropic all up the page", typed(RESTRICTED_ISOTROPIC_ALL, U), 100, 30, {{97.5f, 200}, {97.5f, 210}, {97.5f, 220}}, 5, 0, false, false},
     };
     // clang-format on
     const float advances[] = {0.5f, 0.5f, 0.5f};
