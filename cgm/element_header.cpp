@@ -17,15 +17,6 @@ void putWord(uint8_t* bytes, uint32_t word)
 
 }  // namespace
 
-CgmElementHeader cgmDecodeHeaderWord(uint16_t word)
-{
-    CgmElementHeader header{};
-    header.code = {word >> 12, word >> 5 & 0x7F};
-    header.length = word & 0x1F;
-    header.longForm = header.length == CGM_LONG_FORM;
-    return header;
-}
-
 void cgmDecodeLengthWord(uint16_t word, CgmElementHeader* header)
 {
     header->continued = (word & PARTITION_FLAG) != 0;

@@ -25,8 +25,17 @@ struct CgmElementHeader {
     bool continued;  // long form: more partitions follow this one
 };
 
-// The header word alone: the code and, unless it announces the long form, the length.
-CgmElementHeader cgmDecodeHeaderWord(uint16_t word);
+// The header word alone: the code and, unless it announces the long form, the
+// length (inline: every element's header is decoded here).
+inline CgmElementHeader cgmDecodeHeaderWord(uint16_t word)
+{
+    CgmElementHeader header{};
+    header.code = {word >> 12, word >> 5 & 0x7F};
+    header.length = word & 0x1F;
+    header.longForm = header.length == CGM_LONG_FORM;
+    return header;
+}
+
 // A long-form length word into `header`: the partition's length and whether more follow.
 void cgmDecodeLengthWord(uint16_t word, CgmElementHeader* header);
 // The header at `bytes`, of which `available` are there: the bytes it takes

@@ -45,11 +45,15 @@ const CgmLook& currentLook(CgmReader* reader)
         placeGradient(reader->fill, &look.gradient);
     // Field by field: the edge's stroke stays as the reset left it until
     // the file gives a stroke attribute, and is then kept by applyStrokes.
-    look.edge.style = penStyleOf(reader->fill.edgeType);
-    look.edge.width = edgePenWidth(reader);
-    look.edge.colour = reader->colours.edgeColour;
-    look.edge.visible = reader->fill.edgeVisible;
+    // The edge pen is resolved once the file gives an edge attribute: until
+    // then every boundary is drawn with the line pen.
     look.edge.given = reader->fill.edgesGiven;
+    if (look.edge.given) {
+        look.edge.style = penStyleOf(reader->fill.edgeType);
+        look.edge.width = edgePenWidth(reader);
+        look.edge.colour = reader->colours.edgeColour;
+        look.edge.visible = reader->fill.edgeVisible;
+    }
     look.markerColour = reader->colours.markerColour;
     if (reader->strokes.given)
         applyStrokes(reader, &look);

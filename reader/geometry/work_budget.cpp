@@ -8,12 +8,6 @@ CgmWorkBudget workBudgetCreate()
     return {WORK_ALLOWANCE, 0};
 }
 
-void workBudgetEarn(CgmWorkBudget* budget, int64_t bytes)
-{
-    if (bytes > 0)
-        budget->earned = std::min(WORK_CAP, budget->earned + std::min(bytes, WORK_CAP) * WORK_PER_BYTE);
-}
-
 bool workBudgetCharge(CgmWorkBudget* budget, int64_t units)
 {
     if (budget == nullptr)

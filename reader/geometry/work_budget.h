@@ -12,6 +12,7 @@
 // have paid for it, until the cap is reached.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 // The files at hand spend at most 19 units a byte (a POLYBEZIER test file of
@@ -30,8 +31,12 @@ struct CgmWorkBudget {
 
 // A budget holding the allowance alone.
 CgmWorkBudget workBudgetCreate();
-// Adds what `bytes` parameter bytes of an element allow.
-void workBudgetEarn(CgmWorkBudget* budget, int64_t bytes);
+// Adds what `bytes` parameter bytes of an element allow (once an element: inline).
+inline void workBudgetEarn(CgmWorkBudget* budget, int64_t bytes)
+{
+    if (bytes > 0)
+        budget->earned = std::min(WORK_CAP, budget->earned + std::min(bytes, WORK_CAP) * WORK_PER_BYTE);
+}
 // Spends `units` when that many are left: true, or false spending nothing.
 // A null budget allows everything (geometry used outside a load).
 bool workBudgetCharge(CgmWorkBudget* budget, int64_t units);

@@ -28,9 +28,11 @@ bool outlined(const CgmVectorOutput* out, const CgmLook& look)
     const bool capShows =
         stroke.cap == CgmCap::Butt || stroke.cap == CgmCap::Square || stroke.cap == CgmCap::Triangle;
     const bool joinShows = stroke.join == CgmJoin::Mitre || stroke.join == CgmJoin::Bevel;
+    if (!capShows && !joinShows)
+        return false;  // the pen's own round ends and corners: every file that gives neither
     const double width = look.pen.pen.width;
     return width >= CGM_OUTLINED_WIDTH && width * CGM_OUTLINED_SIDES >= longerSide(out->picture) &&
-           look.pen.pen.style != PEN_NULL && (capShows || joinShows);
+           look.pen.pen.style != PEN_NULL;
 }
 
 // An outlined line of no cap given ends butt, as the conformance suite's pictures draw it.

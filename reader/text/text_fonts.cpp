@@ -155,7 +155,7 @@ FaceMetrics cgmFaceMetrics(FontFamily family)
 
 float cgmCharacterAdvance(FontFamily family, bool bold, uint32_t code)
 {
-    if (isWide(code))
+    if (code >= 0x1100 && isWide(code))  // nothing below U+1100 is wide
         return 1.0f;
     if (family == FontFamily::MONO)
         return MONO_ADVANCE / THOUSANDTHS;
