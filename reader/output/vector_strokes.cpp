@@ -7,6 +7,7 @@
 #include "host/vector_kernel.h"
 #include "reader/geometry/stroke_outline.h"
 #include "reader/geometry/trapezoids.h"
+#include "reader/output/picture.h"
 #include "reader/output/vector_items.h"
 
 namespace {
@@ -14,13 +15,6 @@ namespace {
 // The pen styles' dashes in multiples of the width, as the host draws them.
 constexpr double DASH[] = {18, 6}, DOT[] = {3, 3}, DASH_DOT[] = {9, 6, 3, 6},
                  DASH_DOT_DOT[] = {9, 3, 3, 3, 3, 3};
-
-double longerSide(const CgmPictureLook& picture)
-{
-    const double width = std::fabs(static_cast<double>(picture.extentMax.x) - picture.extentMin.x);
-    const double height = std::fabs(static_cast<double>(picture.extentMax.y) - picture.extentMin.y);
-    return width > height ? width : height;
-}
 
 bool outlined(const CgmVectorOutput* out, const CgmLook& look)
 {
@@ -31,7 +25,7 @@ bool outlined(const CgmVectorOutput* out, const CgmLook& look)
     if (!capShows && !joinShows)
         return false;  // the pen's own round ends and corners: every file that gives neither
     const double width = look.pen.pen.width;
-    return width >= CGM_OUTLINED_WIDTH && width * CGM_OUTLINED_SIDES >= longerSide(out->picture) &&
+    return width >= CGM_OUTLINED_WIDTH && width * CGM_OUTLINED_SIDES >= pictureSpan(out->picture) &&
            look.pen.pen.style != PEN_NULL;
 }
 
