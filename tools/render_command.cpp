@@ -30,6 +30,7 @@
 #include "kernel/render_threads.h"
 #include "tools/arguments.h"
 #include "tools/commands.h"
+#include "tools/config_option.h"
 #include "tools/output_file.h"
 #include "tools/png_writer.h"
 #include "tools/result_text.h"
@@ -46,7 +47,7 @@ constexpr int32_t MODE_KEEP = 1, MODE_FIT = 2, MODE_KEEP_WIDTH = 3, MODE_KEEP_HE
 constexpr int64_t PROGRESS_PIXELS = 4'000'000;  // images from this size on show a progress bar
 
 constexpr const char* RENDER_HELP =
-    "Usage: cgmtool render FILE -o OUT [--width N] [--height N] [--mode N]\n"
+    "Usage: cgmtool render FILE -o OUT [--width N] [--height N] [--mode N] [--config F]\n"
     "       cgmtool render FILE... --outdir DIR [--format png|svg|pdf] [-j N] [...]\n\n"
     "Draws metafiles as pictures. The type of OUT follows its extension:\n"
     "  .png  a 24-bit image, rendered by the filter and written row by row\n"
@@ -69,6 +70,7 @@ constexpr const char* RENDER_HELP =
     "  -j N          render N files at a time (default 1)\n"
     "  --threads N   draw and encode each PNG on N threads, 1 to 64 (default: the\n"
     "                machine's cores, shared among the files rendered at a time)\n"
+    "%s"
     "  -h, --help    show this help\n";
 
 enum class OutputKind { Png, Svg, Pdf };
@@ -433,13 +435,13 @@ std::optional<Sizing> requestedSizing(const Arguments& arguments, std::string& e
 int runRender(int argc, char** argv)
 {
     const ArgumentSpec spec{
-        {"-o", "--outdir", "--format", "--width", "--height", "--mode", "-j", "--threads"}, {}};
+        {"-o", "--outdir", "--format", "--width", "--height", "--mode", "-j", "--threads", "--config"}, {}};
     std::string error;
     const auto arguments = parseArguments(argc, argv, 2, spec, error);
     if (!arguments)
         return usageError("render", error);
     if (arguments->help) {
-        std::fputs(RENDER_HELP, stdout);
+        std::printf(RENDER_HELP, CONFIG_HELP);
         return EXIT_OK;
     }
     const auto sizing = requestedSizing(*arguments, error);
@@ -466,6 +468,11 @@ int runRender(int argc, char** argv)
             reportError("render: cannot create " + *folder + ": " + problem.message());
             return EXIT_FAILED;
         }
+    }
+    const auto config = applyConfigOption(*arguments, error);  // in force before any worker starts
+    if (!config) {
+        reportError(error);
+        return EXIT_FAILED;
     }
     creationMask();  // read once, before any worker starts
     return renderAll(*jobs, *sizing, *workers) ? EXIT_OK : EXIT_FAILED;
