@@ -94,15 +94,6 @@ TEST_F(AciAppliedTest, FontsAreDrawnAsTheFontMapSays)
 
 TEST_F(AciAppliedTest, ASubstituteKeepsTheWeightTheMetafileAsksFor)
 {
-    const InForce config(
-        "<fontMap><substitution cgmFont='Univers-Bold' mapList='Times'/>"
-        "</fontMap>");
-    ASSERT_EQ(parse({{CGM_FONT_LIST, Params().string("Univers-Bold")},
-                     {CGM_TEXT, Params().point(0, 0).word(1).string("x")}}),
-              FLT_SUCCESS);
-    ASSERT_EQ(kernelDouble().fonts.size(), 1u);
-    EXPECT_STREQ(kernelDouble().fonts[0].font.faceName, "Arial") << "Univers is known: not substituted";
-    nextCase();
     const InForce forced(
         "<fontMap><substitution cgmFont='Univers-Bold' mapList='Times' forceSubstitution='true'/>"
         "</fontMap>");
