@@ -23,19 +23,6 @@ CgmStrokeDefaults strokeDefaults(const StrokeDefaults& defaults)
     return {defaults.cap, defaults.dashCap, defaults.join};
 }
 
-const char* genericOf(FontFamily family)
-{
-    switch (family) {
-        case FontFamily::SERIF:
-        case FontFamily::SYMBOL:
-            return "serif";
-        case FontFamily::MONO:
-            return "monospace";
-        default:
-            return "sans-serif";
-    }
-}
-
 }  // namespace
 
 std::optional<FontChoice> firstAvailable(const std::vector<std::string>& mapList)
@@ -66,11 +53,6 @@ Settings::Settings(const Config& config)
     record_.line = strokeDefaults(config.line);
     record_.edge = strokeDefaults(config.edge);
     record_.restrictedTextType = config.restrictedTextType;
-}
-
-std::string cssFontFamily(const FontChoice& font)
-{
-    return std::string("'") + cgmFaceName(font.family) + "', " + genericOf(font.family);
 }
 
 }  // namespace aci

@@ -43,8 +43,4 @@ public:
     SettingsInForce& operator=(const SettingsInForce&) = delete;
 };
 
-// The CSS font-family list an SVG or HTML text of `font` names: the face the
-// reader draws, then its generic family.
-std::string cssFontFamily(const FontChoice& font);
-
 }  // namespace aci
