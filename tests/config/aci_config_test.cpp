@@ -78,6 +78,19 @@ TEST(AciConfig, EmptyPartsLeaveEverythingAtItsDefault)
     }
 }
 
+// Entities each ten of the one before, nine deep: a billion characters if expanded.
+std::string laughs()
+{
+    std::string text = "<!DOCTYPE webcgmConfig [\n<!ENTITY e0 \"aaaaaaaaaa\">\n";
+    for (int i = 1; i <= 9; ++i) {
+        text += "<!ENTITY e" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k)
+            text += "&e" + std::to_string(i - 1) + ";";
+        text += "\">\n";
+    }
+    return text + "]>\n<webcgmConfig><fontMap defaultFont=\"&e9;\"/></webcgmConfig>\n";
+}
+
 TEST(AciConfig, MalformedFilesAreRefusedWithTheirPlace)
 {
     const struct {
@@ -127,6 +140,7 @@ TEST(AciConfig, MalformedFilesAreRefusedWithTheirPlace)
          "line 4: <lineJoin> is given twice"},
         {"an unknown item", document("<defaultAttributes><hatchStyleDef/></defaultAttributes>"),
          "no <hatchStyleDef>"},
+        {"entities expanding a billion times", laughs(), "line 13"},
         {"an internal entity", "<!DOCTYPE webcgmConfig [<!ENTITY f \"Arial\">]>\n<webcgmConfig/>",
          "declares entities"},
     };
