@@ -38,9 +38,17 @@ std::string nameOf(const xmlNode* node)
     return reinterpret_cast<const char*>(node->name);
 }
 
-std::string trimmed(std::string text)
+// libxml2's message on one line: its line breaks as "; ", none at the end.
+std::string oneLine(const std::string& message)
 {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+    std::string text;
+    for (const char c : message) {
+        if (c != '\n' && c != '\r')
+            text += c;
+        else if (!text.empty() && text.back() != ' ')
+            text += "; ";
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == ';'))
         text.pop_back();
     return text;
 }
@@ -289,7 +297,7 @@ std::string parseFailure(xmlParserCtxt* context)
     const xmlError* error = xmlCtxtGetLastError(context);
     if (error == nullptr || error->message == nullptr)
         return "not a well-formed XML document";
-    return placed(error->line, error->int2, trimmed(error->message));
+    return placed(error->line, error->int2, oneLine(error->message));
 }
 
 bool isSpace(char c)

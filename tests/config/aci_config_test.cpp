@@ -141,6 +141,10 @@ TEST(AciConfig, MalformedFilesAreRefusedWithTheirPlace)
         {"an unknown item", document("<defaultAttributes><hatchStyleDef/></defaultAttributes>"),
          "no <hatchStyleDef>"},
         {"entities expanding a billion times", laughs(), "line 13"},
+        {"bytes not of the encoding declared",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<webcgmConfig xml:lang=\"\xD7"
+         "dtd\"/>",
+         "Input is not proper UTF-8"},
         {"an internal entity", "<!DOCTYPE webcgmConfig [<!ENTITY f \"Arial\">]>\n<webcgmConfig/>",
          "declares entities"},
     };
