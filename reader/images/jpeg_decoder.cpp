@@ -87,9 +87,11 @@ bool readRows(jpeg_decompress_struct* info, const RgbImage& image)
     return true;
 }
 
-}  // namespace
-
-ImageFault readJpegSize(const uint8_t* data, int32_t length, int32_t* columns, int32_t* rows)
+// Reads the header of `data[0, length)` into `columns` and `rows`, and with
+// `image` the pixels into it. The one setjmp: every error of the library
+// comes back here, and the decompressor is destroyed on every path.
+ImageFault readJpeg(const uint8_t* data, int32_t length, int32_t* columns, int32_t* rows,
+                    const RgbImage* image)
 {
     jpeg_decompress_struct info = {};
     JpegErrors errors;
@@ -102,24 +104,25 @@ ImageFault readJpegSize(const uint8_t* data, int32_t length, int32_t* columns, i
     // JPEG sizes are below 65536: they fit.
     *columns = static_cast<int32_t>(info.image_width);
     *rows = static_cast<int32_t>(info.image_height);
+    ImageFault fault = ImageFault::None;
+    if (image != nullptr && !sizeIs(info, image->columns, image->rows))
+        fault = ImageFault::SizeMismatch;
+    else if (image != nullptr && !readRows(&info, *image))
+        fault = ImageFault::EndsEarly;
+    // With the rows read, what follows them (up to the end marker) is not needed.
     jpeg_destroy_decompress(&info);
-    return ImageFault::None;
+    return fault;
+}
+
+}  // namespace
+
+ImageFault readJpegSize(const uint8_t* data, int32_t length, int32_t* columns, int32_t* rows)
+{
+    return readJpeg(data, length, columns, rows, nullptr);
 }
 
 ImageFault decodeJpeg(const uint8_t* data, int32_t length, const RgbImage& image)
 {
-    jpeg_decompress_struct info = {};
-    JpegErrors errors;
-    installErrors(&info, &errors);
-    if (setjmp(errors.exit) != 0) {
-        jpeg_destroy_decompress(&info);
-        return errors.fault;
-    }
-    startReading(&info, data, length);
-    ImageFault fault = ImageFault::SizeMismatch;
-    if (sizeIs(info, image.columns, image.rows))
-        fault = readRows(&info, image) ? ImageFault::None : ImageFault::EndsEarly;
-    // The rows are all read: what follows them (up to the end marker) is not needed.
-    jpeg_destroy_decompress(&info);
-    return fault;
+    int32_t columns = 0, rows = 0;
+    return readJpeg(data, length, &columns, &rows, &image);
 }
