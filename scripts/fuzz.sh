@@ -9,7 +9,8 @@
 #   scripts/fuzz.sh --m32 --seconds 600   the 32-bit build (-m32), in build/fuzz32
 #
 # Seeds: for aci (application configuration files) examples/*.aci in
-# build/fuzz/seeds-aci; for the others examples/*.cgm, tests/regressions/*.cgm and, where present,
+# build/fuzz/seeds-aci; for the others examples/*.cgm, tests/regressions/*.cgm,
+# fuzz/seeds/*.cgm (a JPEG tile and a PNG tile, written by make_image_tiles) and, where present,
 # ../shared/corpus (with its peers/), copied into build/fuzz/seeds, and two
 # examples compressed with gzip (one in two members). The
 # corpus each target grows stays in build/fuzz/corpus/<target> between runs.
@@ -30,7 +31,7 @@ while [ $# -gt 0 ]; do
     --smoke) seconds=25 ;;
     --seconds) seconds=${2:?--seconds needs a number}; shift ;;
     --m32) m32=1 ;;
-    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
     -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
     *) chosen+=("$1") ;;
   esac
@@ -58,7 +59,8 @@ cmake --build "$build" -j "$(nproc)" --target fuzzers
 seeds=$build/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds" "$build/artifacts" "$build/logs"
-for dir in "$root/examples" "$root/tests/regressions" "$root/../shared/corpus" "$root/../shared/corpus/peers"; do
+for dir in "$root/examples" "$root/tests/regressions" "$root/fuzz/seeds" "$root/../shared/corpus" \
+           "$root/../shared/corpus/peers"; do
   [ -d "$dir" ] || continue
   find "$dir" -maxdepth 1 -type f \( -iname '*.cgm' \) -exec cp -t "$seeds" {} +
 done
