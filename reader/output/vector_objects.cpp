@@ -1,6 +1,7 @@
 #include "reader/output/vector_objects.h"
 
 #include <cmath>
+#include <limits>
 
 #include "host/platform.h"
 #include "host/results.h"
@@ -22,9 +23,12 @@ bool inVdc(const CgmKernelObjects* objects)
     return objects->units == 1.0;
 }
 
+// Held to the float range: a coordinate near its end may not overflow in finer units.
 float inUnits(const CgmKernelObjects* objects, float value)
 {
-    return static_cast<float>(value * objects->units);
+    constexpr double LARGEST = std::numeric_limits<float>::max();
+    const double scaled = value * objects->units;
+    return static_cast<float>(scaled > LARGEST ? LARGEST : scaled < -LARGEST ? -LARGEST : scaled);
 }
 
 VectorPoint pointInUnits(const CgmKernelObjects* objects, VectorPoint point)
