@@ -18,6 +18,7 @@ constexpr Command COMMANDS[] = {
     {"elements", cgmtool::runElements, "list a metafile's elements and what the filter makes of them"},
     {"convert", cgmtool::runConvert, "load a metafile and save it again as a clean metafile"},
     {"render", cgmtool::runRender, "draw a metafile into a PNG, SVG or PDF file"},
+    {"structure", cgmtool::runStructure, "list a metafile's layers and objects with their links and bounds"},
 };
 
 void printUsage(std::FILE* out)
