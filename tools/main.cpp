@@ -28,7 +28,7 @@ void printUsage(std::FILE* out)
                  "Reads and writes binary Computer Graphics Metafiles (ISO 8632-3).\n\n"
                  "Commands:\n");
     for (const Command& command : COMMANDS)
-        std::fprintf(out, "  %-10s %s\n", command.name, command.summary);
+        std::fprintf(out, "  %-11s %s\n", command.name, command.summary);
     std::fprintf(out,
                  "\nRun 'cgmtool COMMAND --help' for the options of a command,\n"
                  "'cgmtool --version' for the version.\n");
