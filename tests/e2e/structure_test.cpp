@@ -131,6 +131,7 @@ std::string partsFile()
         .attribute("linkuri", strings({"http://example.org/", "no behaviour"}))
         .attribute("viewcontext", vdcs({0, 0, 10}))
         .attribute("region", joined(member(INDEX, 1, Params().word(9)), vdcs({0, 0, 10, 10})))
+        .attribute("linkuri", strings({"http://example.org/" + std::string(300, 'a'), "", ""}))
         .body()
         .end();
     return s.write("structures.cgm");
