@@ -208,8 +208,8 @@ constexpr const char* FAULT_TEXTS[] = {"none",
                                        "neither on nor off",
                                        "link without a destination",
                                        "longer than the reader keeps"};
-constexpr const char* BEHAVIOUR_NAMES[] = {"",        "_replace", "_blank", "_self",
-                                           "_parent", "_top",     "frame",  "invalid"};
+constexpr const char* BEHAVIOUR_NAMES[] = {"unspecified", "_replace", "_blank", "_self",
+                                           "_parent",     "_top",     "frame",  "invalid"};
 constexpr const char* REGION_TYPE_NAMES[] = {"rectangle", "ellipse", "polygon", "polybezier"};
 
 const char* faultText(AttributeFault fault)
