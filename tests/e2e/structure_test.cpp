@@ -170,7 +170,10 @@ TEST(StructureCommand, JsonHoldsWhatTheFixtureHolds)
                          "{\"uri\": \"http://example.org/a?x=1&y=2\", \"description\": \"Parts "
                          "\\\"list\\\" <b>\", \"behaviour\": \"_blank\", \"behaviourKind\": \"_blank\"}"))
         << object;
-    EXPECT_TRUE(contains(object, "{\"uri\": \"#part7\", \"description\": \"\", \"behaviour\": \"\", \"behaviourKind\": \"unspecified\"}));
+    EXPECT_TRUE(contains(object,
+                         "{\"uri\": \"#part7\", \"description\": \"\", \"behaviour\": \"\", "
+                         "\"behaviourKind\": \"unspecified\"}"))
+        << object;
     EXPECT_TRUE(contains(object, "{\"type\": \"rectangle\", \"points\": [[100, 100], [300, 200]]}"))
         << object;
     EXPECT_TRUE(contains(object, "\"viewContexts\": [\n")) << object;
