@@ -175,10 +175,10 @@ void Box::add(const Box& other)
     add(other.right, other.top);
 }
 
-const CgmOutputOps StructureRecorder::OPS = {extent,         background,   clip,         prepare,  lines,
-                                             area,           polygon,      rectangle,    conic,    text,
-                                             cells,          marker,       figure,       figure,   endFigure,
-                                             beginStructure, endStructure, defineRegion, useRegion};
+const CgmOutputOps StructureRecorder::OPS = {
+    extent,    background,     clip,         prepare,      lines,     area,        polygon,
+    rectangle, conic,          text,         cells,        marker,    figure,      figure,
+    endFigure, beginStructure, endStructure, defineRegion, useRegion, refineUnits, connectEdge};
 
 CgmOutput StructureRecorder::output()
 {

@@ -97,6 +97,10 @@ private:
     static int32_t endStructure(void* target);
     static int32_t defineRegion(void*, int32_t, const PointBuffer&) { return 1; }
     static void useRegion(void*, int32_t, CgmRegionUse) {}
+    // Boxes are kept in VDC, whatever units a consumer holds widths in.
+    static void refineUnits(void*) {}
+    // A connecting edge joins points already drawn: it adds nothing to a box.
+    static int32_t connectEdge(void*) { return 1; }
 
     std::vector<Picture> pictures_;
     VectorPoint imageExtentMin_{}, imageExtentMax_{};
