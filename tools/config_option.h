@@ -1,6 +1,7 @@
 // --config FILE.aci: an application configuration in force for the loads of one command.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,9 +11,8 @@
 
 namespace cgmtool {
 
-constexpr const char* CONFIG_HELP =
-    "  --config F    apply the application configuration F (.aci): font substitutions,\n"
-    "                a default font, and line, edge and restricted text defaults\n";
+// The --config lines of a command's help, their text from `column` on.
+std::string configHelp(size_t column);
 
 // The configuration of --config, in force while this lives; empty without the option.
 struct AppliedConfig {

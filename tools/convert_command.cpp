@@ -113,7 +113,7 @@ int runConvert(int argc, char** argv)
     if (!arguments)
         return usageError("convert", error);
     if (arguments->help) {
-        std::printf(CONVERT_HELP, CONFIG_HELP);
+        std::printf(CONVERT_HELP, configHelp(16).c_str());
         return EXIT_OK;
     }
     if (arguments->positional.size() != 2)

@@ -441,7 +441,7 @@ int runRender(int argc, char** argv)
     if (!arguments)
         return usageError("render", error);
     if (arguments->help) {
-        std::printf(RENDER_HELP, CONFIG_HELP);
+        std::printf(RENDER_HELP, configHelp(16).c_str());
         return EXIT_OK;
     }
     const auto sizing = requestedSizing(*arguments, error);

@@ -96,6 +96,10 @@ TEST_F(ConfigTest, AConfigurationChangesWhatIsDrawnAndSaved)
             ASSERT_EQ(run.status, 0) << run.err;
             EXPECT_TRUE(read(plain) != read(configured));
         }
+        const ToolRun plainTree = runTool("structure " + input + " --json");
+        const ToolRun configuredTree = runTool("structure " + input + " --json --config " + config);
+        ASSERT_EQ(configuredTree.status, 0) << configuredTree.err;
+        EXPECT_NE(plainTree.out, configuredTree.out) << "the text's box is of its face's characters";
         const std::string plain = (folder / "plain.cgm").string(),
                           configured = (folder / "configured.cgm").string();
         ASSERT_EQ(runTool("convert " + input + " " + plain).status, 0);
@@ -130,7 +134,8 @@ TEST_F(ConfigTest, AMalformedConfigurationStopsTheCommandWithOneLine)
         write("bad.aci", "<webcgmConfig>\n  <fontMap defaultFont=\"\"/>\n</webcgmConfig>\n");
     const std::string output = (folder / "out.png").string();
     for (const std::string& command : {"render " + input + " -o " + output + " --config " + bad,
-                                       "convert " + input + " " + output + " --config " + bad}) {
+                                       "convert " + input + " " + output + " --config " + bad,
+                                       "structure " + input + " --config " + bad}) {
         SCOPED_TRACE(command);
         const ToolRun run = runTool(command);
         EXPECT_EQ(run.status, 1);
