@@ -146,7 +146,12 @@
     X(NoTextPathDefinition, 1, "no BEGIN COMPOUND TEXT PATH before it: no path is defined")            \
     X(TextPathInRegion, 1, "inside a protection region's definition")                                  \
     X(TextPathTooLarge, 1, "a path of more than 4096 points: no path is defined")                      \
-    X(UnknownRestrictedTextType, 1, "a restricted text type other than basic to justified (1 to 6)")
+    X(UnknownRestrictedTextType, 1, "a restricted text type other than basic to justified (1 to 6)")   \
+    /* Font properties, interior style specification mode, transparency. */                            \
+    X(FontPropertiesLayout, 1, "not triples of a property indicator, a priority and a data record")    \
+    X(FontPropertyValue, 1, "a font index, family, posture or weight whose record is not of its kind") \
+    X(FontPropertiesNoIndex, 1, "no font index of 1 or above among its properties: no font to apply")  \
+    X(UnknownTransparency, 1, "a transparency other than off (0) or on (1)")
 
 enum class CgmFault : int32_t {
     None,

@@ -309,13 +309,27 @@ int32_t fillContours(CgmVectorOutput* out, const CgmLook& look, const PointBuffe
                        PieceSink{addPieceToTarget, &target}, out->budget);
 }
 
+int32_t backHatch(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours)
+{
+    if (!look.backing.opaque || look.fill != AreaFill::Filled || look.brush.brush.style != BRUSH_HATCHED)
+        return FLT_SUCCESS;
+    const int32_t brush = ensureBackingBrush(&out->objects, look.backing.colour);
+    if (ensureNullPen(&out->objects) != FLT_SUCCESS || brush < 0)
+        return FLT_ERR_NOMEM;
+    PieceTarget target = {out, out->objects.nullPenIndex, brush};
+    return fillEvenOdd(contours.points, contours.contourEnds, contours.contours,
+                       PieceSink{addPieceToTarget, &target}, out->budget);
+}
+
 // A closed area outside a figure: filled as the interior style says, its
 // boundary (or, with `flags`, the flagged edges) with the boundary pen.
 int32_t drawClosedArea(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours,
                        const CgmEdgeFlags* flags)
 {
     if (look.fill == AreaFill::Filled || look.fill == AreaFill::Graded) {
-        const int32_t result = fillContours(out, look, contours);
+        int32_t result = backHatch(out, look, contours);
+        if (result == FLT_SUCCESS)
+            result = fillContours(out, look, contours);
         if (result != FLT_SUCCESS)
             return result;
     }

@@ -37,6 +37,9 @@ int32_t addPieceClipped(CgmVectorOutput* out, const Quad& piece, int32_t pen, in
 // graded, of the gradient's colours), drawn with the invisible pen; adds
 // that brush and pen as needed.
 int32_t fillContours(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours);
+// TRANSPARENCY off: the even-odd interior of the contours filled in the
+// auxiliary colour, where the look fills them with a hatch; nothing otherwise.
+int32_t backHatch(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours);
 constexpr int32_t BRUSH_CACHE_SIZE = 256;
 
 // Solid brushes added for one cell image or graded area, by colour, so that

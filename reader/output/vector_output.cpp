@@ -65,6 +65,17 @@ int32_t drawGradedRectangle(CgmVectorOutput* out, const CgmLook& look, const Pol
     return result == FLT_SUCCESS ? drawClosedArea(out, look, out->outline, nullptr) : result;
 }
 
+// A whole ellipse's hatch backed, as its flattened outline.
+int32_t backEllipse(CgmVectorOutput* out, const CgmLook& look, const ConicFrame& frame)
+{
+    PointBuffer* outline = &out->outline;
+    pointBufferClear(outline);
+    int32_t result = appendConicArc(frame, 0, FULL_TURN, curveDetailOf(out->picture, out->budget), outline);
+    if (result == FLT_SUCCESS)
+        result = pointBufferEndContour(outline);
+    return result == FLT_SUCCESS ? backHatch(out, look, *outline) : result;
+}
+
 // Markers.
 
 int32_t addMarkerCircle(CgmVectorOutput* out, const MarkerShape& shape, GeoPoint centre)
@@ -232,6 +243,12 @@ int32_t addRectangle(void* target, const CgmLook& look, GeoPoint first, GeoPoint
         return addRectangleToFigure(out, polygon);
     if (look.fill == AreaFill::Graded)
         return drawGradedRectangle(out, look, polygon);
+    if (look.backing.opaque) {
+        const int32_t backed = rectangleOutline(out, polygon);
+        const int32_t behind = backed == FLT_SUCCESS ? backHatch(out, look, out->outline) : backed;
+        if (behind != FLT_SUCCESS)
+            return behind;
+    }
     switch (placeInClip(out, boxBetween(first, second))) {
         case BoxPlace::Inside:
             return vkAddPolygon(out->objects.vector, &polygon);
@@ -263,6 +280,11 @@ int32_t addConic(void* target, const CgmLook& look, const CgmConic& conic)
             return result;
     }
     ellipse.brush = out->objects.brushIndex;
+    if (conic.whole && look.backing.opaque && !out->figureOpen) {
+        const int32_t behind = backEllipse(out, look, conic.frame);
+        if (behind != FLT_SUCCESS)
+            return behind;
+    }
     if (conic.flattened || (conic.whole && look.fill == AreaFill::Graded))
         return addFlattenedEllipse(out, look, ellipse, conic.frame);
     return addEllipseClipped(out, look, ellipse, conic.frame);
