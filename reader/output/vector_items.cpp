@@ -337,30 +337,47 @@ int32_t drawClosedArea(CgmVectorOutput* out, const CgmLook& look, const PointBuf
     const int32_t result = boundaryPen(&out->objects, look, &pen);
     if (result != FLT_SUCCESS || pen < 0)
         return result;
+    const bool stroked = boundaryStrokedHere(out, look);
     if (flags != nullptr && look.fill != AreaFill::Hollow)
-        return drawFlaggedEdges(out, contours, *flags, pen);
-    if (boundaryStrokedHere(out, look))
+        return stroked ? addStrokedEdges(out, look, contours, *flags, pen)
+                       : drawFlaggedEdges(out, contours, *flags, pen);
+    if (stroked)
         return addStrokedBoundary(out, look, contours, pen);
     return drawContours(out, contours, pen);
 }
+
+namespace {
+
+// The curve of an ellipse item flattened into `out->outline` in the turn the
+// kernel draws it (counter-clockwise), one contour; `*drawn` false for an arc
+// whose ends give no direction.
+int32_t flattenEllipseItem(CgmVectorOutput* out, const EllipseObject& ellipse, const ConicFrame& frame,
+                           bool* drawn)
+{
+    const ConicFrame turned = counterClockwiseFrame(frame);
+    double from = 0, sweep = FULL_TURN;
+    *drawn = ellipse.fullFigure != 0 || itemArc(ellipse, turned, &from, &sweep);
+    PointBuffer* outline = &out->outline;
+    pointBufferClear(outline);
+    if (!*drawn)
+        return FLT_SUCCESS;
+    const int32_t result =
+        appendConicArc(turned, from, sweep, curveDetailOf(out->picture, out->budget), outline);
+    return result == FLT_SUCCESS ? pointBufferEndContour(outline) : result;
+}
+
+}  // namespace
 
 // An ellipse item as flattened lines with its pen and, when whole, pieces of
 // the brush where it fills.
 int32_t addFlattenedEllipse(CgmVectorOutput* out, const CgmLook& look, const EllipseObject& ellipse,
                             const ConicFrame& frame)
 {
-    // The kernel draws items counter-clockwise: flatten in that turn.
-    const ConicFrame turned = counterClockwiseFrame(frame);
-    double from = 0, sweep = FULL_TURN;
-    if (ellipse.fullFigure == 0 && !itemArc(ellipse, turned, &from, &sweep))
-        return FLT_SUCCESS;
-    PointBuffer* outline = &out->outline;
-    pointBufferClear(outline);
-    int32_t result = appendConicArc(turned, from, sweep, curveDetailOf(out->picture, out->budget), outline);
-    if (result == FLT_SUCCESS)
-        result = pointBufferEndContour(outline);
-    if (result != FLT_SUCCESS)
+    bool drawn = false;
+    int32_t result = flattenEllipseItem(out, ellipse, frame, &drawn);
+    if (result != FLT_SUCCESS || !drawn)
         return result;
+    const PointBuffer* outline = &out->outline;
     const bool whole = ellipse.fullFigure != 0;
     if (out->figureOpen)
         return whole ? figureAddClosed(out, *outline) : figureAddOpen(out, outline->points, outline->count);
@@ -373,6 +390,35 @@ int32_t addFlattenedEllipse(CgmVectorOutput* out, const CgmLook& look, const Ell
         return FLT_SUCCESS;
     return addPolylineClipped(out, outline->points, whole ? outline->count - 1 : outline->count, whole,
                               ellipse.pen);
+}
+
+int32_t addStrokedEllipse(CgmVectorOutput* out, const CgmLook& look, const EllipseObject& ellipse,
+                          const ConicFrame& frame, bool flattened)
+{
+    const bool whole = ellipse.fullFigure != 0;
+    if (whole && (look.brush.brush.style != BRUSH_HOLLOW || look.fill == AreaFill::Graded)) {
+        int32_t result = ensureNullPen(&out->objects);
+        EllipseObject fill = ellipse;
+        fill.pen = out->objects.nullPenIndex;
+        if (result == FLT_SUCCESS)
+            result = flattened ? addFlattenedEllipse(out, look, fill, frame)
+                               : addEllipseClipped(out, look, fill, frame);
+        if (result != FLT_SUCCESS)
+            return result;
+    }
+    bool drawn = false;
+    const int32_t result = flattenEllipseItem(out, ellipse, frame, &drawn);
+    if (result != FLT_SUCCESS || !drawn)
+        return result;
+    PointBuffer* outline = &out->outline;
+    if (!whole)
+        return addStrokedLines(out, look, decodedRun(outline->points, outline->count), CgmRunJoin::Open);
+    // The flattened turn ends on its first point, which the boundary closes back to.
+    if (outline->count > 1) {
+        --outline->count;
+        outline->contourEnds[0] = outline->count;
+    }
+    return addStrokedBoundary(out, look, *outline, ellipse.pen);
 }
 
 int32_t addEllipseClipped(CgmVectorOutput* out, const CgmLook& look, const EllipseObject& ellipse,

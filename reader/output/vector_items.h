@@ -67,3 +67,8 @@ int32_t addEllipseClipped(CgmVectorOutput* out, const CgmLook& look, const Ellip
 // the look's brush where it fills.
 int32_t addFlattenedEllipse(CgmVectorOutput* out, const CgmLook& look, const EllipseObject& ellipse,
                             const ConicFrame& frame);
+// An ellipse item whose curve the vector output strokes (reader/output/vector_strokes.h):
+// a whole one filled as its item (or, `flattened`, as pieces) with the invisible
+// pen, then its boundary stroked with the pen at `ellipse.pen`; an arc stroked as lines.
+int32_t addStrokedEllipse(CgmVectorOutput* out, const CgmLook& look, const EllipseObject& ellipse,
+                          const ConicFrame& frame, bool flattened);

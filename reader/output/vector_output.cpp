@@ -41,6 +41,21 @@ int32_t addClippedRectangle(CgmVectorOutput* out, const CgmLook& look, const Pol
     return addPolylineClipped(out, quad.corners, 4, true, polygon.pen);
 }
 
+// A rectangle as its item, or clipped.
+int32_t addRectangleItem(CgmVectorOutput* out, const CgmLook& look, const PolygonObject& polygon,
+                         GeoPoint first, GeoPoint second)
+{
+    switch (placeInClip(out, boxBetween(first, second))) {
+        case BoxPlace::Inside:
+            return vkAddPolygon(out->objects.vector, &polygon);
+        case BoxPlace::Outside:
+            return FLT_SUCCESS;
+        case BoxPlace::Crossing:
+            break;
+    }
+    return addClippedRectangle(out, look, polygon);
+}
+
 // The rectangle's corners as the one contour of `out->outline`.
 int32_t rectangleOutline(CgmVectorOutput* out, const PolygonObject& polygon)
 {
@@ -56,6 +71,21 @@ int32_t addRectangleToFigure(CgmVectorOutput* out, const PolygonObject& polygon)
 {
     const int32_t result = rectangleOutline(out, polygon);
     return result == FLT_SUCCESS ? figureAddClosed(out, out->outline) : result;
+}
+
+// A rectangle whose boundary the vector output strokes: its fill as the item
+// with the invisible pen, then the boundary.
+int32_t addStrokedRectangle(CgmVectorOutput* out, const CgmLook& look, PolygonObject polygon, GeoPoint first,
+                            GeoPoint second)
+{
+    const int32_t pen = polygon.pen;
+    int32_t result = ensureNullPen(&out->objects);
+    polygon.pen = out->objects.nullPenIndex;
+    if (result == FLT_SUCCESS && look.brush.brush.style != BRUSH_HOLLOW)
+        result = addRectangleItem(out, look, polygon, first, second);
+    if (result == FLT_SUCCESS)
+        result = rectangleOutline(out, polygon);
+    return result == FLT_SUCCESS ? addStrokedBoundary(out, look, out->outline, pen) : result;
 }
 
 // A graded rectangle: a closed area of graded pieces, not one item.
@@ -249,15 +279,9 @@ int32_t addRectangle(void* target, const CgmLook& look, GeoPoint first, GeoPoint
         if (behind != FLT_SUCCESS)
             return behind;
     }
-    switch (placeInClip(out, boxBetween(first, second))) {
-        case BoxPlace::Inside:
-            return vkAddPolygon(out->objects.vector, &polygon);
-        case BoxPlace::Outside:
-            return FLT_SUCCESS;
-        case BoxPlace::Crossing:
-            break;
-    }
-    return addClippedRectangle(out, look, polygon);
+    if (polygon.pen != out->objects.nullPenIndex && boundaryStrokedHere(out, look))
+        return addStrokedRectangle(out, look, polygon, first, second);
+    return addRectangleItem(out, look, polygon, first, second);
 }
 
 int32_t addConic(void* target, const CgmLook& look, const CgmConic& conic)
@@ -285,7 +309,13 @@ int32_t addConic(void* target, const CgmLook& look, const CgmConic& conic)
         if (behind != FLT_SUCCESS)
             return behind;
     }
-    if (conic.flattened || (conic.whole && look.fill == AreaFill::Graded))
+    const bool flattened = conic.flattened || (conic.whole && look.fill == AreaFill::Graded);
+    const bool stroked = conic.whole
+                             ? ellipse.pen != out->objects.nullPenIndex && boundaryStrokedHere(out, look)
+                             : strokeDrawnHere(out, look);
+    if (stroked)
+        return addStrokedEllipse(out, look, ellipse, conic.frame, flattened);
+    if (flattened)
         return addFlattenedEllipse(out, look, ellipse, conic.frame);
     return addEllipseClipped(out, look, ellipse, conic.frame);
 }
