@@ -405,6 +405,46 @@ TEST(ElementsTest, DecodedValuesAreJsonObjectsAndArrays)
         EXPECT_TRUE(contains(run.out, expected)) << expected << "\n" << run.out;
 }
 
+// The elements of private line types, transparency and font properties
+// with their parameters named, not as bytes.
+TEST(ElementsTest, ShowsLineTypeDefinitionsTransparencyAndFontPropertiesReadably)
+{
+    const Bytes bytes =
+        MetafileBuilder()
+            .beginMetafile("m")
+            .element(CGM_FONT_LIST, Params().string("Helvetica"))
+            .element(CGM_FONT_PROPERTIES,
+                     Params().words({1, 2}).byte(6).words({11, 1, 1}).words({6, 1}).byte(6).words({11, 1, 7}))
+            .beginPicture()
+            .colourSelectionMode(1)
+            .element(CGM_LINE_WIDTH_SPECIFICATION_MODE, Params().word(0))
+            .element(CGM_INTERIOR_STYLE_SPECIFICATION_MODE, Params().word(1))
+            .vdcExtent(0, 0, 100, 100)
+            .beginPictureBody()
+            .element(CGM_LINE_AND_EDGE_TYPE_DEFINITION, Params().words({-3, 30, 2, 1}))
+            .element(CGM_TRANSPARENT_CELL_COLOUR, Params().word(1).rgb(1, 2, 3))
+            .element(CGM_AUXILIARY_COLOUR, Params().rgb(4, 5, 6))
+            .element(CGM_TRANSPARENCY, Params().word(0))
+            .standardTail()
+            .bytes();
+    const ToolRun run = runTool("elements --json " + writeTempFile("profile.cgm", bytes));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(JsonCheck::valid(run.out)) << run.out;
+    for (const char* expected : {
+             "\"params\": {\"fontIndexPriority\": 2, \"fontIndex\": [\"1\"], \"weightPriority\": 1, "
+             "\"weight\": [\"7\"]}",
+             "\"params\": {\"value\": {\"value\": 1, \"meaning\": \"scaled\"}}",
+             "\"params\": {\"lineType\": -3, \"repeatLength\": {\"mode\": \"absolute\", \"value\": 30}, "
+             "\"dashElements\": [2, 1]}",
+             "\"params\": {\"indicator\": {\"value\": 1, \"meaning\": \"on\"}, \"colour\": {\"rgb\": "
+             "\"#010203\", \"raw\": [1, 2, 3]}}",
+             "\"params\": {\"value\": {\"rgb\": \"#040506\", \"raw\": [4, 5, 6]}}",
+             "\"name\": \"TRANSPARENCY\", \"length\": 2, \"longForm\": false, \"params\": {\"value\": "
+             "{\"value\": 0, \"meaning\": \"off\"}}",
+         })
+        EXPECT_TRUE(contains(run.out, expected)) << expected << "\n" << run.out;
+}
+
 // Colours and sizes in the precisions, selection mode, value extent and
 // specification modes the file declares, as the reader reads them.
 TEST(ElementsTest, ShowsColoursAndSizesAsTheFileDeclaresThem)
