@@ -46,6 +46,13 @@ constexpr Names EDGE_OUT_FLAGS = {0, {"invisible", "visible", "close invisible",
 constexpr Names CELL_MODES = {0, {"run length", "packed"}};
 constexpr Names INHERITANCE_FLAGS = {0, {"state list", "application structure"}};
 constexpr Names REGION_INDICATORS = {1, {"off", "clip", "shield"}};
+constexpr Names CAPS = {1, {"unspecified", "butt", "round", "projecting square", "triangle"}};
+constexpr Names DASH_CAPS = {1, {"unspecified", "butt", "match"}};
+constexpr Names JOINS = {1, {"unspecified", "mitre", "round", "bevel"}};
+constexpr Names CONTINUATIONS = {1, {"unspecified", "continue", "restart", "adaptive continue"}};
+constexpr Names TEXT_PATH_MODES = {0, {"off", "non-axis", "axis"}};
+constexpr Names RESTRICTED_TEXT_TYPES = {
+    1, {"basic", "boxed cap", "boxed all", "isotropic cap", "isotropic all", "justified"}};
 constexpr Names FONT_PROPERTIES = {1,
                                    {"fontIndex", "standardVersion", "designSource", "fontFamily", "posture",
                                     "weight", "proportionateWidth", "includedGlyphCollections"}};
@@ -170,6 +177,17 @@ constexpr Layout LAYOUTS[] = {
     {CGM_PATTERN_SIZE, {point("heightVector"), point("widthVector")}},
     {CGM_INTERIOR_STYLE_SPECIFICATION_MODE, {enumeration("", SIZE_MODES)}},
     {CGM_TRANSPARENCY, {enumeration("", OFF_ON)}},
+    {CGM_LINE_CAP, {index("cap", &CAPS), index("dashCap", &DASH_CAPS)}},
+    {CGM_EDGE_CAP, {index("cap", &CAPS), index("dashCap", &DASH_CAPS)}},
+    {CGM_LINE_JOIN, {index("", &JOINS)}},
+    {CGM_EDGE_JOIN, {index("", &JOINS)}},
+    {CGM_LINE_TYPE_CONTINUATION, {index("", &CONTINUATIONS)}},
+    {CGM_EDGE_TYPE_CONTINUATION, {index("", &CONTINUATIONS)}},
+    {CGM_LINE_TYPE_INITIAL_OFFSET, {real("")}},
+    {CGM_EDGE_TYPE_INITIAL_OFFSET, {real("")}},
+    {CGM_MITRE_LIMIT, {real("")}},
+    {CGM_GENERALIZED_TEXT_PATH_MODE, {enumeration("", TEXT_PATH_MODES)}},
+    {CGM_RESTRICTED_TEXT_TYPE, {index("", &RESTRICTED_TEXT_TYPES)}},
 };
 
 const Layout* layoutOf(CgmElementCode code)

@@ -405,7 +405,7 @@ TEST(ElementsTest, DecodedValuesAreJsonObjectsAndArrays)
         EXPECT_TRUE(contains(run.out, expected)) << expected << "\n" << run.out;
 }
 
-// The elements of private line types, transparency and font properties
+// The elements of private line types, caps, text path modes, transparency and font properties
 // with their parameters named, not as bytes.
 TEST(ElementsTest, ShowsLineTypeDefinitionsTransparencyAndFontPropertiesReadably)
 {
@@ -425,6 +425,8 @@ TEST(ElementsTest, ShowsLineTypeDefinitionsTransparencyAndFontPropertiesReadably
             .element(CGM_TRANSPARENT_CELL_COLOUR, Params().word(1).rgb(1, 2, 3))
             .element(CGM_AUXILIARY_COLOUR, Params().rgb(4, 5, 6))
             .element(CGM_TRANSPARENCY, Params().word(0))
+            .element(CGM_LINE_CAP, Params().words({4, 3}))
+            .element(CGM_GENERALIZED_TEXT_PATH_MODE, Params().word(2))
             .standardTail()
             .bytes();
     const ToolRun run = runTool("elements --json " + writeTempFile("profile.cgm", bytes));
@@ -441,6 +443,10 @@ TEST(ElementsTest, ShowsLineTypeDefinitionsTransparencyAndFontPropertiesReadably
              "\"params\": {\"value\": {\"rgb\": \"#040506\", \"raw\": [4, 5, 6]}}",
              "\"name\": \"TRANSPARENCY\", \"length\": 2, \"longForm\": false, \"params\": {\"value\": "
              "{\"value\": 0, \"meaning\": \"off\"}}",
+             "\"params\": {\"cap\": {\"value\": 4, \"meaning\": \"projecting square\"}, \"dashCap\": "
+             "{\"value\": 3, "
+             "\"meaning\": \"match\"}}",
+             "\"params\": {\"value\": {\"value\": 2, \"meaning\": \"axis\"}}",
          })
         EXPECT_TRUE(contains(run.out, expected)) << expected << "\n" << run.out;
 }
