@@ -321,6 +321,37 @@ int32_t backHatch(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& 
                        PieceSink{addPieceToTarget, &target}, out->budget);
 }
 
+int32_t dashBackingPen(CgmVectorOutput* out, const CgmLook& look, bool boundary, int32_t* pen)
+{
+    *pen = -1;
+    if (!look.backing.opaque || out->figureOpen)
+        return FLT_SUCCESS;
+    const bool edge = boundary && look.fill != AreaFill::Hollow && look.edge.given;
+    const uint32_t style = edge ? look.edge.style : look.pen.pen.style;
+    const int32_t dashes = edge ? look.edge.stroke.dashCount : look.stroke.dashCount;
+    const bool dashed = dashes > 0 || (style >= PEN_DASH && style <= PEN_DASH_DOT_DOT);
+    if (!dashed)
+        return FLT_SUCCESS;
+    *pen = ensureBackingPen(&out->objects, look.backing.colour, edge ? look.edge.width : look.pen.pen.width);
+    return *pen >= 0 ? FLT_SUCCESS : FLT_ERR_NOMEM;
+}
+
+namespace {
+
+// TRANSPARENCY off: under a dashed boundary (or its flagged edges), the
+// same drawn solid in the auxiliary colour, which shows in the gaps.
+}  // namespace
+
+int32_t backDashedBoundary(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours,
+                           const CgmEdgeFlags* flags)
+{
+    int32_t pen = -1;
+    const int32_t result = dashBackingPen(out, look, true, &pen);
+    if (result != FLT_SUCCESS || pen < 0)
+        return result;
+    return flags != nullptr ? drawFlaggedEdges(out, contours, *flags, pen) : drawContours(out, contours, pen);
+}
+
 // A closed area outside a figure: filled as the interior style says, its
 // boundary (or, with `flags`, the flagged edges) with the boundary pen.
 int32_t drawClosedArea(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours,
@@ -338,7 +369,11 @@ int32_t drawClosedArea(CgmVectorOutput* out, const CgmLook& look, const PointBuf
     if (result != FLT_SUCCESS || pen < 0)
         return result;
     const bool stroked = boundaryStrokedHere(out, look);
-    if (flags != nullptr && look.fill != AreaFill::Hollow)
+    const bool flagged = flags != nullptr && look.fill != AreaFill::Hollow;
+    const int32_t backed = backDashedBoundary(out, look, contours, flagged ? flags : nullptr);
+    if (backed != FLT_SUCCESS)
+        return backed;
+    if (flagged)
         return stroked ? addStrokedEdges(out, look, contours, *flags, pen)
                        : drawFlaggedEdges(out, contours, *flags, pen);
     if (stroked)
@@ -390,6 +425,23 @@ int32_t addFlattenedEllipse(CgmVectorOutput* out, const CgmLook& look, const Ell
         return FLT_SUCCESS;
     return addPolylineClipped(out, outline->points, whole ? outline->count - 1 : outline->count, whole,
                               ellipse.pen);
+}
+
+int32_t backDashedEllipse(CgmVectorOutput* out, const CgmLook& look, const EllipseObject& ellipse,
+                          const ConicFrame& frame)
+{
+    const bool whole = ellipse.fullFigure != 0;
+    int32_t pen = -1;
+    int32_t result =
+        ellipse.pen == out->objects.nullPenIndex ? FLT_SUCCESS : dashBackingPen(out, look, whole, &pen);
+    if (result != FLT_SUCCESS || pen < 0)
+        return result;
+    bool drawn = false;
+    result = flattenEllipseItem(out, ellipse, frame, &drawn);
+    if (result != FLT_SUCCESS || !drawn)
+        return result;
+    const PointBuffer& outline = out->outline;
+    return addPolylineClipped(out, outline.points, whole ? outline.count - 1 : outline.count, whole, pen);
 }
 
 int32_t addStrokedEllipse(CgmVectorOutput* out, const CgmLook& look, const EllipseObject& ellipse,

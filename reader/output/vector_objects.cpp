@@ -60,6 +60,7 @@ void resetKernelObjects(CgmKernelObjects* objects, VectorHandle* vector)
     resetFont(&objects->font);
     objects->fontIndex = NO_ITEM;
     objects->backingBrush = NO_ITEM;
+    objects->backingPenIndex = NO_ITEM;
 }
 
 bool penOutdated(const CgmKernelObjects* objects, const CgmLook& look)
@@ -121,6 +122,16 @@ int32_t ensureBackingBrush(CgmKernelObjects* objects, PackedRgb colour)
     objects->backingBrush = vkAddBrush(objects->vector, &brush);
     objects->backingColour = colour;
     return objects->backingBrush;
+}
+
+int32_t ensureBackingPen(CgmKernelObjects* objects, PackedRgb colour, int32_t width)
+{
+    const PenDescriptor pen = {sizeof(PenDescriptor), 1, {PEN_SOLID, width, 1, colour}};
+    if (objects->backingPenIndex < 0 || !samePen(pen, objects->backingPen)) {
+        objects->backingPenIndex = vkAddPen(objects->vector, &pen);
+        objects->backingPen = pen;
+    }
+    return objects->backingPenIndex;
 }
 
 int32_t ensureMarkerItems(CgmKernelObjects* objects, PackedRgb colour)

@@ -223,6 +223,15 @@ int32_t addLines(void* target, const CgmLook& look, const CgmPointRun& run, CgmR
     const int32_t result = ensurePen(&out->objects, look);
     if (result != FLT_SUCCESS)
         return result;
+    int32_t backing = -1;
+    const int32_t backed = dashBackingPen(out, look, false, &backing);
+    if (backed != FLT_SUCCESS)
+        return backed;
+    if (backing >= 0) {
+        const int32_t backed = addRunLines(out, run, join, backing);
+        if (backed != FLT_SUCCESS)
+            return backed;
+    }
     if (strokeDrawnHere(out, look))
         return addStrokedLines(out, look, run, join);
     return addRunLines(out, run, join, out->objects.penIndex);
@@ -274,8 +283,11 @@ int32_t addRectangle(void* target, const CgmLook& look, GeoPoint first, GeoPoint
     if (look.fill == AreaFill::Graded)
         return drawGradedRectangle(out, look, polygon);
     if (look.backing.opaque) {
-        const int32_t backed = rectangleOutline(out, polygon);
-        const int32_t behind = backed == FLT_SUCCESS ? backHatch(out, look, out->outline) : backed;
+        int32_t behind = rectangleOutline(out, polygon);
+        if (behind == FLT_SUCCESS)
+            behind = backHatch(out, look, out->outline);
+        if (behind == FLT_SUCCESS && polygon.pen != out->objects.nullPenIndex)
+            behind = backDashedBoundary(out, look, out->outline, nullptr);
         if (behind != FLT_SUCCESS)
             return behind;
     }
@@ -304,8 +316,10 @@ int32_t addConic(void* target, const CgmLook& look, const CgmConic& conic)
             return result;
     }
     ellipse.brush = out->objects.brushIndex;
-    if (conic.whole && look.backing.opaque && !out->figureOpen) {
-        const int32_t behind = backEllipse(out, look, conic.frame);
+    if (look.backing.opaque && !out->figureOpen) {
+        int32_t behind = conic.whole ? backEllipse(out, look, conic.frame) : FLT_SUCCESS;
+        if (behind == FLT_SUCCESS)
+            behind = backDashedEllipse(out, look, ellipse, conic.frame);
         if (behind != FLT_SUCCESS)
             return behind;
     }

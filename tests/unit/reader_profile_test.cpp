@@ -2,6 +2,7 @@
 // PROPERTIES choose a listed font's family, posture and weight; TRANSPARENCY
 // off backs hatched interiors with AUXILIARY COLOUR; INTERIOR STYLE
 // SPECIFICATION MODE is kept for the sizes it governs.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,70 @@ TEST_F(ProfileTest, TransparencyOffBacksAHatchedEllipseAndLeavesSolidFillsAlone)
     solid.push_back({CGM_RECTANGLE, points({{0, 0}, {100, 50}})});
     ASSERT_EQ(parse(solid), FLT_SUCCESS);
     ASSERT_EQ(kernelDouble().polygons.size(), 1u);
+}
+
+// With TRANSPARENCY off a dashed line, by the pen's style or a private type,
+// and a dashed boundary lie on the same drawn solid in the auxiliary colour;
+// a solid line has nothing beneath.
+TEST_F(ProfileTest, TransparencyOffBacksTheGapsOfDashedLinesAndBoundaries)
+{
+    const PackedRgb BLUE = packRgb(0, 0, 255);
+    const Element opaque = {CGM_TRANSPARENCY, words({0})}, auxiliary = {CGM_AUXILIARY_COLOUR, rgb(0, 0, 255)};
+    const Element line = {CGM_POLYLINE, points({{0, 0}, {100, 0}})};
+    const struct {
+        const char* name;
+        std::vector<Element> elements;
+        size_t backed;  // lines of the auxiliary colour's solid pen, at least
+    } cases[] = {
+        {"the pen's dashes", {auxiliary, opaque, {CGM_LINE_TYPE, words({2})}, line}, 1},
+        {"a private type",
+         {auxiliary,
+          opaque,
+          {CGM_LINE_WIDTH_SPECIFICATION_MODE, words({0})},
+          {CGM_LINE_AND_EDGE_TYPE_DEFINITION, words({-1, 30, 2, 1})},
+          {CGM_LINE_TYPE, words({-1})},
+          line},
+         1},
+        {"a dashed edge of a filled polygon",
+         {auxiliary,
+          opaque,
+          {CGM_INTERIOR_STYLE, words({1})},
+          {CGM_EDGE_VISIBILITY, words({1})},
+          {CGM_EDGE_TYPE, words({3})},
+          {CGM_POLYGON, points({{0, 0}, {100, 0}, {50, 80}})}},
+         3},
+        {"a hollow rectangle's dashed outline",
+         {auxiliary, opaque, {CGM_LINE_TYPE, words({2})}, {CGM_RECTANGLE, points({{0, 0}, {100, 50}})}},
+         4},
+        {"a dashed circle, flattened beneath its item",
+         {auxiliary, opaque, {CGM_LINE_TYPE, words({2})}, {CGM_CIRCLE, words({50, 50, 40})}},
+         8},
+        {"a solid line", {auxiliary, opaque, line}, 0},
+        {"transparency on", {auxiliary, {CGM_LINE_TYPE, words({2})}, line}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(parse(c.elements), FLT_SUCCESS);
+        const auto backing = [&](const LineObject& line) {
+            const LogPen& pen = kernelDouble().pens.at(static_cast<size_t>(line.pen)).pen;
+            return pen.colour == BLUE && pen.style == PEN_SOLID;
+        };
+        const std::vector<LineObject>& lines = kernelDouble().lines;
+        const size_t backed = static_cast<size_t>(std::count_if(lines.begin(), lines.end(), backing));
+        if (c.backed == 0)
+            EXPECT_EQ(backed, 0u);
+        else
+            EXPECT_GE(backed, c.backed);
+        if (backed > 0) {
+            EXPECT_TRUE(backing(lines.front())) << "beneath what it backs";
+            const std::vector<std::string>& sequence = kernelDouble().sequence;
+            const auto last = std::find_if(sequence.rbegin(), sequence.rend(), [](const std::string& added) {
+                return added == "line" || added == "polygon" || added == "ellipse";
+            });
+            EXPECT_TRUE(*last != "line" || !backing(lines.back())) << "the dashed line or item itself last";
+        }
+        nextCase();
+    }
 }
 
 // The mode is kept, absolute until given; a mode past metric is refused.
