@@ -228,9 +228,9 @@ int32_t addLines(void* target, const CgmLook& look, const CgmPointRun& run, CgmR
     if (backed != FLT_SUCCESS)
         return backed;
     if (backing >= 0) {
-        const int32_t backed = addRunLines(out, run, join, backing);
-        if (backed != FLT_SUCCESS)
-            return backed;
+        const int32_t drawn = addRunLines(out, run, join, backing);
+        if (drawn != FLT_SUCCESS)
+            return drawn;
     }
     if (strokeDrawnHere(out, look))
         return addStrokedLines(out, look, run, join);
