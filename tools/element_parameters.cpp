@@ -174,7 +174,6 @@ constexpr Layout LAYOUTS[] = {
     {CGM_PATTERN_TABLE,
      {index("index"), integer("nx"), integer("ny"), integer("localColourPrecision", &LOCAL_PRECISIONS)},
      "cellBytes"},
-    {CGM_PATTERN_SIZE, {point("heightVector"), point("widthVector")}},
     {CGM_INTERIOR_STYLE_SPECIFICATION_MODE, {enumeration("", SIZE_MODES)}},
     {CGM_TRANSPARENCY, {enumeration("", OFF_ON)}},
     {CGM_LINE_CAP, {index("cap", &CAPS), index("dashCap", &DASH_CAPS)}},
@@ -561,6 +560,23 @@ void decodeLineTypeDefinition(std::vector<Field>& fields, const RawElement& elem
     fields.push_back({"dashElements", std::move(dashes)});
 }
 
+// PATTERN SIZE: its vectors VDC in absolute INTERIOR STYLE SPECIFICATION MODE, reals otherwise.
+void decodePatternSize(std::vector<Field>& fields, const RawElement& element, const CgmReader& reader)
+{
+    if (reader.sizes.interiorStyleMode == CGM_WIDTH_ABSOLUTE) {
+        decodeLayout(fields, {{}, {point("heightVector"), point("widthVector")}}, element);
+        return;
+    }
+    CgmCursor cursor = cursorOver(element);
+    std::vector<Field> read;
+    for (const char* key : {"heightVector", "widthVector"}) {
+        const double x = cgmReadReal(&cursor), y = cgmReadReal(&cursor);
+        read.push_back({key, PointValue{static_cast<float>(x), static_cast<float>(y)}});
+    }
+    if (!cursor.overrun && cgmCursorRemaining(cursor) == 0)
+        fields = std::move(read);
+}
+
 // TRANSPARENT CELL COLOUR: the indicator and the colour in the current COLOUR SELECTION MODE.
 void decodeTransparentCellColour(std::vector<Field>& fields, const RawElement& element,
                                  const CgmReader& reader)
@@ -769,6 +785,9 @@ std::vector<Field> decodeParameters(const RawElement& element, const CgmReader& 
             break;
         case cgmElementKey(CGM_FONT_PROPERTIES):
             decodeFontProperties(fields, element);
+            break;
+        case cgmElementKey(CGM_PATTERN_SIZE):
+            decodePatternSize(fields, element, reader);
             break;
         default:
             if (const Layout* layout = layoutOf(code))

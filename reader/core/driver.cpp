@@ -181,6 +181,7 @@ constexpr DispatchRow DISPATCH[] = {
     // Font properties, interior style specification mode, transparency.
     {CGM_FONT_PROPERTIES, readFontProperties},
     {CGM_INTERIOR_STYLE_SPECIFICATION_MODE, readInteriorStyleSpecificationMode},
+    {CGM_PATTERN_SIZE, readPatternSize},
     {CGM_AUXILIARY_COLOUR, readAuxiliaryColour},
     {CGM_TRANSPARENCY, readTransparency},
 };

@@ -158,7 +158,8 @@
     X(FontPropertiesLayout, 1, "not triples of a property indicator, a priority and a data record")        \
     X(FontPropertyValue, 1, "a font index, family, posture or weight whose record is not of its kind")     \
     X(FontPropertiesNoIndex, 1, "no font index of 1 or above among its properties: no font to apply")      \
-    X(UnknownTransparency, 1, "a transparency other than off (0) or on (1)")
+    X(UnknownTransparency, 1, "a transparency other than off (0) or on (1)")                               \
+    X(NotPatternSize, 1, "not two vectors in the interior style specification mode")
 
 enum class CgmFault : int32_t {
     None,

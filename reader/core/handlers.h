@@ -169,6 +169,8 @@ int32_t readInterpolatedInterior(CgmReader* reader);
 PackedRgb brushColourOf(const CgmReader* reader, PackedRgb fill);
 int32_t readPatternIndex(CgmReader* reader);
 int32_t readPatternTable(CgmReader* reader);
+// PATTERN SIZE: two vectors, VDC in absolute INTERIOR STYLE SPECIFICATION MODE, reals otherwise.
+int32_t readPatternSize(CgmReader* reader);
 
 // Protection regions (reader/core/protection.cpp).
 int32_t readBeginProtectionRegion(CgmReader* reader);

@@ -90,6 +90,9 @@ struct CgmFillState {
     bool gradientGiven;
     CgmColourSetting auxiliary;  // AUXILIARY COLOUR (colour index 0, the background, until given)
     bool opaque;                 // TRANSPARENCY off: the auxiliary colour shows behind hatches
+    double patternSize[4];  // PATTERN SIZE: height vector, width vector, in the interior style mode given
+    int32_t patternSizeMode;
+    bool patternSizeGiven;
 };
 
 // CLIP RECTANGLE and CLIP INDICATOR (reader/core/control.cpp): what is drawn

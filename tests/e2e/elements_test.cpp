@@ -266,8 +266,7 @@ TEST(ElementsTest, DecodesAttributesAndPrimitivesInTheDefaultPrecisions)
          "horizontal 2 (centre), vertical 3 (half), continuous horizontal 0.25, continuous vertical 1"},
         {CGM_PATTERN_INDEX, Params().word(3), "3"},
         {CGM_FILL_REFERENCE_POINT, Params().point(5, 6), "(5, 6)"},
-        {CGM_PATTERN_SIZE, Params().words({0, 10, 20, 0}),
-         "height vector (0, 10), width vector (20, 0)  [skipped]"},
+        {CGM_PATTERN_SIZE, Params().words({0, 10, 20, 0}), "height vector (0, 10), width vector (20, 0)"},
         {CGM_POLYMARKER, Params().point(1, 2).point(3, 4), "2 points: (1, 2) (3, 4)"},
         {CGM_POLYGON_SET,
          Params().point(0, 0).word(1).point(90, 0).word(0).point(90, 90).word(3).point(5, 5).word(7),
@@ -427,6 +426,7 @@ TEST(ElementsTest, ShowsLineTypeDefinitionsTransparencyAndFontPropertiesReadably
             .element(CGM_AUXILIARY_COLOUR, Params().rgb(4, 5, 6))
             .element(CGM_TRANSPARENCY, Params().word(0))
             .element(CGM_LINE_CAP, Params().words({4, 3}))
+            .element(CGM_PATTERN_SIZE, Params().words({0, 0, 1, 0x8000, 2, 0, 0, 0}))
             .element(CGM_GENERALIZED_TEXT_PATH_MODE, Params().word(2))
             .standardTail()
             .bytes();
@@ -448,6 +448,7 @@ TEST(ElementsTest, ShowsLineTypeDefinitionsTransparencyAndFontPropertiesReadably
              "{\"value\": 3, "
              "\"meaning\": \"match\"}}",
              "\"params\": {\"value\": {\"value\": 2, \"meaning\": \"axis\"}}",
+             "\"params\": {\"heightVector\": [0, 1.5], \"widthVector\": [2, 0]}",
          })
         EXPECT_TRUE(contains(run.out, expected)) << expected << "\n" << run.out;
 }

@@ -365,6 +365,8 @@ std::map<CgmFault, FaultCase> faultCases()
         {F::FontPropertiesNoIndex,
          {metafileOf({{CGM_FONT_PROPERTIES, words({6, 1}).byte(6).words({11, 1, 7})}})}},
         {F::UnknownTransparency, {metafileOf({{CGM_TRANSPARENCY, words({2})}})}},
+        // Four VDC of the default absolute mode are 8 bytes.
+        {F::NotPatternSize, {metafileOf({{CGM_PATTERN_SIZE, words({0, 1, 1})}})}},
     };
 }
 

@@ -1,8 +1,9 @@
 // Elements of version 3 and 4 metafiles that shape the picture: FONT
 // PROPERTIES choose a listed font's family, posture and weight; TRANSPARENCY
-// off backs hatched interiors with AUXILIARY COLOUR; INTERIOR STYLE
-// SPECIFICATION MODE is kept for the sizes it governs.
+// off backs hatched interiors and dashed lines with AUXILIARY COLOUR; INTERIOR
+// STYLE SPECIFICATION MODE says how PATTERN SIZE is encoded.
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -260,15 +261,40 @@ TEST_F(ProfileTest, TransparencyOffBacksTheGapsOfDashedLinesAndBoundaries)
     }
 }
 
-// The mode is kept, absolute until given; a mode past metric is refused.
-TEST_F(ProfileTest, InteriorStyleSpecificationModeIsKept)
+// The mode is kept, absolute until given, and says how PATTERN SIZE is
+// encoded: VDC when absolute, reals (here fixed point, 16.16) otherwise; a
+// mode past metric is refused.
+TEST_F(ProfileTest, InteriorStyleSpecificationModeGovernsPatternSize)
 {
+    const Element mode = {CGM_INTERIOR_STYLE_SPECIFICATION_MODE, words({1})};
+    const Element reals = {CGM_PATTERN_SIZE, words({0, 0, 1, 0x8000, 2, 0, 0, 0})};
+    const Element vdc = {CGM_PATTERN_SIZE, words({0, 10, 10, 0})};
+    const struct {
+        const char* name;
+        std::vector<Element> elements;
+        int32_t mode;
+        std::array<double, 4> size;
+    } cases[] = {
+        {"absolute: VDC", {vdc}, CGM_WIDTH_ABSOLUTE, {0, 10, 10, 0}},
+        {"scaled: reals", {mode, reals}, CGM_WIDTH_SCALED, {0, 1.5, 2, 0}},
+        {"VDC in scaled mode: refused", {vdc, mode, vdc}, CGM_WIDTH_ABSOLUTE, {0, 10, 10, 0}},
+        {"a mode past metric: refused",
+         {mode, {CGM_INTERIOR_STYLE_SPECIFICATION_MODE, words({4})}, reals},
+         CGM_WIDTH_SCALED,
+         {0, 1.5, 2, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(parse(c.elements), FLT_SUCCESS);
+        ASSERT_TRUE(reader.fill.patternSizeGiven);
+        EXPECT_EQ(reader.fill.patternSizeMode, c.mode);
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_DOUBLE_EQ(reader.fill.patternSize[i], c.size[static_cast<size_t>(i)]) << i;
+        nextCase();
+    }
     ASSERT_EQ(parse(std::vector<Element>{}), FLT_SUCCESS);
     EXPECT_EQ(reader.sizes.interiorStyleMode, CGM_WIDTH_ABSOLUTE);
-    ASSERT_EQ(parse({{CGM_INTERIOR_STYLE_SPECIFICATION_MODE, words({2})},
-                     {CGM_INTERIOR_STYLE_SPECIFICATION_MODE, words({4})}}),
-              FLT_SUCCESS);
-    EXPECT_EQ(reader.sizes.interiorStyleMode, CGM_WIDTH_FRACTIONAL);
+    EXPECT_FALSE(reader.fill.patternSizeGiven);
 }
 
 }  // namespace
