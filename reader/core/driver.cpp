@@ -178,6 +178,8 @@ constexpr DispatchRow DISPATCH[] = {
     {CGM_BEGIN_COMPOUND_TEXT_PATH, readBeginCompoundTextPath},
     {CGM_END_COMPOUND_TEXT_PATH, readEndCompoundTextPath},
     {CGM_RESTRICTED_TEXT_TYPE, readRestrictedTextType},
+    // Connecting edges of closed figures.
+    {CGM_CONNECTING_EDGE, readConnectingEdge},
     // Font properties, interior style specification mode, transparency.
     {CGM_FONT_PROPERTIES, readFontProperties},
     {CGM_INTERIOR_STYLE_SPECIFICATION_MODE, readInteriorStyleSpecificationMode},
