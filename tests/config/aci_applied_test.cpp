@@ -105,6 +105,31 @@ TEST_F(AciAppliedTest, ASubstituteKeepsTheWeightTheMetafileAsksFor)
     EXPECT_GE(kernelDouble().fonts[0].font.weight, 700);
 }
 
+TEST_F(AciAppliedTest, AFontPropertiesFamilyIsSubstitutedAsAListedName)
+{
+    // FONT PROPERTIES of font 1: index (an index record), family "Bogus" (a fixed string record).
+    constexpr int32_t FONT_INDEX = 1, FAMILY = 4, INDEX_TYPE = 11, STRING_FIXED_TYPE = 14;
+    const Params index = Params().word(INDEX_TYPE).word(1).word(1);
+    const Params family = Params().word(STRING_FIXED_TYPE).word(1).string("Bogus");
+    const Params properties = Params()
+                                  .words({FONT_INDEX, 1})
+                                  .string(std::string(index.bytes.begin(), index.bytes.end()))
+                                  .words({FAMILY, 1})
+                                  .string(std::string(family.bytes.begin(), family.bytes.end()));
+    const auto face = [&] {
+        EXPECT_EQ(parse({{CGM_FONT_LIST, Params().string("Helvetica")},
+                         {CGM_FONT_PROPERTIES, properties},
+                         {CGM_TEXT, Params().point(0, 0).word(1).string("x")}}),
+                  FLT_SUCCESS);
+        const std::string name = kernelDouble().fonts.empty() ? "" : kernelDouble().fonts[0].font.faceName;
+        nextCase();
+        return name;
+    };
+    EXPECT_EQ(face(), "Arial");
+    const InForce config("<fontMap><substitution cgmFont='Bogus' mapList='Courier'/></fontMap>");
+    EXPECT_EQ(face(), "Courier New");
+}
+
 // The leftmost corner of what a wide line's stroke fills.
 double leftmostFilled(const std::vector<PolygonObject>& polygons)
 {
