@@ -10,7 +10,8 @@
 #
 # Seeds: for aci (application configuration files) examples/*.aci in
 # build/fuzz/seeds-aci; for the others examples/*.cgm, tests/regressions/*.cgm,
-# fuzz/seeds/*.cgm (a JPEG tile and a PNG tile, written by make_image_tiles) and, where present,
+# fuzz/seeds/*.cgm (a JPEG tile and a PNG tile, written by make_image_tiles; NUBS
+# and NURBS curves, open and closed in a figure) and, where present,
 # ../shared/corpus (with its peers/), copied into build/fuzz/seeds, and two
 # examples compressed with gzip (one in two members). The
 # corpus each target grows stays in build/fuzz/corpus/<target> between runs.
@@ -31,7 +32,7 @@ while [ $# -gt 0 ]; do
     --smoke) seconds=25 ;;
     --seconds) seconds=${2:?--seconds needs a number}; shift ;;
     --m32) m32=1 ;;
-    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
     -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
     *) chosen+=("$1") ;;
   esac
