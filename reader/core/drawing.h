@@ -24,7 +24,8 @@ inline const CgmOutput& drawingOutput(const CgmReader* reader)
 {
     // A protection region's or text path's definition is collected, hidden or not.
     const bool collecting = reader->protection.defining || reader->textPath.defining;
-    return reader->structures.hidden && !collecting ? cgmDiscardingOutput() : reader->output;
+    const bool discarded = reader->structures.hidden && !collecting && !reader->drawsHidden;
+    return discarded ? cgmDiscardingOutput() : reader->output;
 }
 
 inline int32_t prepareFor(CgmReader* reader, CgmPrimitive primitive)

@@ -192,6 +192,10 @@ struct CgmReader {
     CgmFault fault;        // why the current element was ignored or refused; None when applied
     int32_t elementsRead;  // elements the reader has read so far
     bool ended;            // END METAFILE has been read
+    // Set by the caller after cgmReaderOpen: what hidden application
+    // structures hold is drawn to the output too (a consumer that keeps
+    // structures hides it itself); otherwise it goes nowhere.
+    bool drawsHidden;
 
     // Where what is drawn goes: the vector, unless a caller sets `output`
     // to another consumer after cgmReaderOpen.

@@ -1,0 +1,281 @@
+#include "svg/paint.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cgmsvg {
+
+namespace {
+
+constexpr double HATCH_SPACING = 8.0;  // pixels, as the raster drawing lays hatches
+constexpr double CAIRO_MITRE_LIMIT = 10.0;
+
+// The five pen styles' dashes in multiples of the line's width.
+struct DashPattern {
+    const double* lengths;
+    int32_t count;
+};
+
+DashPattern penDashes(uint32_t style)
+{
+    static constexpr double DASH[] = {18, 6};
+    static constexpr double DOT[] = {3, 3};
+    static constexpr double DASH_DOT[] = {9, 6, 3, 6};
+    static constexpr double DASH_DOT_DOT[] = {9, 3, 3, 3, 3, 3};
+    switch (style) {
+        case PEN_DASH:
+            return {DASH, 2};
+        case PEN_DOT:
+            return {DOT, 2};
+        case PEN_DASH_DOT:
+            return {DASH_DOT, 4};
+        case PEN_DASH_DOT_DOT:
+            return {DASH_DOT_DOT, 6};
+        default:
+            return {nullptr, 0};
+    }
+}
+
+const char* capName(CgmCap cap)
+{
+    switch (cap) {
+        case CgmCap::Butt:
+            return "butt";
+        case CgmCap::Square:
+            return "square";
+        default:
+            return "round";  // a triangle comes closest to a round cap
+    }
+}
+
+void putAttribute(std::string& t, const char* name, const char* value)
+{
+    t.push_back(' ');
+    t.append(name);
+    t.append("=\"");
+    t.append(value);
+    t.push_back('"');
+}
+
+}  // namespace
+
+Boundary boundaryOf(const CgmLook& look)
+{
+    if (look.fill == AreaFill::Hollow || !look.edge.given)
+        return {look.pen.pen, &look.stroke};
+    if (!look.edge.visible)
+        return {look.pen.pen, nullptr};
+    const LogPen edge = {look.edge.style, look.edge.width, 1, look.edge.colour};
+    return {edge, &look.edge.stroke};
+}
+
+void Paint::putStroke(const LogPen& pen, const CgmStroke& stroke, DefaultJoin join)
+{
+    std::string& t = document_.text();
+    if (pen.style == PEN_NULL) {
+        putNoStroke();
+        return;
+    }
+    const Frame& frame = document_.frame();
+    const double width = std::max(frame.pixel(), std::fabs(static_cast<double>(pen.width)));
+    t.append(" stroke=\"");
+    document_.out.putColour(pen.colour);
+    t.append("\" stroke-width=\"");
+    document_.length(width);
+    t.push_back('"');
+    const DashPattern dashes = penDashes(pen.style);
+    const bool dashed = dashes.count > 0 || stroke.dashCount > 0;
+    if (stroke.dashCount > 0) {
+        t.append(" stroke-dasharray=\"");
+        for (int32_t i = 0; i < stroke.dashCount && i < CGM_DASH_LENGTHS; ++i) {
+            if (i > 0)
+                t.push_back(' ');
+            document_.length(std::max(0.0, stroke.dashes[i]));
+        }
+        t.push_back('"');
+        if (stroke.dashOffset != 0) {
+            t.append(" stroke-dashoffset=\"");
+            document_.length(stroke.dashOffset);
+            t.push_back('"');
+        }
+    } else if (dashes.count > 0) {
+        t.append(" stroke-dasharray=\"");
+        for (int32_t i = 0; i < dashes.count; ++i) {
+            if (i > 0)
+                t.push_back(' ');
+            document_.length(dashes.lengths[i] * width);
+        }
+        t.push_back('"');
+    }
+    // Caps: the file's, butt for dashes whose own ends are butt; else round
+    // for solid lines (the document's default) and butt for dashes.
+    const char* cap = nullptr;
+    if (stroke.cap != CgmCap::Unspecified)
+        cap = dashed && stroke.dashCap == CgmDashCap::Butt ? "butt" : capName(stroke.cap);
+    else if (dashed)
+        cap = "butt";
+    if (cap != nullptr && std::string_view(cap) != "round")
+        putAttribute(t, "stroke-linecap", cap);
+    const char* joinName = join == DefaultJoin::Mitre ? "miter" : nullptr;
+    if (stroke.join == CgmJoin::Mitre)
+        joinName = "miter";
+    else if (stroke.join == CgmJoin::Bevel)
+        joinName = "bevel";
+    else if (stroke.join == CgmJoin::Round)
+        joinName = nullptr;
+    if (joinName != nullptr) {
+        putAttribute(t, "stroke-linejoin", joinName);
+        const double limit = stroke.mitreLimit >= 1 ? stroke.mitreLimit : CAIRO_MITRE_LIMIT;
+        t.append(" stroke-miterlimit=\"");
+        putDecimal(t, limit, 3);
+        t.push_back('"');
+    }
+}
+
+std::string Paint::fillOf(const LogBrush& brush)
+{
+    if (brush.style == BRUSH_SOLID) {
+        std::string fill = " fill=\"#000000\"";
+        static constexpr char HEX[] = "0123456789abcdef";
+        const uint8_t channels[3] = {redOf(brush.colour), greenOf(brush.colour), blueOf(brush.colour)};
+        for (int i = 0; i < 3; ++i) {
+            fill[8 + 2 * i] = HEX[channels[i] >> 4];
+            fill[9 + 2 * i] = HEX[channels[i] & 15];
+        }
+        return fill;
+    }
+    if (brush.style != BRUSH_HATCHED)
+        return {};
+    int32_t hatch = brush.hatch >= HATCH_HORIZONTAL && brush.hatch <= HATCH_DIAGONAL_CROSS ? brush.hatch
+                                                                                           : HATCH_HORIZONTAL;
+    // Hatches are laid on the picture as shown: a mirrored picture mirrors the diagonals.
+    if (document_.frame().mirrored() && (hatch == HATCH_RISING || hatch == HATCH_FALLING))
+        hatch = hatch == HATCH_RISING ? HATCH_FALLING : HATCH_RISING;
+    return " fill=\"url(#" + hatchPattern(hatch, brush.colour) + ")\"";
+}
+
+// One tile of the hatch, HATCH_SPACING pixels square, its lines one pixel
+// wide on pixel rows and columns, the tile anchored at the picture's top left.
+std::string Paint::hatchPattern(int32_t hatch, PackedRgb colour)
+{
+    const uint64_t key = (static_cast<uint64_t>(hatch) << 32) | colour;
+    if (const auto found = hatches_.find(key); found != hatches_.end())
+        return found->second;
+    const std::string id = document_.newId("h");
+    hatches_.emplace(key, id);
+    document_.beforeDefinition();
+    const Frame& frame = document_.frame();
+    const double px = frame.pixel(), s = HATCH_SPACING * px;
+    std::string& t = document_.text();
+    t.append("<pattern id=\"");
+    t.append(id);
+    t.append("\" patternUnits=\"userSpaceOnUse\" x=\"");
+    document_.length(frame.minU);
+    t.append("\" y=\"");
+    document_.length(frame.minV);
+    t.append("\" width=\"");
+    document_.length(s);
+    t.append("\" height=\"");
+    document_.length(s);
+    t.append("\"><path visibility=\"visible\" stroke=\"");
+    document_.out.putColour(colour);
+    t.append("\" stroke-width=\"");
+    document_.length(px);
+    t.append("\" stroke-linecap=\"butt\" d=\"");
+    // In the tile's own units, where it starts at 0.
+    auto line = [&](double x1, double y1, double x2, double y2) {
+        t.push_back('M');
+        document_.length(x1);
+        t.push_back(' ');
+        document_.length(y1);
+        t.push_back('L');
+        document_.length(x2);
+        t.push_back(' ');
+        document_.length(y2);
+    };
+    const bool horizontal = hatch == HATCH_HORIZONTAL || hatch == HATCH_CROSS;
+    const bool vertical = hatch == HATCH_VERTICAL || hatch == HATCH_CROSS;
+    const bool rising = hatch == HATCH_RISING || hatch == HATCH_DIAGONAL_CROSS;
+    const bool falling = hatch == HATCH_FALLING || hatch == HATCH_DIAGONAL_CROSS;
+    if (horizontal)
+        line(0, px / 2, s, px / 2);
+    if (vertical)
+        line(px / 2, 0, px / 2, s);
+    if (rising) {  // x + y = c on the page: up to the right
+        line(-s, s, s, -s);
+        line(-s, 2 * s, 2 * s, -s);
+        line(0, 2 * s, 2 * s, 0);
+    }
+    if (falling) {  // x - y = c: down to the right
+        line(-s, 0, s, 2 * s);
+        line(-s, -s, 2 * s, 2 * s);
+        line(0, -s, 2 * s, s);
+    }
+    t.append("\"/></pattern>\n");
+    return id;
+}
+
+std::string Paint::gradientFill(const Gradient& gradient)
+{
+    std::string& t = document_.text();
+    const int32_t count = std::clamp(gradient.count, 1, GRADIENT_MAX_COLOURS);
+    if (gradient.kind == GradientKind::Triangular || count < 2) {
+        // No SVG gradient blends three corners: the mean of the colours.
+        int32_t red = 0, green = 0, blue = 0;
+        for (int32_t i = 0; i < count; ++i)
+            red += redOf(gradient.colours[i]), green += greenOf(gradient.colours[i]),
+                blue += blueOf(gradient.colours[i]);
+        LogBrush brush{BRUSH_SOLID,
+                       packRgb(static_cast<uint8_t>(red / count), static_cast<uint8_t>(green / count),
+                               static_cast<uint8_t>(blue / count)),
+                       0};
+        return fillOf(brush);
+    }
+    // Offsets run 0 to 1: a last position past 1 stretches the gradient's reach instead.
+    const double reach = std::max(1.0, gradient.positions[count - 1]);
+    const std::string id = document_.newId("g");
+    document_.beforeDefinition();
+    const Frame& frame = document_.frame();
+    const GeoPoint* p = gradient.points;
+    if (gradient.kind == GradientKind::Parallel) {
+        const GeoPoint end = {p[0].x + (p[1].x - p[0].x) * reach, p[0].y + (p[1].y - p[0].y) * reach};
+        t.append("<linearGradient id=\"");
+        t.append(id);
+        t.append("\" gradientUnits=\"userSpaceOnUse\" x1=\"");
+        document_.length(frame.u(p[0].x));
+        t.append("\" y1=\"");
+        document_.length(frame.v(p[0].y));
+        t.append("\" x2=\"");
+        document_.length(frame.u(end.x));
+        t.append("\" y2=\"");
+        document_.length(frame.v(end.y));
+        t.append("\">");
+    } else {
+        // The unit circle carried onto the reference ellipse's conjugate half-diameters.
+        auto number = [&](double value) {
+            putDecimal(t, value, frame.format.decimals() + 3);
+            t.push_back(' ');
+        };
+        t.append("<radialGradient id=\"");
+        t.append(id);
+        t.append("\" gradientUnits=\"userSpaceOnUse\" cx=\"0\" cy=\"0\" r=\"1\" gradientTransform=\"matrix(");
+        number(frame.signX * (p[1].x - p[0].x) * reach);
+        number(-frame.signY * (p[1].y - p[0].y) * reach);
+        number(frame.signX * (p[2].x - p[0].x) * reach);
+        number(-frame.signY * (p[2].y - p[0].y) * reach);
+        number(frame.u(p[0].x));
+        putDecimal(t, frame.v(p[0].y), frame.format.decimals() + 3);
+        t.append(")\">");
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        t.append("<stop offset=\"");
+        putDecimal(t, std::clamp(gradient.positions[i] / reach, 0.0, 1.0), 4);
+        t.append("\" stop-color=\"");
+        document_.out.putColour(gradient.colours[i]);
+        t.append("\"/>");
+    }
+    t.append(gradient.kind == GradientKind::Parallel ? "</linearGradient>\n" : "</radialGradient>\n");
+    return " fill=\"url(#" + id + ")\"";
+}
+
+}  // namespace cgmsvg
