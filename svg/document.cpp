@@ -37,40 +37,83 @@ void PathData::pair(int64_t x, int64_t y)
 
 void PathData::moveTo(GeoPoint point)
 {
-    out_.push_back('M');
-    command_ = 'M';
-    x_ = frame_.format.quantum(frame_.u(point.x)), y_ = frame_.format.quantum(frame_.v(point.y));
-    pair(x_, y_);
-    command_ = 'L';  // pairs after a move are lines
+    moveToView(frame_.u(point.x), frame_.v(point.y));
 }
 
 void PathData::lineTo(GeoPoint point)
 {
-    const int64_t x = frame_.format.quantum(frame_.u(point.x)), y = frame_.format.quantum(frame_.v(point.y));
+    lineToView(frame_.u(point.x), frame_.v(point.y));
+}
+
+void PathData::moveToView(double u, double v)
+{
+    out_.push_back('M');
+    command_ = 'M';
+    x_ = frame_.format.quantum(u), y_ = frame_.format.quantum(v);
+    pair(x_, y_);
+    command_ = 'L';  // pairs after a move are lines
+}
+
+void PathData::lineToView(double u, double v)
+{
+    const int64_t x = frame_.format.quantum(u), y = frame_.format.quantum(v);
     if (command_ == 'L' || command_ == 'z') {
-        out_.push_back(command_ == 'L' ? 'l' : 'l');
+        out_.push_back('l');
         command_ = 'l';
     }
     pair(x - x_, y - y_);
     x_ = x, y_ = y;
 }
 
+void PathData::putGathered(bool closed)
+{
+    std::vector<GeoPoint>& points = view_;
+    if (points.size() < 2)
+        return;
+    // A run that comes back to its start is closed.
+    if (!closed && points.size() > 3 && points.front().x == points.back().x &&
+        points.front().y == points.back().y) {
+        points.pop_back();
+        closed = true;
+    }
+    if (snapped_) {
+        thread_local std::vector<GeoPoint> exact;
+        exact = points;
+        const size_t segments = closed ? exact.size() : exact.size() - 1;
+        for (size_t i = 0; i < segments; ++i) {
+            const size_t j = (i + 1) % exact.size();
+            if (exact[i].y == exact[j].y)
+                points[i].y = frame_.rowCentre(exact[i].y), points[j].y = frame_.rowCentre(exact[j].y);
+            if (exact[i].x == exact[j].x)
+                points[i].x = frame_.columnCentre(exact[i].x), points[j].x = frame_.columnCentre(exact[j].x);
+        }
+    }
+    moveToView(points[0].x, points[0].y);
+    for (size_t i = 1; i < points.size(); ++i)
+        lineToView(points[i].x, points[i].y);
+    if (closed)
+        close();
+}
+
 void PathData::run(const CgmPointRun& run, CgmRunJoin join)
 {
     if (join == CgmRunJoin::Pairs) {
         for (int32_t i = 0; i + 1 < run.count; i += 2) {
-            moveTo(decodedPoint(run, i));
-            lineTo(decodedPoint(run, i + 1));
+            view_.clear();
+            for (const int32_t k : {i, i + 1}) {
+                const GeoPoint p = decodedPoint(run, k);
+                view_.push_back({frame_.u(p.x), frame_.v(p.y)});
+            }
+            putGathered(false);
         }
         return;
     }
-    if (run.count < 1)
-        return;
-    moveTo(decodedPoint(run, 0));
-    for (int32_t i = 1; i < run.count; ++i)
-        lineTo(decodedPoint(run, i));
-    if (join == CgmRunJoin::Closed)
-        close();
+    view_.clear();
+    for (int32_t i = 0; i < run.count; ++i) {
+        const GeoPoint p = decodedPoint(run, i);
+        view_.push_back({frame_.u(p.x), frame_.v(p.y)});
+    }
+    putGathered(join == CgmRunJoin::Closed);
 }
 
 void PathData::contours(const PointBuffer& contours)
@@ -78,12 +121,10 @@ void PathData::contours(const PointBuffer& contours)
     int32_t start = 0;
     for (int32_t k = 0; k < contours.contours; ++k) {
         const int32_t end = contours.contourEnds[k];
-        if (end - start >= 2) {
-            moveTo(contours.points[start]);
-            for (int32_t i = start + 1; i < end; ++i)
-                lineTo(contours.points[i]);
-            close();
-        }
+        view_.clear();
+        for (int32_t i = start; i < end; ++i)
+            view_.push_back({frame_.u(contours.points[i].x), frame_.v(contours.points[i].y)});
+        putGathered(true);
         start = end;
     }
 }
@@ -112,7 +153,9 @@ void Document::setExtent(VectorPoint first, VectorPoint second)
     if (!(frame.spanV > 0) || !std::isfinite(frame.spanV))
         frame.spanV = 1;
     frame.longerSide = std::max(frame.spanU, frame.spanV);
-    frame.unitPixels = std::sqrt(size_.width / frame.spanU * (size_.height / frame.spanV));
+    frame.pixelsU = size_.width / frame.spanU;
+    frame.pixelsV = size_.height / frame.spanV;
+    frame.unitPixels = std::sqrt(frame.pixelsU * frame.pixelsV);
     frame.format = NumberFormat(decimalsFor(frame.unitPixels));
     if (!begun_)  // the header says how units map: a later extent draws in the first one's
         frame_ = frame;
@@ -293,7 +336,8 @@ void Document::openClipGroups()
         ++clipGroups_;
     };
     if (clip_.on) {
-        const std::string id = "k" + std::to_string(clipGeneration_);
+        std::string id(1, 'k');
+        id += std::to_string(clipGeneration_);
         if (!ids_.count(id)) {
             ids_.insert(id);
             const double left = frame_.u(frame_.signX > 0 ? clip_.box.left : clip_.box.right);

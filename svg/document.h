@@ -8,6 +8,7 @@
 // Integer VDC stays integer; one pixel is 1 / unitPixels of a unit.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -29,7 +30,8 @@ struct SvgSize {
 struct Frame {
     double signX = 1, signY = 1;
     double minU = 0, minV = 0, spanU = 32767, spanV = 32767;
-    double unitPixels = 1;  // pixels per VDC unit (the mean of the two axes')
+    double unitPixels = 1;            // pixels per VDC unit (the mean of the two axes')
+    double pixelsU = 1, pixelsV = 1;  // pixels per unit along each axis
     double longerSide = 32767;
     NumberFormat format;
 
@@ -38,12 +40,24 @@ struct Frame {
     // One pixel in VDC units.
     double pixel() const { return 1 / unitPixels; }
     bool mirrored() const { return signX * signY < 0; }
+    // The centre of the pixel column or row that holds a coordinate of the viewBox.
+    double columnCentre(double u) const { return minU + (std::floor((u - minU) * pixelsU) + 0.5) / pixelsU; }
+    double rowCentre(double v) const { return minV + (std::floor((v - minV) * pixelsV) + 0.5) / pixelsV; }
+    // Whether a line `width` VDC units wide is drawn an odd number of pixels
+    // wide, so that the raster drawing centres its straight segments on pixels.
+    bool snaps(double width) const { return std::lround(std::fmax(1.0, width * unitPixels)) % 2 == 1; }
 };
 
-// Path data in few characters: absolute moves, relative lines.
+// Path data in few characters: absolute moves, relative lines. Runs and
+// contours drawn with `snapped` have their horizontal and vertical segments
+// moved onto pixel centres, as the raster drawing moves those of a line an
+// odd number of pixels wide.
 class PathData {
 public:
-    PathData(std::string& out, const Frame& frame) : out_(out), frame_(frame) {}
+    PathData(std::string& out, const Frame& frame, bool snapped = false)
+        : out_(out), frame_(frame), snapped_(snapped)
+    {
+    }
     void moveTo(GeoPoint point);
     void lineTo(GeoPoint point);
     void close() { out_.push_back('z'), command_ = 'z'; }
@@ -54,8 +68,14 @@ public:
 
 private:
     void pair(int64_t x, int64_t y);
+    void moveToView(double u, double v);
+    void lineToView(double u, double v);
+    // The points gathered in `view_` (viewBox coordinates) as one subpath.
+    void putGathered(bool closed);
     std::string& out_;
     const Frame& frame_;
+    bool snapped_;
+    std::vector<GeoPoint> view_;
     int64_t x_ = 0, y_ = 0;
     char command_ = 0;
 };

@@ -80,6 +80,12 @@ bool strokes(const Boundary& boundary)
     return boundary.stroke != nullptr && boundary.pen.style != PEN_NULL;
 }
 
+// Whether what the boundary strokes is moved onto pixel centres (PathData).
+bool snapsTo(const Frame& frame, const Boundary& boundary)
+{
+    return strokes(boundary) && frame.snaps(std::fabs(static_cast<double>(boundary.pen.width)));
+}
+
 // A shape's fill and boundary; false where it shows nothing. Once true, the
 // document is ready for the shape's element.
 bool readyToDraw(SvgWriter& w, const CgmLook& look, std::string* fill, Boundary* boundary)
@@ -126,8 +132,8 @@ void putArea(SvgWriter& w, const CgmLook& look, const PointBuffer& contours, con
     w.document.beforeDrawing();
     if (!fill.empty() || !flagged) {
         openPath(w, fill, flagged ? nullptr : &boundary, DefaultJoin::Round);
-        PathData path(w.document.text(), w.document.frame());
-        path.contours(contours);
+        const Frame& frame = w.document.frame();
+        PathData(w.document.text(), frame, !flagged && snapsTo(frame, boundary)).contours(contours);
         closePath(w);
     }
     if (!flagged || !strokes(boundary))
@@ -248,7 +254,8 @@ int32_t addLines(void* target, const CgmLook& look, const CgmPointRun& run, CgmR
     w.document.beforeDrawing();
     const Boundary line{look.pen.pen, &look.stroke};
     openPath(w, {}, &line, DefaultJoin::Round);
-    PathData(w.document.text(), w.document.frame()).run(run, join);
+    const Frame& frame = w.document.frame();
+    PathData(w.document.text(), frame, snapsTo(frame, line)).run(run, join);
     closePath(w);
     return FLT_SUCCESS;
 }
@@ -277,7 +284,8 @@ int32_t addPolygon(void* target, const CgmLook& look, const CgmPointRun& run)
     if (!readyArea(w, look, &fill, &boundary))
         return FLT_SUCCESS;
     openPath(w, fill, &boundary, DefaultJoin::Round);
-    PathData(w.document.text(), w.document.frame()).run(run, CgmRunJoin::Closed);
+    const Frame& frame = w.document.frame();
+    PathData(w.document.text(), frame, snapsTo(frame, boundary)).run(run, CgmRunJoin::Closed);
     closePath(w);
     return FLT_SUCCESS;
 }
@@ -295,11 +303,19 @@ int32_t addRectangle(void* target, const CgmLook& look, GeoPoint first, GeoPoint
     if (!readyShape(w, look, &fill, &boundary))
         return FLT_SUCCESS;
     const Frame& frame = w.document.frame();
+    double left = std::fmin(frame.u(first.x), frame.u(second.x)),
+           right = std::fmax(frame.u(first.x), frame.u(second.x));
+    double top = std::fmin(frame.v(first.y), frame.v(second.y)),
+           bottom = std::fmax(frame.v(first.y), frame.v(second.y));
+    if (snapsTo(frame, boundary)) {
+        left = frame.columnCentre(left), right = frame.columnCentre(right);
+        top = frame.rowCentre(top), bottom = frame.rowCentre(bottom);
+    }
     w.document.text().append("<rect");
-    w.document.attribute("x", std::fmin(frame.u(first.x), frame.u(second.x)));
-    w.document.attribute("y", std::fmin(frame.v(first.y), frame.v(second.y)));
-    w.document.attribute("width", std::fabs(second.x - first.x));
-    w.document.attribute("height", std::fabs(second.y - first.y));
+    w.document.attribute("x", left);
+    w.document.attribute("y", top);
+    w.document.attribute("width", right - left);
+    w.document.attribute("height", bottom - top);
     endShape(w, fill, boundary, DefaultJoin::Mitre);
     return FLT_SUCCESS;
 }
