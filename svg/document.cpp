@@ -65,6 +65,15 @@ void PathData::lineToView(double u, double v)
     x_ = x, y_ = y;
 }
 
+void PathData::continueWith(GeoPoint point)
+{
+    if (continuing_)
+        lineTo(point);
+    else
+        moveTo(point);
+    continuing_ = true;
+}
+
 void PathData::putGathered(bool closed)
 {
     std::vector<GeoPoint>& points = view_;
@@ -155,6 +164,11 @@ void Document::setExtent(VectorPoint first, VectorPoint second)
     frame.longerSide = std::max(frame.spanU, frame.spanV);
     frame.pixelsU = size_.width / frame.spanU;
     frame.pixelsV = size_.height / frame.spanV;
+    if (!size_.stretched) {  // the viewBox as large as fits, centred, as a browser shows it
+        frame.pixelsU = frame.pixelsV = std::min(frame.pixelsU, frame.pixelsV);
+        frame.offsetU = (size_.width - frame.pixelsU * frame.spanU) / 2;
+        frame.offsetV = (size_.height - frame.pixelsV * frame.spanV) / 2;
+    }
     frame.unitPixels = std::sqrt(frame.pixelsU * frame.pixelsV);
     frame.format = NumberFormat(decimalsFor(frame.unitPixels));
     if (!begun_)  // the header says how units map: a later extent draws in the first one's

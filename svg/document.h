@@ -32,6 +32,7 @@ struct Frame {
     double minU = 0, minV = 0, spanU = 32767, spanV = 32767;
     double unitPixels = 1;            // pixels per VDC unit (the mean of the two axes')
     double pixelsU = 1, pixelsV = 1;  // pixels per unit along each axis
+    double offsetU = 0, offsetV = 0;  // pixels from the image's edge to the viewBox's (centred in it)
     double longerSide = 32767;
     NumberFormat format;
 
@@ -41,8 +42,14 @@ struct Frame {
     double pixel() const { return 1 / unitPixels; }
     bool mirrored() const { return signX * signY < 0; }
     // The centre of the pixel column or row that holds a coordinate of the viewBox.
-    double columnCentre(double u) const { return minU + (std::floor((u - minU) * pixelsU) + 0.5) / pixelsU; }
-    double rowCentre(double v) const { return minV + (std::floor((v - minV) * pixelsV) + 0.5) / pixelsV; }
+    double columnCentre(double u) const
+    {
+        return minU + (std::floor((u - minU) * pixelsU + offsetU) + 0.5 - offsetU) / pixelsU;
+    }
+    double rowCentre(double v) const
+    {
+        return minV + (std::floor((v - minV) * pixelsV + offsetV) + 0.5 - offsetV) / pixelsV;
+    }
     // Whether a line `width` VDC units wide is drawn an odd number of pixels
     // wide, so that the raster drawing centres its straight segments on pixels.
     bool snaps(double width) const { return std::lround(std::fmax(1.0, width * unitPixels)) % 2 == 1; }
@@ -65,6 +72,16 @@ public:
     void run(const CgmPointRun& run, CgmRunJoin join);
     // Each contour of `contours` as a closed subpath.
     void contours(const PointBuffer& contours);
+    // A figure's boundary: points that continue the subpath an open piece
+    // before them began, and its end (closed) where a closed piece or a new
+    // region follows.
+    void continueWith(GeoPoint point);
+    void endSubpath()
+    {
+        if (continuing_)
+            close();
+        continuing_ = false;
+    }
 
 private:
     void pair(int64_t x, int64_t y);
@@ -75,6 +92,7 @@ private:
     std::string& out_;
     const Frame& frame_;
     bool snapped_;
+    bool continuing_ = false;
     std::vector<GeoPoint> view_;
     int64_t x_ = 0, y_ = 0;
     char command_ = 0;

@@ -173,7 +173,8 @@ int32_t putCellImage(Document& document, const CgmCellImage& cells)
     document.out.putInteger(rows.height);
     // Pixel (i, j) of the image covers cells from P + i u + j v.
     t.append(
-        "\" preserveAspectRatio=\"none\" image-rendering=\"pixelated\" style=\"image-rendering:pixelated\" "
+        "\" preserveAspectRatio=\"none\" image-rendering=\"optimizeSpeed\" "
+        "style=\"image-rendering:pixelated\" "
         "transform=\"matrix(");
     const int32_t decimals = frame.format.decimals() + 3;
     auto number = [&](double value, char after) {

@@ -170,9 +170,9 @@ std::string Paint::hatchPattern(int32_t hatch, PackedRgb colour)
     t.append("<pattern id=\"");
     t.append(id);
     t.append("\" patternUnits=\"userSpaceOnUse\" x=\"");
-    document_.length(frame.minU);
+    document_.length(frame.minU - frame.offsetU / frame.pixelsU);
     t.append("\" y=\"");
-    document_.length(frame.minV);
+    document_.length(frame.minV - frame.offsetV / frame.pixelsV);
     t.append("\" width=\"");
     document_.length(s);
     t.append("\" height=\"");

@@ -28,7 +28,8 @@ struct SvgWriter {
     Paint paint;
     StructureGroups groups;
     bool figureOpen = false;
-    std::string figure;                                    // the open figure's boundary, as path data
+    std::string figure;  // the open figure's boundary, as path data
+    PathData figurePath{figure, document.frame()};
     std::unordered_map<std::string, std::string> markers;  // a marker's shape -> its symbol's id
 };
 
@@ -155,8 +156,10 @@ void putArea(SvgWriter& w, const CgmLook& look, const PointBuffer& contours, con
 }
 
 // The points of an ellipse or arc that no upright item holds: from `from`
-// through `sweep` radians of the frame's parameter.
-void appendFlattened(PathData& path, const ConicFrame& frame, double from, double sweep, bool closed)
+// through `sweep` radians of the frame's parameter; an open one `continued`
+// goes on from the figure's subpath.
+void appendFlattened(PathData& path, const ConicFrame& frame, double from, double sweep, bool closed,
+                     bool continued = false)
 {
     const int32_t steps = std::max(4, static_cast<int32_t>(FLATTENED_STEPS * std::fabs(sweep) / (2 * PI)));
     for (int32_t k = 0; k <= steps; ++k) {
@@ -165,7 +168,10 @@ void appendFlattened(PathData& path, const ConicFrame& frame, double from, doubl
         const double t = from + sweep * k / steps;
         const GeoPoint p = {frame.centre.x + frame.u.x * std::cos(t) + frame.v.x * std::sin(t),
                             frame.centre.y + frame.u.y * std::cos(t) + frame.v.y * std::sin(t)};
-        k == 0 ? path.moveTo(p) : path.lineTo(p);
+        if (continued)
+            path.continueWith(p);
+        else
+            k == 0 ? path.moveTo(p) : path.lineTo(p);
     }
     if (closed)
         path.close();
@@ -246,7 +252,10 @@ int32_t addLines(void* target, const CgmLook& look, const CgmPointRun& run, CgmR
 {
     SvgWriter& w = writerOf(target);
     if (w.figureOpen) {
-        PathData(w.figure, w.document.frame()).run(run, join);
+        for (int32_t i = 0; i < run.count; ++i)
+            w.figurePath.continueWith(decodedPoint(run, i));
+        if (join == CgmRunJoin::Closed && run.count > 1)
+            w.figurePath.continueWith(decodedPoint(run, 0));
         return FLT_SUCCESS;
     }
     if (look.pen.pen.style == PEN_NULL || run.count < 2)
@@ -263,9 +272,10 @@ int32_t addLines(void* target, const CgmLook& look, const CgmPointRun& run, CgmR
 int32_t addArea(void* target, const CgmLook& look, const PointBuffer& contours, const CgmEdgeFlags* flags)
 {
     SvgWriter& w = writerOf(target);
-    if (w.figureOpen)
-        PathData(w.figure, w.document.frame()).contours(contours);
-    else
+    if (w.figureOpen) {
+        w.figurePath.endSubpath();
+        w.figurePath.contours(contours);
+    } else
         putArea(w, look, contours, flags);
     return FLT_SUCCESS;
 }
@@ -274,7 +284,8 @@ int32_t addPolygon(void* target, const CgmLook& look, const CgmPointRun& run)
 {
     SvgWriter& w = writerOf(target);
     if (w.figureOpen) {
-        PathData(w.figure, w.document.frame()).run(run, CgmRunJoin::Closed);
+        w.figurePath.endSubpath();
+        w.figurePath.run(run, CgmRunJoin::Closed);
         return FLT_SUCCESS;
     }
     if (look.fill == AreaFill::Hollow)
@@ -295,7 +306,8 @@ int32_t addRectangle(void* target, const CgmLook& look, GeoPoint first, GeoPoint
     SvgWriter& w = writerOf(target);
     const GeoPoint corners[4] = {first, {second.x, first.y}, second, {first.x, second.y}};
     if (w.figureOpen) {
-        PathData(w.figure, w.document.frame()).run(decodedRun(corners, 4), CgmRunJoin::Closed);
+        w.figurePath.endSubpath();
+        w.figurePath.run(decodedRun(corners, 4), CgmRunJoin::Closed);
         return FLT_SUCCESS;
     }
     std::string fill;
@@ -330,8 +342,9 @@ int32_t addConic(void* target, const CgmLook& look, const CgmConic& conic)
     if (!conic.whole && !arcRange(conic, &from, &sweep) && !upright)
         return FLT_SUCCESS;
     if (w.figureOpen) {
-        PathData path(w.figure, frame);
-        appendFlattened(path, conic.frame, from, sweep, conic.whole);
+        if (conic.whole)
+            w.figurePath.endSubpath();
+        appendFlattened(w.figurePath, conic.frame, from, sweep, conic.whole, !conic.whole);
         return FLT_SUCCESS;
     }
     if (!conic.whole) {  // an arc: its line, in the line pen
@@ -450,13 +463,15 @@ int32_t beginFigure(void* target)
 {
     SvgWriter& w = writerOf(target);
     w.figureOpen = true;
+    w.figurePath.endSubpath();
     w.figure.clear();
     return FLT_SUCCESS;
 }
 
-int32_t newRegion(void*)
+int32_t newRegion(void* target)
 {
-    return FLT_SUCCESS;  // each region is a subpath of its own already
+    writerOf(target).figurePath.endSubpath();
+    return FLT_SUCCESS;
 }
 
 int32_t endFigure(void* target, const CgmLook& look)
@@ -465,6 +480,7 @@ int32_t endFigure(void* target, const CgmLook& look)
     if (!w.figureOpen)
         return FLT_SUCCESS;
     w.figureOpen = false;
+    w.figurePath.endSubpath();
     if (w.figure.empty())
         return FLT_SUCCESS;
     std::string fill;

@@ -84,7 +84,10 @@ void putText(Document& document, const CgmTextRun& text)
     t.append("<text class=\"f");
     t.push_back(static_cast<char>('0' + (static_cast<int>(text.font.family) & 3)));
     t.push_back('"');
-    const bool turned = degrees != 0 || stretch != 1;
+    // Where a unit is larger than a pixel, the font is sized in pixels and
+    // scaled down: renderers cope badly with fonts a fraction of a unit high.
+    const double scale = frame.unitPixels > 1 ? frame.unitPixels : 1;
+    const bool turned = degrees != 0 || stretch != 1 || scale != 1;
     if (turned) {
         t.append(" transform=\"translate(");
         document.point(text.position);
@@ -94,10 +97,12 @@ void putText(Document& document, const CgmTextRun& text)
             putDecimal(t, degrees, 3);
             t.push_back(')');
         }
-        if (stretch != 1) {
+        if (stretch != 1 || scale != 1) {
             t.append("scale(");
-            putDecimal(t, stretch, 4);
-            t.append(" 1)");
+            putDecimal(t, stretch / scale, 4 + frame.format.decimals());
+            t.push_back(' ');
+            putDecimal(t, 1 / scale, 4 + frame.format.decimals());
+            t.push_back(')');
         }
         t.push_back('"');
     } else {
@@ -108,7 +113,7 @@ void putText(Document& document, const CgmTextRun& text)
         t.push_back('"');
     }
     t.append(" font-size=\"");
-    putDecimal(t, size, frame.format.decimals() + 2);
+    putDecimal(t, size * scale, scale != 1 ? 2 : frame.format.decimals() + 2);
     t.push_back('"');
     if (text.font.bold)
         t.append(" font-weight=\"bold\"");
