@@ -3,7 +3,8 @@
 // data-apsid), with its type, name and layer as data attributes; a WebCGM
 // 'screentip' as its <title>, a 'linkuri' as an <a> around what it holds
 // (only links that cannot run anything), a 'region' as a transparent hotspot
-// over it, a 'viewcontext' as a <view>, and a hidden structure hidden.
+// over it, a 'viewcontext' as a <view>, and a hidden structure hidden. The
+// attributes' values are parsed by structure/webcgm_attributes.h.
 #pragma once
 
 #include <string>
@@ -29,8 +30,5 @@ private:
     Document& document_;
     std::vector<Open> open_;
 };
-
-// The values of an attribute kept as text: its record's values, split at tabs.
-std::vector<std::string> attributeValues(const char* value);
 
 }  // namespace cgmsvg

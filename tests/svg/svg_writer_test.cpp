@@ -187,14 +187,14 @@ TEST(SvgWriterTest, LinksTipsRegionsAndViewsOfWebCgm)
         .rectangle(0, 0, 10, 10)
         .end();
     const std::string svg = p.svg();
-    EXPECT_NE(svg.find("<title>Example</title><a href=\"http://example.com/x\" target=\"_blank\">"),
+    EXPECT_NE(svg.find("<title>Example</title><view id=\"a-view\" viewBox=\"0 -250 500 250\"/>"
+                       "<a href=\"http://example.com/x\" target=\"_blank\">"),
               std::string::npos)
         << svg;
     EXPECT_NE(svg.find("<path class=\"region\" fill=\"none\" stroke=\"none\" pointer-events=\"visibleFill\" "
                        "d=\"M10-20l100 0 0-100-100 0z\"/></a>"),
               std::string::npos)
         << svg;
-    EXPECT_NE(svg.find("<view id=\"a-view\" viewBox=\"0 -250 500 250\"/>"), std::string::npos) << svg;
     EXPECT_TRUE(wellFormed(svg));
 }
 
