@@ -17,7 +17,8 @@ extra=(g++-multilib zlib1g-dev:i386 libcairo2-dev:i386 libpng-dev:i386 libfontco
        clang libclang-rt-14-dev clang-format
        g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 libz-mingw-w64-dev
        wine wine32:i386
-       libreoffice-impress)  # an independent reader of every saved metafile
+       libreoffice-impress  # an independent reader of every saved metafile
+       libxml2-utils)  # xmllint: every SVG the writer makes is checked with it
 
 wanted=("${native[@]}")
 case "${1:-}" in
