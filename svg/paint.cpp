@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+
+#include "reader/output/vector_strokes.h"
 
 namespace cgmsvg {
 
@@ -107,28 +110,39 @@ void Paint::putStroke(const LogPen& pen, const CgmStroke& stroke, DefaultJoin jo
         }
         t.push_back('"');
     }
-    // Caps: the file's, butt for dashes whose own ends are butt; else round
-    // for solid lines (the document's default) and butt for dashes.
-    const char* cap = nullptr;
-    if (stroke.cap != CgmCap::Unspecified)
-        cap = dashed && stroke.dashCap == CgmDashCap::Butt ? "butt" : capName(stroke.cap);
-    else if (dashed)
+    // The reader outlines a line itself where its cap or join shows and it is
+    // wide enough (reader/output/vector_strokes.cpp): its ends are then the
+    // file's cap (butt where none is given), its corners the file's join
+    // (round where none is given). Any other line is the pen's: round ends
+    // when solid, butt dashes; round corners, mitred ones on polygons.
+    const bool capShows =
+        stroke.cap == CgmCap::Butt || stroke.cap == CgmCap::Square || stroke.cap == CgmCap::Triangle;
+    const bool joinShows = stroke.join == CgmJoin::Mitre || stroke.join == CgmJoin::Bevel;
+    const double penWidth = std::fabs(static_cast<double>(pen.width));
+    const bool outlined = join == DefaultJoin::Round && (capShows || joinShows) &&
+                          penWidth >= CGM_OUTLINED_WIDTH && penWidth * CGM_OUTLINED_SIDES >= frame.longerSide;
+    const char* cap = nullptr;  // the document's round
+    if (outlined) {
+        const bool dashEnds = dashed && stroke.dashCap != CgmDashCap::Match;
+        cap = dashEnds || stroke.cap == CgmCap::Unspecified ? "butt" : capName(stroke.cap);
+    } else if (dashes.count > 0) {
         cap = "butt";
+    }
     if (cap != nullptr && std::string_view(cap) != "round")
         putAttribute(t, "stroke-linecap", cap);
+    double limit = CAIRO_MITRE_LIMIT;
     const char* joinName = join == DefaultJoin::Mitre ? "miter" : nullptr;
-    if (stroke.join == CgmJoin::Mitre)
-        joinName = "miter";
-    else if (stroke.join == CgmJoin::Bevel)
+    if (outlined && stroke.join == CgmJoin::Mitre)
+        joinName = "miter", limit = std::max(1.0, stroke.mitreLimit);
+    else if (outlined && stroke.join == CgmJoin::Bevel)
         joinName = "bevel";
-    else if (stroke.join == CgmJoin::Round)
-        joinName = nullptr;
     if (joinName != nullptr) {
         putAttribute(t, "stroke-linejoin", joinName);
-        const double limit = stroke.mitreLimit >= 1 ? stroke.mitreLimit : CAIRO_MITRE_LIMIT;
-        t.append(" stroke-miterlimit=\"");
-        putDecimal(t, limit, 3);
-        t.push_back('"');
+        if (std::string_view(joinName) == "miter") {
+            t.append(" stroke-miterlimit=\"");
+            putDecimal(t, limit, 3);
+            t.push_back('"');
+        }
     }
 }
 
