@@ -57,6 +57,8 @@ void PathData::moveToView(double u, double v)
 void PathData::lineToView(double u, double v)
 {
     const int64_t x = frame_.format.quantum(u), y = frame_.format.quantum(v);
+    if (x == x_ && y == y_ && command_ == '#')
+        return;  // a point again: nothing to draw (a subpath's first line is kept, for its caps)
     if (command_ == 'L' || command_ == 'z') {
         out_.push_back('l');
         command_ = 'l';
@@ -193,7 +195,9 @@ void Document::begin()
     t.push_back(' ');
     length(frame_.spanV);
     t.append(size_.stretched ? "\" preserveAspectRatio=\"none" : "");
-    t.append("\" xml:space=\"preserve\" stroke-linecap=\"round\" stroke-linejoin=\"round\" fill=\"none\">\n");
+    t.append(
+        "\" xml:space=\"preserve\" stroke-linecap=\"round\" stroke-linejoin=\"round\" fill=\"none\" "
+        "fill-rule=\"evenodd\">\n");
     t.append(STYLE);
     t.append("\n<rect id=\"background\" x=\"");
     length(frame_.minU);

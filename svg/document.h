@@ -5,7 +5,9 @@
 // The viewBox is the VDC extent itself, mirrored where the extent runs the
 // other way so that its first corner shows at the lower left, as in the
 // raster drawing: u = sx x, v = -sy y with sx, sy the signs of the extent.
-// Integer VDC stays integer; one pixel is 1 / unitPixels of a unit.
+// Integer VDC stays integer; one pixel is 1 / unitPixels of a unit. The root
+// sets what most elements share (round caps and joins, no fill, the even-odd
+// rule), so that elements say only where they differ.
 #pragma once
 
 #include <cmath>

@@ -48,8 +48,6 @@ void openPath(SvgWriter& w, const std::string& fill, const Boundary* boundary, D
     t.append(fill);
     if (boundary != nullptr && boundary->stroke != nullptr)
         w.paint.putStroke(boundary->pen, *boundary->stroke, join);
-    if (fill.find("url(") != std::string::npos || fill.find('#') != std::string::npos)
-        t.append(" fill-rule=\"evenodd\"");
     t.append(" d=\"");
 }
 
