@@ -111,6 +111,8 @@ void StructureGroups::begin(const CgmStructure& structure)
     putDataAttribute(t, "content", attributes.content);
     if (structure.visible != parentVisible)
         t.append(structure.visible ? " visibility=\"visible\"" : " visibility=\"hidden\"");
+    if (attributes.interactivityGiven)  // WebCGM interactivity: whether the pointer reaches it
+        t.append(attributes.interactive ? " pointer-events=\"visiblePainted\"" : " pointer-events=\"none\"");
     t.append(">");
     document_.openGroup();
 

@@ -164,6 +164,7 @@ TEST(SvgWriterTest, AHiddenStructureIsKeptHidden)
     p.begin("off").attribute("visibility", recordOf(ENUM, 1, Params().word(0))).body();
     p.add(CGM_POLYLINE, Params().point(0, 0).point(500, 500));
     p.begin("on").attribute("visibility", recordOf(ENUM, 1, Params().word(1))).body().end();
+    p.begin("inert").attribute("interactivity", recordOf(ENUM, 1, Params().word(0))).body().end();
     p.end();
     const std::string svg = p.svg();
     EXPECT_NE(svg.find("<g id=\"off\" data-apsid=\"off\" data-type=\"grobject\" visibility=\"hidden\">"),
@@ -172,6 +173,10 @@ TEST(SvgWriterTest, AHiddenStructureIsKeptHidden)
     EXPECT_NE(svg.find("stroke=\"#00ff00\""), std::string::npos) << "what it holds is drawn, to be shown";
     EXPECT_NE(svg.find("<g id=\"on\" data-apsid=\"on\" data-type=\"grobject\" visibility=\"visible\">"),
               std::string::npos);
+    EXPECT_NE(
+        svg.find("<g id=\"inert\" data-apsid=\"inert\" data-type=\"grobject\" pointer-events=\"none\">"),
+        std::string::npos)
+        << "interactivity off: the pointer passes through";
 }
 
 TEST(SvgWriterTest, LinksTipsRegionsAndViewsOfWebCgm)
