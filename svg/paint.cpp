@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "reader/output/vector_strokes.h"
 
@@ -62,6 +63,36 @@ void putAttribute(std::string& t, const char* name, const char* value)
 
 }  // namespace
 
+PrivateDashes drawnDashes(const CgmStroke& stroke)
+{
+    const int32_t count = std::min(stroke.dashCount, CGM_DASH_LENGTHS) & ~1;
+    int32_t first = 0;
+    while (first < count && !(stroke.dashes[first] > 0))
+        first += 2;
+    PrivateDashes drawn;
+    if (first >= count)
+        return drawn;
+    double skipped = 0, total = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const double length = std::max(0.0, stroke.dashes[i]);
+        total += length;
+        if (i < first)
+            skipped += length;
+    }
+    for (int32_t k = 0; k < count; k += 2) {
+        const int32_t i = (first + k) % count;
+        const double dash = std::max(0.0, stroke.dashes[i]), gap = std::max(0.0, stroke.dashes[i + 1]);
+        if (dash > 0) {
+            drawn.lengths.push_back(dash);
+            drawn.lengths.push_back(gap);
+        } else {
+            drawn.lengths.back() += gap;
+        }
+    }
+    drawn.offset = total > 0 ? std::fmod(stroke.dashOffset - skipped + total, total) : 0;
+    return drawn;
+}
+
 Boundary boundaryOf(const CgmLook& look)
 {
     if (look.fill == AreaFill::Hollow || !look.edge.given)
@@ -75,7 +106,7 @@ Boundary boundaryOf(const CgmLook& look)
 void Paint::putStroke(const LogPen& pen, const CgmStroke& stroke, DefaultJoin join)
 {
     std::string& t = document_.text();
-    if (pen.style == PEN_NULL) {
+    if (pen.style == PEN_NULL || (stroke.dashCount > 0 && drawnDashes(stroke).lengths.empty())) {
         putNoStroke();
         return;
     }
@@ -89,16 +120,17 @@ void Paint::putStroke(const LogPen& pen, const CgmStroke& stroke, DefaultJoin jo
     const DashPattern dashes = penDashes(pen.style);
     const bool dashed = dashes.count > 0 || stroke.dashCount > 0;
     if (stroke.dashCount > 0) {
+        const PrivateDashes drawn = drawnDashes(stroke);
         t.append(" stroke-dasharray=\"");
-        for (int32_t i = 0; i < stroke.dashCount && i < CGM_DASH_LENGTHS; ++i) {
+        for (size_t i = 0; i < drawn.lengths.size(); ++i) {
             if (i > 0)
                 t.push_back(' ');
-            document_.length(std::max(0.0, stroke.dashes[i]));
+            document_.length(drawn.lengths[i]);
         }
         t.push_back('"');
-        if (stroke.dashOffset != 0) {
+        if (drawn.offset != 0) {
             t.append(" stroke-dashoffset=\"");
-            document_.length(stroke.dashOffset);
+            document_.length(drawn.offset);
             t.push_back('"');
         }
     } else if (dashes.count > 0) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "reader/output/output.h"
 #include "svg/document.h"
@@ -29,6 +30,16 @@ struct Boundary {
 // line pen for hollow interiors and where the file gives no edge attribute,
 // else the edge pen while edges are visible.
 Boundary boundaryOf(const CgmLook& look);
+
+// A private line type's dashes as the reader draws them: a dash of no length
+// draws nothing, so the gaps either side of it are one; the pattern starts
+// with a dash that has a length (the offset moves with it). No lengths where
+// no dash has one.
+struct PrivateDashes {
+    std::vector<double> lengths;
+    double offset = 0;
+};
+PrivateDashes drawnDashes(const CgmStroke& stroke);
 
 class Paint {
 public:

@@ -3,8 +3,10 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "svg/escaping.h"
+#include "svg/paint.h"
 #include "svg/svg_stream.h"
 
 namespace cgmsvg {
@@ -128,6 +130,38 @@ TEST(SvgNumbersTest, DecimalsKeepAPixelToAFewHundredths)
     EXPECT_EQ(decimalsFor(800.0), 5);  // a real extent of 0 to 1
     EXPECT_EQ(decimalsFor(0), 0);
     EXPECT_EQ(decimalsFor(1e30), 9);
+}
+
+}  // namespace
+}  // namespace cgmsvg
+
+namespace cgmsvg {
+namespace {
+
+TEST(SvgPaintTest, DashesOfNoLengthAreNotDrawn)
+{
+    const struct {
+        std::vector<double> pattern;
+        double offset;
+        std::vector<double> lengths;
+        double drawnOffset;
+    } cases[] = {
+        {{18, 6, 12, 6, 0, 6}, 0, {18, 6, 12, 12}, 0},  // the gaps about a dot of no length are one
+        {{0, 4, 10, 6}, 0, {10, 10}, 16},               // the pattern starts at its first dash, 4 before it
+        {{0, 4, 10, 6}, 5, {10, 10}, 1},
+        {{0, 5, 0, 5}, 0, {}, 0},  // nothing drawn at all
+        {{24, 8, 8, 0}, 3, {24, 8, 8, 0}, 3},
+    };
+    for (const auto& c : cases) {
+        CgmStroke stroke{};
+        for (size_t i = 0; i < c.pattern.size(); ++i)
+            stroke.dashes[i] = c.pattern[i];
+        stroke.dashCount = static_cast<int32_t>(c.pattern.size());
+        stroke.dashOffset = c.offset;
+        const PrivateDashes drawn = drawnDashes(stroke);
+        EXPECT_EQ(drawn.lengths, c.lengths) << c.pattern.size() << " lengths from " << c.pattern[0];
+        EXPECT_DOUBLE_EQ(drawn.offset, c.drawnOffset);
+    }
 }
 
 }  // namespace
