@@ -338,6 +338,7 @@ void cgmReaderReset(CgmReader* reader)
     reader->fault = CgmFault::None;
     reader->elementsRead = 0;
     reader->ended = false;
+    reader->drawsHidden = false;
 }
 
 int32_t cgmReaderOpen(CgmReader* reader, int32_t file)
