@@ -228,18 +228,13 @@ std::string Document::newId(const char* prefix)
     std::string id = prefix + std::to_string(++nextId_);
     while (ids_.count(id) != 0)
         id = prefix + std::to_string(++nextId_);
+    ids_.insert(id);
     return id;
 }
 
 std::string Document::uniqueId(const std::string& wanted)
 {
-    // Ids the writer makes itself are a letter and digits: a wanted id of that
-    // form is told apart by a suffix.
     std::string id = wanted;
-    const bool ownForm = id.size() > 1 && std::islower(static_cast<unsigned char>(id[0])) != 0 &&
-                         std::all_of(id.begin() + 1, id.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (ownForm)
-        id += "_";
     for (int64_t n = 2; ids_.count(id) != 0; ++n)
         id = wanted + "-" + std::to_string(n);
     ids_.insert(id);
@@ -264,7 +259,7 @@ void Document::setClip(const CgmClip& clip)
     if (same)
         return;
     clip_ = clip;
-    clipGeneration_ = clip_.on ? ++regionGeneration_ : 0;
+    clipId_.clear();  // a new rectangle gets a clipPath of its own
     closeClipGroups();
 }
 
@@ -320,11 +315,11 @@ void Document::defineRegion(int32_t index, const PointBuffer& contours)
     Region* region = regionSlot(index);
     if (region == nullptr)
         return;
-    region->generation = ++regionGeneration_;
+    region->inside = newId("rc");
+    region->outside = newId("rs");
     region->empty = contours.contours == 0;
-    const std::string number = std::to_string(region->generation);
-    putClipPath("rc" + number, &contours, false);
-    putClipPath("rs" + number, &contours, true);
+    putClipPath(region->inside, &contours, false);
+    putClipPath(region->outside, &contours, true);
 }
 
 void Document::useRegion(int32_t index, CgmRegionUse use)
@@ -346,18 +341,16 @@ void Document::openClipGroups()
 {
     clipCurrent_ = true;
     std::string& t = text();
-    auto open = [&](const char* prefix, int32_t generation) {
+    auto open = [&](const std::string& id) {
         t.append("<g clip-path=\"url(#");
-        t.append(prefix);
-        t.append(std::to_string(generation));
+        t.append(id);
         t.append(")\">");
         ++clipGroups_;
     };
     if (clip_.on) {
-        std::string id(1, 'k');
-        id += std::to_string(clipGeneration_);
-        if (!ids_.count(id)) {
-            ids_.insert(id);
+        if (clipId_.empty()) {
+            clipId_ = newId("k");
+            const std::string& id = clipId_;
             const double left = frame_.u(frame_.signX > 0 ? clip_.box.left : clip_.box.right);
             const double top = frame_.v(frame_.signY > 0 ? clip_.box.top : clip_.box.bottom);
             t.append("<clipPath id=\"");
@@ -372,14 +365,14 @@ void Document::openClipGroups()
             length(std::max(0.0, clip_.box.top - clip_.box.bottom));
             t.append("\"/></clipPath>\n");
         }
-        open("k", clipGeneration_);
+        open(clipId_);
     }
     for (const Region& region : regions_) {
-        if (region.generation == 0 || region.use == CgmRegionUse::Off)
+        if (region.inside.empty() || region.use == CgmRegionUse::Off)
             continue;
         if (region.use == CgmRegionUse::Shield && region.empty)
             continue;  // shields nothing
-        open(region.use == CgmRegionUse::Clip ? "rc" : "rs", region.generation);
+        open(region.use == CgmRegionUse::Clip ? region.inside : region.outside);
     }
 }
 

@@ -116,9 +116,9 @@ public:
     // Closes every group and the document, and flushes; false if a write failed.
     bool finish();
 
-    // A new id: the prefix and a number.
+    // A new id: the prefix and a number, one no other element has.
     std::string newId(const char* prefix);
-    // `wanted` made unique among the ids of the document.
+    // `wanted` made unique among the ids of the document (those newId made too).
     std::string uniqueId(const std::string& wanted);
 
     // A coordinate pair "u v" (or "u,v" with `comma`) and a length in VDC units.
@@ -174,8 +174,8 @@ public:
 
 private:
     struct Region {
-        int32_t index = -1;      // the file's region index; -1: a free slot
-        int32_t generation = 0;  // 0: not defined
+        int32_t index = -1;           // the file's region index; -1: a free slot
+        std::string inside, outside;  // its clipPaths' ids; empty: not defined
         bool empty = true;
         CgmRegionUse use = CgmRegionUse::Off;
     };
@@ -189,11 +189,10 @@ private:
     int64_t nextId_ = 0;
     std::unordered_set<std::string> ids_;
     CgmClip clip_{};
-    int32_t clipGeneration_ = 0;  // of the rectangle's clipPath, 0: none written yet
-    bool clipCurrent_ = true;     // the open clip groups are those of the clip now
+    std::string clipId_;       // of the rectangle's clipPath; empty: not written yet
+    bool clipCurrent_ = true;  // the open clip groups are those of the clip now
     int32_t clipGroups_ = 0;
     Region regions_[CGM_MAX_PROTECTION_REGIONS];
-    int32_t regionGeneration_ = 0;
     int32_t groups_ = 0;  // structure groups open
 };
 

@@ -139,12 +139,41 @@ TEST(SvgWriterTest, TextIsUnicodeInItsFamily)
     EXPECT_TRUE(wellFormed(svg));
 }
 
+TEST(SvgWriterTest, TheClipRectangleAndProtectionRegionsClipWhatFollows)
+{
+    constexpr int32_t CLIP = 2, SHIELD = 3;
+    Picture p;
+    p.add(CGM_CLIP_RECTANGLE, Params().point(100, 100).point(900, 900))
+        .add(CGM_CLIP_INDICATOR, Params().word(1));
+    p.add(CGM_BEGIN_PROTECTION_REGION, Params().word(7))
+        .add(CGM_POLYGON, Params().point(0, 0).point(300, 0).point(0, 300))
+        .add(CGM_END_PROTECTION_REGION);
+    p.add(CGM_PROTECTION_REGION_INDICATOR, Params().word(7).word(CLIP));
+    p.add(CGM_POLYLINE, Params().point(0, 0).point(1000, 1000));
+    p.begin("s").body().add(CGM_POLYLINE, Params().point(0, 1000).point(1000, 0)).end();
+    p.add(CGM_PROTECTION_REGION_INDICATOR, Params().word(7).word(SHIELD));
+    p.add(CGM_POLYLINE, Params().point(0, 500).point(1000, 500));
+    const std::string svg = p.svg();
+    EXPECT_NE(svg.find("<clipPath id=\"k"), std::string::npos) << svg;
+    EXPECT_NE(svg.find("<rect x=\"100\" y=\"-900\" width=\"800\" height=\"800\"/></clipPath>"),
+              std::string::npos);
+    EXPECT_NE(svg.find("<clipPath id=\"rc"), std::string::npos);
+    EXPECT_NE(svg.find("<clipPath id=\"rs"), std::string::npos);
+    // Each line inside the rectangle's group and the region's (its inside, then its outside).
+    EXPECT_EQ(count(svg, "<g clip-path=\"url(#k"), 3u) << svg;
+    EXPECT_EQ(count(svg, "<g clip-path=\"url(#rc"), 2u);
+    EXPECT_EQ(count(svg, "<g clip-path=\"url(#rs"), 1u);
+    EXPECT_EQ(count(svg, "<g "), count(svg, "</g>"));
+    EXPECT_TRUE(wellFormed(svg));
+}
+
 TEST(SvgWriterTest, StructuresAreGroupsWithTheirData)
 {
     Picture p;
     p.begin("part1").text("name", "Housing").text("layername", "Parts").body().rectangle(0, 0, 10, 10).end();
     p.begin("part1").body().end();  // the same id again
     p.begin("99 bottles", "layer").body().end();
+    p.begin("rc1").body().end();  // of the form of the writer's own ids, which pass it over
     const std::string svg = p.svg();
     EXPECT_NE(svg.find("<g id=\"part1\" data-apsid=\"part1\" data-type=\"grobject\" data-name=\"Housing\" "
                        "data-layer=\"Parts\">"),
@@ -153,6 +182,7 @@ TEST(SvgWriterTest, StructuresAreGroupsWithTheirData)
     EXPECT_NE(svg.find("<g id=\"part1-2\" data-apsid=\"part1\""), std::string::npos);
     EXPECT_NE(svg.find("<g id=\"_99_bottles\" data-apsid=\"99 bottles\" data-type=\"layer\""),
               std::string::npos);
+    EXPECT_NE(svg.find("<g id=\"rc1\" data-apsid=\"rc1\""), std::string::npos);
     EXPECT_EQ(count(svg, "<g id="), count(svg, "</g>"));
     EXPECT_TRUE(wellFormed(svg));
 }
