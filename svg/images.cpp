@@ -133,7 +133,7 @@ bool encodeCells(const CgmCellImage& cells, ImageRows& rows, Base64Sink& sink)
         return false;
     }
     png_set_write_fn(png, &sink, writeToSink, flushNothing);
-    png_set_compression_level(png, 6);
+    png_set_compression_level(png, 3);  // a tenth larger than level 6, in a third of the time
     png_set_IHDR(png, info, static_cast<png_uint_32>(rows.width), static_cast<png_uint_32>(rows.height), 8,
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
