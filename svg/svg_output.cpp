@@ -418,16 +418,19 @@ const std::string& markerSymbol(SvgWriter& w, const MarkerShape& shape, GeoPoint
     std::string& t = w.document.text();
     t.append("<symbol id=\"");
     t.append(id);
-    t.append("\" overflow=\"visible\">");
+    // In the colour of the <use> (its `color`), strokes a pixel wide as the marker pen draws them.
+    t.append("\" overflow=\"visible\" stroke=\"currentColor\" fill=\"currentColor\"");
+    w.document.attribute("stroke-width", w.document.frame().pixel());
+    t.push_back('>');
     if (!data.empty()) {
         t.append("<path d=\"");
         t.append(data);
         t.append("\"/>");
     }
     if (shape.round != MarkerRound::None) {
-        t.append("<circle r=\"");
-        w.document.length(shape.radius);
-        t.append(shape.round == MarkerRound::Ring ? "\" fill=\"none\"/>" : "\"/>");
+        t.append("<circle");
+        w.document.attribute("r", shape.radius);
+        t.append(shape.round == MarkerRound::Ring ? " fill=\"none\"/>" : "/>");
     }
     t.append("</symbol>\n");
     return w.markers.emplace(key, id).first->second;
@@ -447,12 +450,8 @@ int32_t addMarker(void* target, const CgmLook& look, const MarkerShape& shape, G
     w.document.length(w.document.frame().u(centre.x));
     t.append("\" y=\"");
     w.document.length(w.document.frame().v(centre.y));
-    t.append("\" stroke=\"");
+    t.append("\" color=\"");
     w.document.out.putColour(look.markerColour);
-    t.append("\" fill=\"");
-    w.document.out.putColour(look.markerColour);
-    t.append("\" stroke-width=\"");
-    w.document.length(w.document.frame().pixel());
     t.append("\"/>\n");
     return FLT_SUCCESS;
 }
