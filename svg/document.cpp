@@ -67,15 +67,6 @@ void PathData::lineToView(double u, double v)
     x_ = x, y_ = y;
 }
 
-void PathData::continueWith(GeoPoint point)
-{
-    if (continuing_)
-        lineTo(point);
-    else
-        moveTo(point);
-    continuing_ = true;
-}
-
 void PathData::putGathered(bool closed)
 {
     std::vector<GeoPoint>& points = view_;

@@ -74,16 +74,6 @@ public:
     void run(const CgmPointRun& run, CgmRunJoin join);
     // Each contour of `contours` as a closed subpath.
     void contours(const PointBuffer& contours);
-    // A figure's boundary: points that continue the subpath an open piece
-    // before them began, and its end (closed) where a closed piece or a new
-    // region follows.
-    void continueWith(GeoPoint point);
-    void endSubpath()
-    {
-        if (continuing_)
-            close();
-        continuing_ = false;
-    }
 
 private:
     void pair(int64_t x, int64_t y);
@@ -94,7 +84,6 @@ private:
     std::string& out_;
     const Frame& frame_;
     bool snapped_;
-    bool continuing_ = false;
     std::vector<GeoPoint> view_;
     int64_t x_ = 0, y_ = 0;
     char command_ = 0;

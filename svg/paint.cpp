@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "reader/output/vector_objects.h"
 #include "reader/output/vector_strokes.h"
 
 namespace cgmsvg {
@@ -93,25 +94,53 @@ PrivateDashes drawnDashes(const CgmStroke& stroke)
     return drawn;
 }
 
-Boundary boundaryOf(const CgmLook& look)
+namespace {
+
+// A width in VDC: the exact one where the reader gives it, else the pen's whole units.
+double widthOf(double exact, int32_t whole)
 {
-    if (look.fill == AreaFill::Hollow || !look.edge.given)
-        return {look.pen.pen, &look.stroke};
-    if (!look.edge.visible)
-        return {look.pen.pen, nullptr};
-    const LogPen edge = {look.edge.style, look.edge.width, 1, look.edge.colour};
-    return {edge, &look.edge.stroke};
+    return exact > 0 ? exact : std::fabs(static_cast<double>(whole));
 }
 
-void Paint::putStroke(const LogPen& pen, const CgmStroke& stroke, DefaultJoin join)
+}  // namespace
+
+Boundary lineOf(const CgmLook& look)
 {
+    return {look.pen.pen, widthOf(look.lineWidth, look.pen.pen.width), &look.stroke};
+}
+
+Boundary boundaryOf(const CgmLook& look)
+{
+    switch (boundaryPenOf(look)) {
+        case CgmBoundaryPen::Line:
+            return lineOf(look);
+        case CgmBoundaryPen::Hollow: {
+            Boundary hollow = lineOf(look);
+            hollow.pen.colour = look.hollowColour;
+            return hollow;
+        }
+        case CgmBoundaryPen::Edge: {
+            const CgmEdgeLook& edge = look.edge;
+            return {
+                {edge.style, edge.width, 1, edge.colour}, widthOf(edge.exactWidth, edge.width), &edge.stroke};
+        }
+        case CgmBoundaryPen::None:
+            break;
+    }
+    return {look.pen.pen, 0, nullptr};
+}
+
+void Paint::putStroke(const Boundary& line, DefaultJoin join)
+{
+    const LogPen& pen = line.pen;
+    const CgmStroke& stroke = *line.stroke;
     std::string& t = document_.text();
     if (pen.style == PEN_NULL || (stroke.dashCount > 0 && drawnDashes(stroke).lengths.empty())) {
         putNoStroke();
         return;
     }
     const Frame& frame = document_.frame();
-    const double width = std::max(frame.pixel(), std::fabs(static_cast<double>(pen.width)));
+    const double width = std::max(frame.pixel(), line.width);
     t.append(" stroke=\"");
     document_.out.putColour(pen.colour);
     t.append("\" stroke-width=\"");
@@ -150,7 +179,7 @@ void Paint::putStroke(const LogPen& pen, const CgmStroke& stroke, DefaultJoin jo
     const bool capShows =
         stroke.cap == CgmCap::Butt || stroke.cap == CgmCap::Square || stroke.cap == CgmCap::Triangle;
     const bool joinShows = stroke.join == CgmJoin::Mitre || stroke.join == CgmJoin::Bevel;
-    const double penWidth = std::fabs(static_cast<double>(pen.width));
+    const double penWidth = line.width;
     const bool outlined = join == DefaultJoin::Round && (capShows || joinShows) &&
                           penWidth >= CGM_OUTLINED_WIDTH && penWidth * CGM_OUTLINED_SIDES >= frame.longerSide;
     const char* cap = nullptr;  // the document's round

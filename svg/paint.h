@@ -20,15 +20,19 @@ namespace cgmsvg {
 // lines and arcs, mitre for polygons.
 enum class DefaultJoin { Round, Mitre };
 
-// What strokes a boundary: the line pen, the edge pen, or nothing.
+// What strokes a line or boundary: a pen (its width the file's, in VDC, not
+// rounded) and its caps, joins and dashes; null `stroke`: nothing strokes it.
 struct Boundary {
     LogPen pen;
-    const CgmStroke* stroke;  // null: nothing strokes it
+    double width;
+    const CgmStroke* stroke;
 };
 
-// The boundary pen of a closed area or shape, as the vector chooses it: the
-// line pen for hollow interiors and where the file gives no edge attribute,
-// else the edge pen while edges are visible.
+// The line pen, as lines and arcs are drawn.
+Boundary lineOf(const CgmLook& look);
+// The boundary pen of a closed area or shape, as the vector chooses it
+// (reader/output/vector_objects.h): the line pen, the line pen in a hollow
+// interior's colour, the edge pen, or none.
 Boundary boundaryOf(const CgmLook& look);
 
 // A private line type's dashes as the reader draws them: a dash of no length
@@ -46,7 +50,7 @@ public:
     explicit Paint(Document& document) : document_(document) {}
 
     // ' stroke="..." stroke-width="..." ...' for a pen; ' stroke="none"' for the invisible pen.
-    void putStroke(const LogPen& pen, const CgmStroke& stroke, DefaultJoin join);
+    void putStroke(const Boundary& line, DefaultJoin join);
     void putNoStroke() { document_.text().append(" stroke=\"none\""); }
     // ' fill="..."' for the brush (a hatch pattern, written first where new).
     // Call before the element's own markup starts.

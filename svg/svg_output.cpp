@@ -6,6 +6,7 @@
 
 #include "host/results.h"
 #include "reader/core/reader.h"
+#include "svg/figures.h"
 #include "svg/images.h"
 #include "svg/paint.h"
 #include "svg/structure_groups.h"
@@ -28,8 +29,7 @@ struct SvgWriter {
     Paint paint;
     StructureGroups groups;
     bool figureOpen = false;
-    std::string figure;  // the open figure's boundary, as path data
-    PathData figurePath{figure, document.frame()};
+    FigureBoundary figure;
     std::unordered_map<std::string, std::string> markers;  // a marker's shape -> its symbol's id
 };
 
@@ -47,7 +47,7 @@ void openPath(SvgWriter& w, const std::string& fill, const Boundary* boundary, D
     t.append("<path");
     t.append(fill);
     if (boundary != nullptr && boundary->stroke != nullptr)
-        w.paint.putStroke(boundary->pen, *boundary->stroke, join);
+        w.paint.putStroke(*boundary, join);
     t.append(" d=\"");
 }
 
@@ -82,7 +82,7 @@ bool strokes(const Boundary& boundary)
 // Whether what the boundary strokes is moved onto pixel centres (PathData).
 bool snapsTo(const Frame& frame, const Boundary& boundary)
 {
-    return strokes(boundary) && frame.snaps(std::fabs(static_cast<double>(boundary.pen.width)));
+    return strokes(boundary) && frame.snaps(boundary.width);
 }
 
 // A shape's fill and boundary; false where it shows nothing. Once true, the
@@ -115,7 +115,7 @@ void endShape(SvgWriter& w, const std::string& fill, const Boundary& boundary, D
     std::string& t = w.document.text();
     t.append(fill);
     if (boundary.stroke != nullptr)
-        w.paint.putStroke(boundary.pen, *boundary.stroke, join);
+        w.paint.putStroke(boundary, join);
     t.append("/>\n");
 }
 
@@ -154,25 +154,37 @@ void putArea(SvgWriter& w, const CgmLook& look, const PointBuffer& contours, con
 }
 
 // The points of an ellipse or arc that no upright item holds: from `from`
-// through `sweep` radians of the frame's parameter; an open one `continued`
-// goes on from the figure's subpath.
-void appendFlattened(PathData& path, const ConicFrame& frame, double from, double sweep, bool closed,
-                     bool continued = false)
+// through `sweep` radians of the frame's parameter; a closed one without its
+// last point again.
+std::vector<GeoPoint> flattened(const ConicFrame& frame, double from, double sweep, bool closed)
 {
     const int32_t steps = std::max(4, static_cast<int32_t>(FLATTENED_STEPS * std::fabs(sweep) / (2 * PI)));
-    for (int32_t k = 0; k <= steps; ++k) {
-        if (closed && k == steps)
-            break;
+    std::vector<GeoPoint> points;
+    for (int32_t k = 0; k < (closed ? steps : steps + 1); ++k) {
         const double t = from + sweep * k / steps;
-        const GeoPoint p = {frame.centre.x + frame.u.x * std::cos(t) + frame.v.x * std::sin(t),
-                            frame.centre.y + frame.u.y * std::cos(t) + frame.v.y * std::sin(t)};
-        if (continued)
-            path.continueWith(p);
-        else
-            k == 0 ? path.moveTo(p) : path.lineTo(p);
+        points.push_back({frame.centre.x + frame.u.x * std::cos(t) + frame.v.x * std::sin(t),
+                          frame.centre.y + frame.u.y * std::cos(t) + frame.v.y * std::sin(t)});
     }
+    return points;
+}
+
+void appendFlattened(PathData& path, const ConicFrame& frame, double from, double sweep, bool closed)
+{
+    const std::vector<GeoPoint> points = flattened(frame, from, sweep, closed);
+    path.moveTo(points[0]);
+    for (size_t k = 1; k < points.size(); ++k)
+        path.lineTo(points[k]);
     if (closed)
         path.close();
+}
+
+// A run's points, decoded.
+std::vector<GeoPoint> pointsOf(const CgmPointRun& run)
+{
+    std::vector<GeoPoint> points;
+    for (int32_t i = 0; i < run.count; ++i)
+        points.push_back(decodedPoint(run, i));
+    return points;
 }
 
 // The parameter range of an arc of `conic` from its start to its end
@@ -250,16 +262,21 @@ int32_t addLines(void* target, const CgmLook& look, const CgmPointRun& run, CgmR
 {
     SvgWriter& w = writerOf(target);
     if (w.figureOpen) {
-        for (int32_t i = 0; i < run.count; ++i)
-            w.figurePath.continueWith(decodedPoint(run, i));
-        if (join == CgmRunJoin::Closed && run.count > 1)
-            w.figurePath.continueWith(decodedPoint(run, 0));
+        std::vector<GeoPoint> points = pointsOf(run);
+        if (join == CgmRunJoin::Pairs) {
+            for (size_t i = 0; i + 1 < points.size(); i += 2)
+                w.figure.addOpen({points[i], points[i + 1]});
+            return FLT_SUCCESS;
+        }
+        if (join == CgmRunJoin::Closed && !points.empty())
+            points.push_back(points[0]);
+        w.figure.addOpen(points);
         return FLT_SUCCESS;
     }
     if (look.pen.pen.style == PEN_NULL || run.count < 2)
         return FLT_SUCCESS;
     w.document.beforeDrawing();
-    const Boundary line{look.pen.pen, &look.stroke};
+    const Boundary line = lineOf(look);
     openPath(w, {}, &line, DefaultJoin::Round);
     const Frame& frame = w.document.frame();
     PathData(w.document.text(), frame, snapsTo(frame, line)).run(run, join);
@@ -270,10 +287,9 @@ int32_t addLines(void* target, const CgmLook& look, const CgmPointRun& run, CgmR
 int32_t addArea(void* target, const CgmLook& look, const PointBuffer& contours, const CgmEdgeFlags* flags)
 {
     SvgWriter& w = writerOf(target);
-    if (w.figureOpen) {
-        w.figurePath.endSubpath();
-        w.figurePath.contours(contours);
-    } else
+    if (w.figureOpen)
+        w.figure.addClosed(contours);
+    else
         putArea(w, look, contours, flags);
     return FLT_SUCCESS;
 }
@@ -282,8 +298,7 @@ int32_t addPolygon(void* target, const CgmLook& look, const CgmPointRun& run)
 {
     SvgWriter& w = writerOf(target);
     if (w.figureOpen) {
-        w.figurePath.endSubpath();
-        w.figurePath.run(run, CgmRunJoin::Closed);
+        w.figure.addClosed(pointsOf(run));
         return FLT_SUCCESS;
     }
     if (look.fill == AreaFill::Hollow)
@@ -304,8 +319,7 @@ int32_t addRectangle(void* target, const CgmLook& look, GeoPoint first, GeoPoint
     SvgWriter& w = writerOf(target);
     const GeoPoint corners[4] = {first, {second.x, first.y}, second, {first.x, second.y}};
     if (w.figureOpen) {
-        w.figurePath.endSubpath();
-        w.figurePath.run(decodedRun(corners, 4), CgmRunJoin::Closed);
+        w.figure.addClosed(std::vector<GeoPoint>(corners, corners + 4));
         return FLT_SUCCESS;
     }
     std::string fill;
@@ -340,16 +354,15 @@ int32_t addConic(void* target, const CgmLook& look, const CgmConic& conic)
     if (!conic.whole && !arcRange(conic, &from, &sweep) && !upright)
         return FLT_SUCCESS;
     if (w.figureOpen) {
-        if (conic.whole)
-            w.figurePath.endSubpath();
-        appendFlattened(w.figurePath, conic.frame, from, sweep, conic.whole, !conic.whole);
+        const std::vector<GeoPoint> points = flattened(conic.frame, from, sweep, conic.whole);
+        conic.whole ? w.figure.addClosed(points) : w.figure.addOpen(points);
         return FLT_SUCCESS;
     }
     if (!conic.whole) {  // an arc: its line, in the line pen
         if (look.pen.pen.style == PEN_NULL)
             return FLT_SUCCESS;
         w.document.beforeDrawing();
-        const Boundary line{look.pen.pen, &look.stroke};
+        const Boundary line = lineOf(look);
         openPath(w, {}, &line, DefaultJoin::Round);
         std::string& t = w.document.text();
         PathData path(t, frame);
@@ -460,34 +473,44 @@ int32_t beginFigure(void* target)
 {
     SvgWriter& w = writerOf(target);
     w.figureOpen = true;
-    w.figurePath.endSubpath();
     w.figure.clear();
     return FLT_SUCCESS;
 }
 
 int32_t newRegion(void* target)
 {
-    writerOf(target).figurePath.endSubpath();
+    writerOf(target).figure.endRegion();
     return FLT_SUCCESS;
 }
 
+// A figure whose every edge is drawn is drawn as any closed area; one with
+// gaps or open regions draws only its drawn edges, as the vector does.
 int32_t endFigure(void* target, const CgmLook& look)
 {
     SvgWriter& w = writerOf(target);
     if (!w.figureOpen)
         return FLT_SUCCESS;
     w.figureOpen = false;
-    w.figurePath.endSubpath();
-    if (w.figure.empty())
-        return FLT_SUCCESS;
-    std::string fill;
-    Boundary boundary;
-    if (!readyArea(w, look, &fill, &boundary))
-        return FLT_SUCCESS;
-    openPath(w, fill, &boundary, DefaultJoin::Round);
-    w.document.text().append(w.figure);
-    closePath(w);
+    w.figure.endRegion();
+    if (!w.figure.empty()) {
+        const PointBuffer contours = w.figure.contours();
+        const CgmEdgeFlags drawn = w.figure.drawnEdges();
+        putArea(w, look, contours, w.figure.hasHiddenEdges() ? &drawn : nullptr);
+    }
     w.figure.clear();
+    return FLT_SUCCESS;
+}
+
+void refineUnits(void*)
+{
+    // Widths are written in VDC as the file gives them, however fine.
+}
+
+int32_t connectEdge(void* target)
+{
+    SvgWriter& w = writerOf(target);
+    if (w.figureOpen)
+        w.figure.connectNext();
     return FLT_SUCCESS;
 }
 
@@ -514,10 +537,10 @@ void useRegion(void* target, int32_t index, CgmRegionUse use)
     writerOf(target).document.useRegion(index, use);
 }
 
-constexpr CgmOutputOps SVG_OPS = {setExtent,      setBackground, setClip,      prepare,   addLines,
-                                  addArea,        addPolygon,    addRectangle, addConic,  addText,
-                                  addCells,       addMarker,     beginFigure,  newRegion, endFigure,
-                                  beginStructure, endStructure,  defineRegion, useRegion};
+constexpr CgmOutputOps SVG_OPS = {
+    setExtent,    setBackground,  setClip,      prepare,      addLines,  addArea,     addPolygon,
+    addRectangle, addConic,       addText,      addCells,     addMarker, beginFigure, newRegion,
+    endFigure,    beginStructure, endStructure, defineRegion, useRegion, refineUnits, connectEdge};
 
 // Steps the reader over the whole file into the writer.
 int32_t drawInto(SvgWriter& writer, int32_t file)
