@@ -207,7 +207,7 @@ void Paint::putStroke(const Boundary& line, DefaultJoin join)
     }
 }
 
-std::string Paint::fillOf(const LogBrush& brush)
+std::string Paint::fillOf(const LogBrush& brush, const PackedRgb* backing)
 {
     if (brush.style == BRUSH_SOLID) {
         std::string fill = " fill=\"#000000\"";
@@ -226,14 +226,16 @@ std::string Paint::fillOf(const LogBrush& brush)
     // Hatches are laid on the picture as shown: a mirrored picture mirrors the diagonals.
     if (document_.frame().mirrored() && (hatch == HATCH_RISING || hatch == HATCH_FALLING))
         hatch = hatch == HATCH_RISING ? HATCH_FALLING : HATCH_RISING;
-    return " fill=\"url(#" + hatchPattern(hatch, brush.colour) + ")\"";
+    return " fill=\"url(#" + hatchPattern(hatch, brush.colour, backing) + ")\"";
 }
 
 // One tile of the hatch, HATCH_SPACING pixels square, its lines one pixel
 // wide on pixel rows and columns, the tile anchored at the picture's top left.
-std::string Paint::hatchPattern(int32_t hatch, PackedRgb colour)
+std::string Paint::hatchPattern(int32_t hatch, PackedRgb colour, const PackedRgb* backing)
 {
-    const uint64_t key = (static_cast<uint64_t>(hatch) << 32) | colour;
+    // The key: the hatch, its colour and its backing's (the top bit: backed).
+    const uint64_t key = (static_cast<uint64_t>(hatch) << 56) | (static_cast<uint64_t>(colour) << 24) |
+                         (backing != nullptr ? (uint64_t{1} << 55) | *backing : 0);
     if (const auto found = hatches_.find(key); found != hatches_.end())
         return found->second;
     const std::string id = document_.newId("h");
@@ -252,7 +254,16 @@ std::string Paint::hatchPattern(int32_t hatch, PackedRgb colour)
     document_.length(s);
     t.append("\" height=\"");
     document_.length(s);
-    t.append("\"><path visibility=\"visible\" stroke=\"");
+    t.append("\">");
+    if (backing != nullptr) {  // TRANSPARENCY off: the tile filled in the auxiliary colour under the hatch
+        t.append("<rect visibility=\"visible\"");
+        document_.attribute("width", s);
+        document_.attribute("height", s);
+        t.append(" fill=\"");
+        document_.out.putColour(*backing);
+        t.append("\"/>");
+    }
+    t.append("<path visibility=\"visible\" stroke=\"");
     document_.out.putColour(colour);
     t.append("\" stroke-width=\"");
     document_.length(px);

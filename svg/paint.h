@@ -54,12 +54,13 @@ public:
     void putNoStroke() { document_.text().append(" stroke=\"none\""); }
     // ' fill="..."' for the brush (a hatch pattern, written first where new).
     // Call before the element's own markup starts.
-    std::string fillOf(const LogBrush& brush);
+    // A hatch `backing` is filled in that colour under its lines (TRANSPARENCY off).
+    std::string fillOf(const LogBrush& brush, const PackedRgb* backing = nullptr);
     // A gradient's fill, its definition written first.
     std::string gradientFill(const Gradient& gradient);
 
 private:
-    std::string hatchPattern(int32_t hatch, PackedRgb colour);
+    std::string hatchPattern(int32_t hatch, PackedRgb colour, const PackedRgb* backing);
     Document& document_;
     std::unordered_map<uint64_t, std::string> hatches_;
 };

@@ -56,13 +56,19 @@ void closePath(SvgWriter& w)
     w.document.text().append("\"/>\n");
 }
 
+// The colour a filled interior's hatch is backed with, or null where it shows through.
+const PackedRgb* hatchBacking(const CgmLook& look)
+{
+    return look.backing.opaque && look.fill == AreaFill::Filled ? &look.backing.colour : nullptr;
+}
+
 // How a closed area is filled: its gradient, its brush, or not at all.
 std::string areaFill(SvgWriter& w, const CgmLook& look)
 {
     if (look.fill == AreaFill::Graded)
         return w.paint.gradientFill(look.gradient);
     if (look.fill == AreaFill::Filled)
-        return w.paint.fillOf(look.brush.brush);
+        return w.paint.fillOf(look.brush.brush, hatchBacking(look));
     return {};
 }
 
@@ -71,7 +77,7 @@ std::string shapeFill(SvgWriter& w, const CgmLook& look)
 {
     if (look.fill == AreaFill::Graded)
         return w.paint.gradientFill(look.gradient);
-    return w.paint.fillOf(look.brush.brush);
+    return w.paint.fillOf(look.brush.brush, hatchBacking(look));
 }
 
 bool strokes(const Boundary& boundary)
@@ -548,8 +554,7 @@ int32_t drawInto(SvgWriter& writer, int32_t file)
     auto reader = std::make_unique<CgmReader>();
     int32_t result = cgmReaderOpen(reader.get(), file);
     if (result == FLT_SUCCESS) {
-        reader->output = CgmOutput{&SVG_OPS, &writer};
-        reader->drawsHidden = true;
+        reader->output = CgmOutput{&SVG_OPS, &writer, true};  // hidden structures kept, hidden
         CgmStep step{};
         while (!reader->ended && (result = cgmReaderStep(reader.get(), &step)) == FLT_SUCCESS) {
         }

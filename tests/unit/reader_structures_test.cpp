@@ -66,17 +66,15 @@ struct RecordingOutput {
 
 class StructureTest : public ReaderTest {
 protected:
-    // Parses the elements into the recording output (which, `drawsHidden`,
+    // Parses the elements into the recording output (which, `keepsHidden`,
     // gets what hidden structures hold too); the events, in order.
-    std::vector<std::string> record(const std::vector<Element>& elements, bool drawsHidden = false)
+    std::vector<std::string> record(const std::vector<Element>& elements, bool keepsHidden = false)
     {
         cgmReaderRelease(&reader);
         const std::string path = writeTempFile("structures.cgm", metafileOf(elements));
-        reader.drawsHidden = true;  // cgmReaderOpen starts every load without
         EXPECT_EQ(cgmReaderOpen(&reader, rkOpen(path.c_str(), RK_OPEN_READ, RK_PERMIT_READ)), FLT_SUCCESS);
         RecordingOutput recording;
-        reader.output = {&RecordingOutput::OPS, &recording};
-        reader.drawsHidden = drawsHidden;
+        reader.output = {&RecordingOutput::OPS, &recording, keepsHidden};
         CgmStep step{};
         while (!reader.ended && step.outcome != CGM_STOPPED)
             EXPECT_EQ(cgmReaderStep(&reader, &step), FLT_SUCCESS);
