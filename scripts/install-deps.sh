@@ -20,7 +20,8 @@ extra=(g++-multilib zlib1g-dev:i386 libjpeg62-turbo-dev:i386 libcairo2-dev:i386 
        g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 libz-mingw-w64-dev
        dpkg-dev  # scripts/mingw-image-libs.sh unpacks libjpeg-turbo's and libpng's sources
        wine wine32:i386
-       libreoffice-impress)  # an independent reader of every saved metafile
+       libreoffice-impress  # an independent reader of every saved metafile
+       libxml2-utils)  # xmllint: every SVG the writer makes is checked with it
 
 wanted=("${native[@]}")
 case "${1:-}" in
