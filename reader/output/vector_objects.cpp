@@ -61,26 +61,14 @@ void resetKernelObjects(CgmKernelObjects* objects, VectorHandle* vector)
     objects->fontIndex = NO_ITEM;
 }
 
-bool penOutdated(const CgmKernelObjects* objects, const CgmLook& look)
+int32_t addLinePen(CgmKernelObjects* objects, const CgmLook& look)
 {
-    return !objects->penAdded || objects->penChanges != look.penChanges;
-}
-
-bool brushOutdated(const CgmKernelObjects* objects, const CgmLook& look)
-{
-    return !objects->brushAdded || objects->brushChanges != look.brushChanges;
-}
-
-int32_t ensurePen(CgmKernelObjects* objects, const CgmLook& look)
-{
-    if (penOutdated(objects, look)) {
-        objects->penIndex = vkAddPen(objects->vector, &look.pen);
-        if (objects->penIndex >= 0) {
-            objects->penAdded = true;
-            objects->penChanges = look.penChanges;
-        }
-    }
-    return objects->penIndex >= 0 ? FLT_SUCCESS : FLT_ERR_NOMEM;
+    objects->penIndex = vkAddPen(objects->vector, &look.pen);
+    if (objects->penIndex < 0)
+        return FLT_ERR_NOMEM;
+    objects->penAdded = true;
+    objects->penChanges = look.penChanges;
+    return FLT_SUCCESS;
 }
 
 void ensureBrush(CgmKernelObjects* objects, const CgmLook& look)

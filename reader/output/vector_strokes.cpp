@@ -16,17 +16,13 @@ namespace {
 constexpr double DASH[] = {18, 6}, DOT[] = {3, 3}, DASH_DOT[] = {9, 6, 3, 6},
                  DASH_DOT_DOT[] = {9, 3, 3, 3, 3, 3};
 
-bool outlined(const CgmVectorOutput* out, const CgmLook& look)
+// Whether a pen of `style` and `width` with `stroke` is outlined.
+bool outlinedPen(const CgmVectorOutput* out, const CgmStroke& stroke, uint32_t style, double width)
 {
-    const CgmStroke& stroke = look.stroke;
-    const bool capShows =
-        stroke.cap == CgmCap::Butt || stroke.cap == CgmCap::Square || stroke.cap == CgmCap::Triangle;
-    const bool joinShows = stroke.join == CgmJoin::Mitre || stroke.join == CgmJoin::Bevel;
-    if (!capShows && !joinShows)
+    if (!capOrJoinShows(stroke))
         return false;  // the pen's own round ends and corners: every file that gives neither
-    const double width = look.pen.pen.width;
     return width >= CGM_OUTLINED_WIDTH && width * CGM_OUTLINED_SIDES >= pictureSpan(out->picture) &&
-           look.pen.pen.style != PEN_NULL;
+           style != PEN_NULL;
 }
 
 // An outlined line of no cap given ends butt, as the conformance suite's pictures draw it.
@@ -254,7 +250,7 @@ int32_t strokeLines(CgmVectorOutput* out, const CgmLook& look, const PointBuffer
     stroke.out = out;
     stroke.look = &look;
     stroke.pen = pen;
-    stroke.outline = outlined(out, look) && lines.count <= CGM_MOST_OUTLINED_POINTS;
+    stroke.outline = strokeOutlined(out, look) && lines.count <= CGM_MOST_OUTLINED_POINTS;
     stroke.pattern = patternOf(&stroke);
     if (stroke.outline) {
         const int32_t result = ensureStrokeBrush(out, look.pen.pen.colour);
@@ -285,14 +281,19 @@ bool edgesDrawBoundary(const CgmLook& look)
 
 }  // namespace
 
-bool strokeDrawnHere(const CgmVectorOutput* out, const CgmLook& look)
+bool strokeOutlined(const CgmVectorOutput* out, const CgmLook& look)
 {
-    return !out->figureOpen && (look.stroke.dashCount > 0 || outlined(out, look));
+    return outlinedPen(out, look.stroke, look.pen.pen.style, look.pen.pen.width);
 }
 
 bool boundaryStrokedHere(const CgmVectorOutput* out, const CgmLook& look)
 {
-    return strokeDrawnHere(out, edgesDrawBoundary(look) ? edgeAsLine(look) : look);
+    if (!edgesDrawBoundary(look))
+        return strokeDrawnHere(out, look);
+    // The edge's pen and stroke, as edgeAsLine makes them, without the copy of the look.
+    const CgmStroke& stroke = look.edge.stroke;
+    return !out->figureOpen &&
+           (stroke.dashCount > 0 || outlinedPen(out, stroke, look.edge.style, look.edge.width));
 }
 
 int32_t addStrokedLines(CgmVectorOutput* out, const CgmLook& look, const CgmPointRun& run, CgmRunJoin join)
