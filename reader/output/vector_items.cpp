@@ -20,14 +20,19 @@ GeoPoint geoPointOf(const VectorPoint& point)
 
 // An element's own point list: 16-bit integers (the default, and the bulk of
 // most files) and 32-bit reals (VDC TYPE real's default) get loops of their
-// own, the decoder's choice of form made once; every other VDC form goes
-// through the general decoder.
-template <CgmNumberFormat FORMAT>
-struct PointsOf {
+// own; every other VDC form goes through the general decoder.
+struct Int16Points {
     static CgmPoint at(const uint8_t* bytes, CgmNumberFormat)
     {
-        return CgmPoint{cgm_detail::decode(bytes, FORMAT),
-                        cgm_detail::decode(bytes + cgmNumberBytes(FORMAT), FORMAT)};
+        return CgmPoint{static_cast<double>(static_cast<int16_t>(bytes[0] << 8 | bytes[1])),
+                        static_cast<double>(static_cast<int16_t>(bytes[2] << 8 | bytes[3]))};
+    }
+};
+
+struct Float32Points {
+    static CgmPoint at(const uint8_t* bytes, CgmNumberFormat)
+    {
+        return CgmPoint{cgm_detail::decodeFloat32(bytes), cgm_detail::decodeFloat32(bytes + 4)};
     }
 };
 
@@ -385,8 +390,8 @@ int32_t addRunLines(CgmVectorOutput* out, const CgmPointRun& run, CgmRunJoin joi
     if (run.points != nullptr)
         return addPolylineClipped(out, run.points, run.count, join == CgmRunJoin::Closed, pen);
     if (run.format == CGM_INT16)
-        return addEncodedLines<PointsOf<CGM_INT16>>(out, run, join, pen);
+        return addEncodedLines<Int16Points>(out, run, join, pen);
     if (run.format == CGM_FLOAT32)
-        return addEncodedLines<PointsOf<CGM_FLOAT32>>(out, run, join, pen);
+        return addEncodedLines<Float32Points>(out, run, join, pen);
     return addEncodedLines<AnyPoints>(out, run, join, pen);
 }
