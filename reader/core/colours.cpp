@@ -123,6 +123,7 @@ void applyColours(CgmReader* reader)
     change(reader->look.pen.pen.colour,
            settingColour(reader, reader->colours.line, reader->look.pen.pen.colour), reader->look.penChanges);
     reader->colours.fillRgb = settingColour(reader, reader->colours.fill, reader->colours.fillRgb);
+    reader->look.hollowColour = settingColour(reader, reader->colours.fill, reader->look.hollowColour);
     change(reader->look.brush.brush.colour, brushColourOf(reader, reader->colours.fillRgb),
            reader->look.brushChanges);
     reader->colours.textColour = settingColour(reader, reader->colours.text, reader->colours.textColour);
@@ -189,4 +190,31 @@ int32_t readColourTable(CgmReader* reader)
     reader->colours.tableGiven = true;
     applyColours(reader);
     return FLT_SUCCESS;
+}
+
+int32_t readAuxiliaryColour(CgmReader* reader)
+{
+    return readColourSetting(reader, &reader->fill.auxiliary);
+}
+
+// 0 off (the auxiliary colour shows behind hatches), 1 on (the default).
+int32_t readTransparency(CgmReader* reader)
+{
+    int32_t value = 1;
+    const int32_t result = readOneChoice(reader, false, 0, 1, CgmFault::UnknownTransparency, &value);
+    if (reader->fault == CgmFault::None)
+        reader->fill.opaque = value == 0;
+    return result;
+}
+
+CgmBacking backingOf(const CgmReader* reader)
+{
+    const CgmColourSetting& auxiliary = reader->fill.auxiliary;
+    PackedRgb colour = 0;
+    if (reader->declared.directColour != 0 && auxiliary.directGiven)
+        colour = auxiliary.direct;
+    else
+        colour = auxiliary.index < CGM_COLOUR_TABLE_SIZE ? reader->colours.table[auxiliary.index]
+                                                         : defaultPaletteColour(auxiliary.index);
+    return CgmBacking{reader->fill.opaque, colour};
 }

@@ -55,11 +55,16 @@ const CgmLook& currentLook(CgmReader* reader)
     look.edge.given = reader->fill.edgesGiven;
     if (look.edge.given) {
         look.edge.style = penStyleOf(reader->fill.edgeType);
+        look.edge.exactWidth = edgeWidthVdc(reader);
         look.edge.width = edgePenWidth(reader);
         look.edge.colour = reader->colours.edgeColour;
         look.edge.visible = reader->fill.edgeVisible;
     }
     look.markerColour = reader->colours.markerColour;
+    if (reader->fill.opaque)
+        look.backing = backingOf(reader);
+    else
+        look.backing.opaque = false;
     if (reader->strokes.given)
         applyStrokes(reader, &look);
     return look;

@@ -71,6 +71,10 @@ PackedRgb resolveColour(const CgmReader* reader, const CgmColour& colour);
 // nothing, when the parameters do not hold a whole one.
 bool readColourParameter(const CgmReader* reader, CgmCursor* cursor, PackedRgb* colour);
 int32_t readColourTable(CgmReader* reader);
+// AUXILIARY COLOUR and TRANSPARENCY, and the backing they give hatched interiors.
+int32_t readAuxiliaryColour(CgmReader* reader);
+int32_t readTransparency(CgmReader* reader);
+CgmBacking backingOf(const CgmReader* reader);
 // Resolves the pen, brush, text, edge and marker colours from their settings.
 void applyColours(CgmReader* reader);
 int32_t readBeginPicture(CgmReader* reader);
@@ -91,10 +95,15 @@ bool readSizeParameter(const CgmReader* reader, int32_t mode, CgmSize* size);
 // LINE WIDTH's size in the line width mode, or, of two bytes where that mode
 // wants another length, a 16-bit absolute width.
 bool readLineWidthParameter(const CgmReader* reader, CgmSize* size);
-// The edge pen's width in whole VDC units from the current EDGE WIDTH, as a line's is made.
+// The edge pen's width from the current EDGE WIDTH, as a line's is made: in
+// VDC, and in whole VDC units.
+double edgeWidthVdc(const CgmReader* reader);
 int32_t edgePenWidth(const CgmReader* reader);
-// The pen's width from the current LINE WIDTH, extent and mode.
+// The look's line width from the current LINE WIDTH, extent and mode.
 void applyLineWidth(CgmReader* reader);
+// At the first primitive: tells the output to take finer units where a width
+// given so far is finer than whole VDC units hold.
+void settleUnits(CgmReader* reader);
 // SCALING MODE's mode (0 abstract, 1 metric) and metric scale factor, a
 // floating point real of 32 or 64 bits; false when the parameters are not one
 // enumeration and one such real.
@@ -103,6 +112,7 @@ int32_t readScalingMode(CgmReader* reader);
 int32_t readLineWidthMode(CgmReader* reader);
 int32_t readMarkerSizeMode(CgmReader* reader);
 int32_t readEdgeWidthMode(CgmReader* reader);
+int32_t readInteriorStyleSpecificationMode(CgmReader* reader);
 int32_t readEdgeWidth(CgmReader* reader);
 int32_t readMarkerSize(CgmReader* reader);
 
@@ -164,6 +174,8 @@ int32_t readInterpolatedInterior(CgmReader* reader);
 PackedRgb brushColourOf(const CgmReader* reader, PackedRgb fill);
 int32_t readPatternIndex(CgmReader* reader);
 int32_t readPatternTable(CgmReader* reader);
+// PATTERN SIZE: two vectors, VDC in absolute INTERIOR STYLE SPECIFICATION MODE, reals otherwise.
+int32_t readPatternSize(CgmReader* reader);
 
 // Protection regions (reader/core/protection.cpp).
 int32_t readBeginProtectionRegion(CgmReader* reader);
@@ -194,6 +206,7 @@ int32_t readOneChoice(CgmReader* reader, bool index, int32_t lowest, int32_t hig
 // Closed figures.
 int32_t readBeginFigure(CgmReader* reader);
 int32_t readEndFigure(CgmReader* reader);
+int32_t readConnectingEdge(CgmReader* reader);
 int32_t readNewRegion(CgmReader* reader);
 
 // Control elements.
@@ -202,6 +215,8 @@ int32_t readClipIndicator(CgmReader* reader);
 
 // Text attributes.
 int32_t readTextFontIndex(CgmReader* reader);
+// FONT PROPERTIES (reader/text/font_properties.cpp): a listed font's family, posture and weight.
+int32_t readFontProperties(CgmReader* reader);
 // How strings are coded (reader/text/character_sets.cpp).
 int32_t readCharacterSetList(CgmReader* reader);
 int32_t readCharacterCodingAnnouncer(CgmReader* reader);

@@ -16,13 +16,26 @@ namespace {
 constexpr double DASH[] = {18, 6}, DOT[] = {3, 3}, DASH_DOT[] = {9, 6, 3, 6},
                  DASH_DOT_DOT[] = {9, 3, 3, 3, 3, 3};
 
-// Whether a pen of `style` and `width` with `stroke` is outlined.
-bool outlinedPen(const CgmVectorOutput* out, const CgmStroke& stroke, uint32_t style, double width)
+// The line's width in VDC: the pen's whole units, or in finer units the width itself.
+double lineWidthOf(const CgmVectorOutput* out, int32_t penWidth, double exactWidth)
+{
+    return out->objects.units == 1.0 ? penWidth : exactWidth;
+}
+
+double lineWidthOf(const CgmVectorOutput* out, const CgmLook& look)
+{
+    return lineWidthOf(out, look.pen.pen.width, look.lineWidth);
+}
+
+// Whether a pen of `style` and `penWidth` (`exactWidth` in finer units) with `stroke` is outlined.
+bool outlinedPen(const CgmVectorOutput* out, const CgmStroke& stroke, uint32_t style, int32_t penWidth,
+                 double exactWidth)
 {
     if (!capOrJoinShows(stroke))
         return false;  // the pen's own round ends and corners: every file that gives neither
-    return width >= CGM_OUTLINED_WIDTH && width * CGM_OUTLINED_SIDES >= pictureSpan(out->picture) &&
-           style != PEN_NULL;
+    const double width = lineWidthOf(out, penWidth, exactWidth);
+    return width * out->objects.units >= CGM_OUTLINED_WIDTH &&
+           width * CGM_OUTLINED_SIDES >= pictureSpan(out->picture) && style != PEN_NULL;
 }
 
 // An outlined line of no cap given ends butt, as the conformance suite's pictures draw it.
@@ -87,7 +100,7 @@ DashPattern patternOf(StrokeRun* run)
             return {nullptr, 0};
     }
     for (int32_t i = 0; i < count; ++i)
-        run->lengths[i] = units[i] * look.pen.pen.width;
+        run->lengths[i] = units[i] * lineWidthOf(run->out, look);
     return {run->lengths, count};
 }
 
@@ -157,7 +170,7 @@ int32_t drawPolyline(StrokeRun* run, const GeoPoint* points, int32_t count, bool
     const StrokeCap dashCap = stroke.dashCap == CgmDashCap::Match ? lineCap : StrokeCap::Butt;
     const bool startsLine = points[0].x == run->lineStart->x && points[0].y == run->lineStart->y;
     const bool endsLine = points[count - 1].x == run->lineEnd->x && points[count - 1].y == run->lineEnd->y;
-    const StrokeShape shape = {static_cast<double>(run->look->pen.pen.width), startsLine ? lineCap : dashCap,
+    const StrokeShape shape = {lineWidthOf(out, *run->look), startsLine ? lineCap : dashCap,
                                endsLine ? lineCap : dashCap, joinOf(stroke.join), stroke.mitreLimit};
     return strokeOutline(points, count, closed, shape, PieceSink{addOutlinePiece, out});
 }
@@ -269,31 +282,42 @@ CgmLook edgeAsLine(const CgmLook& look)
     CgmLook edge = look;
     edge.pen.pen.style = look.edge.style;
     edge.pen.pen.width = look.edge.width;
+    edge.lineWidth = look.edge.exactWidth;
     edge.pen.pen.colour = look.edge.colour;
     edge.stroke = look.edge.stroke;
     return edge;
 }
 
-bool edgesDrawBoundary(const CgmLook& look)
+// The line look a closed area's boundary is stroked with: the edges', or
+// the line's, in the fill colour where hollow.
+CgmLook boundaryAsLine(const CgmLook& look)
 {
-    return look.fill != AreaFill::Hollow && look.edge.given;
+    const CgmBoundaryPen pen = boundaryPenOf(look);
+    if (pen == CgmBoundaryPen::Edge || pen == CgmBoundaryPen::None)
+        return edgeAsLine(look);
+    CgmLook line = look;
+    if (pen == CgmBoundaryPen::Hollow)
+        line.pen.pen.colour = look.hollowColour;
+    return line;
 }
 
 }  // namespace
 
 bool strokeOutlined(const CgmVectorOutput* out, const CgmLook& look)
 {
-    return outlinedPen(out, look.stroke, look.pen.pen.style, look.pen.pen.width);
+    return outlinedPen(out, look.stroke, look.pen.pen.style, look.pen.pen.width, look.lineWidth);
 }
 
 bool boundaryStrokedHere(const CgmVectorOutput* out, const CgmLook& look)
 {
-    if (!edgesDrawBoundary(look))
+    // As boundaryAsLine makes the look, without its copy: the edges' pen and
+    // stroke, or the line's (whose colour does not matter here).
+    const CgmBoundaryPen pen = boundaryPenOf(look);
+    if (pen != CgmBoundaryPen::Edge && pen != CgmBoundaryPen::None)
         return strokeDrawnHere(out, look);
-    // The edge's pen and stroke, as edgeAsLine makes them, without the copy of the look.
     const CgmStroke& stroke = look.edge.stroke;
-    return !out->figureOpen &&
-           (stroke.dashCount > 0 || outlinedPen(out, stroke, look.edge.style, look.edge.width));
+    return !out->figureOpen && (stroke.dashCount > 0 || outlinedPen(out, stroke, look.edge.style,
+                                                                    look.edge.width, look.edge.exactWidth));
 }
 
 int32_t addStrokedLines(CgmVectorOutput* out, const CgmLook& look, const CgmPointRun& run, CgmRunJoin join)
@@ -301,6 +325,44 @@ int32_t addStrokedLines(CgmVectorOutput* out, const CgmLook& look, const CgmPoin
     PointBuffer* lines = &out->strokeRun;
     const int32_t result = gatherLines(lines, run, join);
     return result != FLT_SUCCESS ? result : strokeLines(out, look, *lines, out->objects.penIndex);
+}
+
+int32_t addStrokedEdges(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours,
+                        const CgmEdgeFlags& flags, int32_t pen)
+{
+    // Each run of visible edges one line, started after an invisible edge so
+    // that a run through a contour's first point stays whole.
+    PointBuffer* lines = &out->strokeRun;
+    pointBufferClear(lines);
+    int32_t result = FLT_SUCCESS;
+    for (int32_t k = 0, start = 0; k < contours.contours && result == FLT_SUCCESS;
+         start = contours.contourEnds[k++]) {
+        const int32_t end = contours.contourEnds[k], size = end - start;
+        int32_t first = 0;
+        while (first < size && flags.visible(flags.context, start + first))
+            ++first;
+        const bool allVisible = first == size;
+        bool inRun = false;  // the line being gathered has its first point
+        for (int32_t step = 0; step < size && result == FLT_SUCCESS; ++step) {
+            const int32_t from = start + (first + 1 + step) % size;
+            if (!allVisible && !flags.visible(flags.context, from)) {
+                result = pointBufferEndContour(lines);
+                inRun = false;
+                continue;
+            }
+            const int32_t to = from + 1 < end ? from + 1 : start;
+            if (!inRun)
+                result = pointBufferAppend(lines, contours.points[from]);
+            if (result == FLT_SUCCESS)
+                result = pointBufferAppend(lines, contours.points[to]);
+            inRun = true;
+        }
+        if (result == FLT_SUCCESS)
+            result = pointBufferEndContour(lines);
+    }
+    if (result != FLT_SUCCESS)
+        return result;
+    return strokeLines(out, boundaryAsLine(look), *lines, pen);
 }
 
 int32_t addStrokedBoundary(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours,
@@ -322,5 +384,5 @@ int32_t addStrokedBoundary(CgmVectorOutput* out, const CgmLook& look, const Poin
     }
     if (result != FLT_SUCCESS)
         return result;
-    return strokeLines(out, edgesDrawBoundary(look) ? edgeAsLine(look) : look, *lines, pen);
+    return strokeLines(out, boundaryAsLine(look), *lines, pen);
 }
