@@ -9,7 +9,7 @@
 namespace {
 
 constexpr int32_t FIRST_CAPACITY = 64;
-constexpr int32_t MAX_CAPACITY = 1 << 24;  // 256 MB of points: more is refused as no memory
+constexpr int32_t MAX_CAPACITY = POINT_BUFFER_MOST_POINTS;
 
 // Doubles the block at `*items` holding `used` items of `size` bytes.
 int32_t grow(void** items, int32_t used, int32_t* capacity, uint32_t size)

@@ -17,6 +17,9 @@ struct PointBuffer {
 
 constexpr PointBuffer EMPTY_POINT_BUFFER = {nullptr, 0, 0, nullptr, 0, 0};
 
+// The most points a buffer holds: 256 MB of them; more is refused as no memory.
+constexpr int32_t POINT_BUFFER_MOST_POINTS = 1 << 24;
+
 // 1, or FLT_ERR_NOMEM when the buffer cannot grow (it keeps what it holds).
 int32_t pointBufferAppend(PointBuffer* buffer, GeoPoint point);
 // Ends the contour of the points appended since the last end (nothing if there are none).

@@ -102,6 +102,48 @@ int32_t addEncodedLines(CgmVectorOutput* out, const CgmPointRun& run, CgmRunJoin
     return addLine(out, line, routed);
 }
 
+// The closed outline of the run's points, as drawContours draws the same
+// points gathered into a contour: each line through clipping when it is on
+// (from the decoded points, not their float forms), else as it is.
+template <typename Points>
+int32_t addEncodedOutline(CgmVectorOutput* out, const CgmPointRun& run, int32_t pen)
+{
+    const CgmNumberFormat format = run.format;
+    const int32_t pointBytes = 2 * cgmNumberBytes(format);
+    const auto pointAt = [&run, format, pointBytes](int32_t i) {
+        const CgmPoint point = Points::at(run.bytes + i * pointBytes, format);
+        return GeoPoint{point.x, point.y};
+    };
+    if (run.count < 2)
+        return FLT_SUCCESS;
+    const GeoPoint first = pointAt(0);
+    if (clippingOn(out)) {
+        GeoPoint from = first;
+        for (int32_t i = 1; i < run.count; ++i) {
+            const GeoPoint to = pointAt(i);
+            const int32_t result = addLineClipped(out, from, to, pen);
+            if (result != FLT_SUCCESS)
+                return result;
+            from = to;
+        }
+        return addLineClipped(out, from, first, pen);
+    }
+    LineObject line = {};
+    line.header = {sizeof(LineObject), OBJECT_LINE, 0, 0};
+    line.pen = pen;
+    line.b = vectorPointOf(first);
+    for (int32_t i = 1; i < run.count; ++i) {
+        line.a = line.b;
+        line.b = vectorPointOf(pointAt(i));
+        const int32_t result = addLineInUnits(&out->objects, line);
+        if (result != FLT_SUCCESS)
+            return result;
+    }
+    line.a = line.b;
+    line.b = vectorPointOf(first);
+    return addLineInUnits(&out->objects, line);
+}
+
 struct PieceTarget {
     CgmVectorOutput* out;
     int32_t pen;
@@ -540,4 +582,13 @@ int32_t addRunLines(CgmVectorOutput* out, const CgmPointRun& run, CgmRunJoin joi
     if (run.format == CGM_FLOAT32)
         return addEncodedLines<Float32Points>(out, run, join, pen);
     return addEncodedLines<AnyPoints>(out, run, join, pen);
+}
+
+int32_t addRunOutline(CgmVectorOutput* out, const CgmPointRun& run, int32_t pen)
+{
+    if (run.format == CGM_INT16)
+        return addEncodedOutline<Int16Points>(out, run, pen);
+    if (run.format == CGM_FLOAT32)
+        return addEncodedOutline<Float32Points>(out, run, pen);
+    return addEncodedOutline<AnyPoints>(out, run, pen);
 }

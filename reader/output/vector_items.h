@@ -42,6 +42,9 @@ int32_t addPolylineClipped(CgmVectorOutput* out, const GeoPoint* points, int32_t
 // The lines of a run as `join` joins them; an element's own points are
 // decoded as they are added, one record serving all of its lines.
 int32_t addRunLines(CgmVectorOutput* out, const CgmPointRun& run, CgmRunJoin join, int32_t pen);
+// An element's own points (`run.points` null) as one closed contour's
+// lines, the same calls drawing the gathered contour makes, outside a figure.
+int32_t addRunOutline(CgmVectorOutput* out, const CgmPointRun& run, int32_t pen);
 
 // A four-corner polygon item with the given pen and brush.
 int32_t addPieceClipped(CgmVectorOutput* out, const Quad& piece, int32_t pen, int32_t brush);
