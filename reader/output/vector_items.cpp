@@ -51,13 +51,19 @@ void setPoint(VectorPoint* point, const CgmPoint& decoded)
     point->z = 0.0f;
 }
 
+// addLineInUnits with its test of the units made once for a whole run.
+int32_t addRunLine(const CgmKernelObjects* objects, const LineObject& line, bool inVdc)
+{
+    return inVdc ? vkAddLine(objects->vector, &line) : addLineInUnits(objects, line);
+}
+
 // Adds `line`'s two points: through clipping (or into the open figure) when
 // `routed`, else as it is.
-int32_t addLine(CgmVectorOutput* out, const LineObject& line, bool routed)
+int32_t addLine(CgmVectorOutput* out, const LineObject& line, bool routed, bool inVdc)
 {
     if (routed)
         return addLineClipped(out, geoPointOf(line.a), geoPointOf(line.b), line.pen);
-    return addLineInUnits(&out->objects, line);
+    return addRunLine(&out->objects, line, inVdc);
 }
 
 // One line for every two consecutive points of the run (in pairs: for every
@@ -75,11 +81,12 @@ int32_t addEncodedLines(CgmVectorOutput* out, const CgmPointRun& run, CgmRunJoin
     line.header = {sizeof(LineObject), OBJECT_LINE, 0, 0};
     line.pen = pen;
     const bool routed = clippingOn(out) || out->figureOpen;
+    const bool inVdc = out->objects.units == 1.0;
     if (join == CgmRunJoin::Pairs) {
         for (int32_t i = 0; i + 1 < run.count; i += 2) {
             setPoint(&line.a, pointAt(i));
             setPoint(&line.b, pointAt(i + 1));
-            const int32_t result = addLine(out, line, routed);
+            const int32_t result = addLine(out, line, routed, inVdc);
             if (result != FLT_SUCCESS)
                 return result;
         }
@@ -90,7 +97,7 @@ int32_t addEncodedLines(CgmVectorOutput* out, const CgmPointRun& run, CgmRunJoin
     for (int32_t i = 1; i < run.count; ++i) {
         line.a = line.b;
         setPoint(&line.b, pointAt(i));
-        const int32_t result = addLine(out, line, routed);
+        const int32_t result = addLine(out, line, routed, inVdc);
         if (result != FLT_SUCCESS)
             return result;
     }
@@ -99,7 +106,7 @@ int32_t addEncodedLines(CgmVectorOutput* out, const CgmPointRun& run, CgmRunJoin
     // The closing edge, from the last point (the end of the line just added) back to the first.
     vkCopyPoint(&line.a, &line.b);
     setPoint(&line.b, pointAt(0));
-    return addLine(out, line, routed);
+    return addLine(out, line, routed, inVdc);
 }
 
 // The closed outline of the run's points, as drawContours draws the same
@@ -128,6 +135,7 @@ int32_t addEncodedOutline(CgmVectorOutput* out, const CgmPointRun& run, int32_t 
         }
         return addLineClipped(out, from, first, pen);
     }
+    const bool inVdc = out->objects.units == 1.0;
     LineObject line = {};
     line.header = {sizeof(LineObject), OBJECT_LINE, 0, 0};
     line.pen = pen;
@@ -135,13 +143,13 @@ int32_t addEncodedOutline(CgmVectorOutput* out, const CgmPointRun& run, int32_t 
     for (int32_t i = 1; i < run.count; ++i) {
         line.a = line.b;
         line.b = vectorPointOf(pointAt(i));
-        const int32_t result = addLineInUnits(&out->objects, line);
+        const int32_t result = addRunLine(&out->objects, line, inVdc);
         if (result != FLT_SUCCESS)
             return result;
     }
     line.a = line.b;
     line.b = vectorPointOf(first);
-    return addLineInUnits(&out->objects, line);
+    return addRunLine(&out->objects, line, inVdc);
 }
 
 struct PieceTarget {

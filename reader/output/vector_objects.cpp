@@ -62,15 +62,6 @@ int32_t ensureEdgePen(CgmKernelObjects* objects, const CgmLook& look, int32_t* p
     return ensureKeptPen(objects, edgePenOf(objects, look.edge), &objects->edgePen, &objects->edgeIndex, pen);
 }
 
-// A hollow interior's boundary: the line pen in the fill colour.
-int32_t ensureHollowPen(CgmKernelObjects* objects, const CgmLook& look, int32_t* pen)
-{
-    PenDescriptor hollow = look.pen;
-    hollow.pen.width = penWidthInUnits(objects, look.pen.pen.width, look.lineWidth);
-    hollow.pen.colour = look.hollowColour;
-    return ensureKeptPen(objects, hollow, &objects->hollowPen, &objects->hollowIndex, pen);
-}
-
 bool markerItemsReady(const CgmMarkerItems& items, PackedRgb colour)
 {
     return items.pen != NO_ITEM && items.disc != NO_ITEM && items.ring != NO_ITEM && items.colour == colour;
@@ -176,6 +167,14 @@ int32_t ensureMarkerItems(CgmKernelObjects* objects, PackedRgb colour)
     items = {colour, vkAddPen(objects->vector, &pen), vkAddBrush(objects->vector, &disc),
              vkAddBrush(objects->vector, &ring)};
     return items.pen >= 0 && items.disc >= 0 && items.ring >= 0 ? FLT_SUCCESS : FLT_ERR_NOMEM;
+}
+
+int32_t ensureHollowPen(CgmKernelObjects* objects, const CgmLook& look, int32_t* pen)
+{
+    PenDescriptor hollow = look.pen;
+    hollow.pen.width = penWidthInUnits(objects, look.pen.pen.width, look.lineWidth);
+    hollow.pen.colour = look.hollowColour;
+    return ensureKeptPen(objects, hollow, &objects->hollowPen, &objects->hollowIndex, pen);
 }
 
 CgmBoundaryPen boundaryPenOf(const CgmLook& look)

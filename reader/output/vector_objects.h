@@ -105,6 +105,9 @@ enum class CgmBoundaryPen { Line, Hollow, Edge, None };
 CgmBoundaryPen boundaryPenOf(const CgmLook& look);
 // The pen index the boundary of a closed area is drawn with, or -1 for none.
 int32_t boundaryPen(CgmKernelObjects* objects, const CgmLook& look, int32_t* pen);
+// A hollow interior's boundary (CgmBoundaryPen::Hollow): the line pen in the
+// fill colour, added when it differs from the last one added.
+int32_t ensureHollowPen(CgmKernelObjects* objects, const CgmLook& look, int32_t* pen);
 // The pen of a RECTANGLE, CIRCLE or ELLIPSE item: the boundary pen, or the
 // invisible pen where the boundary is not drawn.
 int32_t shapePen(CgmKernelObjects* objects, const CgmLook& look, int32_t* pen);

@@ -246,7 +246,7 @@ int32_t addLines(void* target, const CgmLook& look, const CgmPointRun& run, CgmR
     if (result != FLT_SUCCESS)
         return result;
     int32_t backing = -1;
-    const int32_t backed = dashBackingPen(out, look, false, &backing);
+    const int32_t backed = look.backing.opaque ? dashBackingPen(out, look, false, &backing) : FLT_SUCCESS;
     if (backed != FLT_SUCCESS)
         return backed;
     if (backing >= 0) {
@@ -267,42 +267,37 @@ int32_t addArea(void* target, const CgmLook& look, const PointBuffer& contours, 
     return drawClosedArea(out, look, contours, flags);
 }
 
-// Whether a polygon of an element's own points is drawn as drawClosedArea
-// would draw it, without gathering them: hollow in another colour than the
-// line's, outside a figure, its boundary not stroked here, the points no more
-// than the outline could hold.
-bool hollowAsOutline(const CgmVectorOutput* out, const CgmLook& look, const CgmPointRun& run)
-{
-    return !out->figureOpen && run.points == nullptr && run.count <= POINT_BUFFER_MOST_POINTS &&
-           look.fill == AreaFill::Hollow && boundaryPenOf(look) == CgmBoundaryPen::Hollow &&
-           !boundaryStrokedHere(out, look);
-}
-
 // The closed outline in the hollow pen, its dashes backed first, as
-// drawClosedArea adds them.
+// drawClosedArea adds them for a hollow area whose boundary is not stroked here.
 int32_t addHollowOutline(CgmVectorOutput* out, const CgmLook& look, const CgmPointRun& run)
 {
     int32_t pen = -1;
-    int32_t result = boundaryPen(&out->objects, look, &pen);
-    if (result != FLT_SUCCESS || pen < 0)
+    int32_t result = ensureHollowPen(&out->objects, look, &pen);
+    if (result != FLT_SUCCESS)
         return result;
     int32_t backing = -1;
-    result = dashBackingPen(out, look, true, &backing);
+    if (look.backing.opaque)
+        result = dashBackingPen(out, look, true, &backing);
     if (result == FLT_SUCCESS && backing >= 0)
         result = addRunOutline(out, run, backing);
     return result != FLT_SUCCESS ? result : addRunOutline(out, run, pen);
 }
 
 // A hollow polygon outside a figure is its outline, straight from the
-// element's points: in the line colour, the line pen's lines; in another,
-// the hollow pen's. Any other is a closed area.
+// element's points (no more than the outline could hold): in the line
+// colour, the line pen's lines; in another and not stroked here, the hollow
+// pen's. Any other is a closed area.
 int32_t addPolygon(void* target, const CgmLook& look, const CgmPointRun& run)
 {
     CgmVectorOutput* out = outputOf(target);
-    if (hollowAsLines(out, look) && run.points == nullptr)
-        return addLines(target, look, run, CgmRunJoin::Closed);
-    if (hollowAsOutline(out, look, run))
-        return addHollowOutline(out, look, run);
+    if (!out->figureOpen && look.fill == AreaFill::Hollow && run.points == nullptr) {
+        const CgmBoundaryPen pen = boundaryPenOf(look);
+        if (pen == CgmBoundaryPen::Line)
+            return addLines(target, look, run, CgmRunJoin::Closed);
+        if (pen == CgmBoundaryPen::Hollow && run.count <= POINT_BUFFER_MOST_POINTS &&
+            !strokeDrawnHere(out, look))
+            return addHollowOutline(out, look, run);
+    }
     PointBuffer* outline = &out->outline;
     pointBufferClear(outline);
     for (int32_t i = 0; i < run.count; ++i) {
