@@ -97,6 +97,49 @@ TEST_F(AreasTest, HollowPolygonsKeepTheirOutlineAndEmptyOnesDrawNothing)
     EXPECT_EQ(reader.vector.objects.count, 0);
 }
 
+// A hollow POLYGON outlined in the fill colour is drawn straight from its
+// points; POLYGON SET gathers the same points as a closed area. Both must make
+// the same kernel calls: pens, backing pens and clipped lines alike.
+TEST_F(AreasTest, HollowPolygonInTheFillColourDrawsAsTheClosedAreaWould)
+{
+    const Element fillColour{CGM_FILL_COLOUR, rgb(0, 160, 0)};
+    const struct {
+        const char* name;
+        std::vector<Element> prelude;
+    } cases[] = {
+        {"plain", {fillColour}},
+        {"clipped", {fillColour, {CGM_CLIP_RECTANGLE, points({{10, -5}, {90, 60}})}}},
+        {"dashed, backed", {fillColour, {CGM_LINE_TYPE, words({2})}, {CGM_TRANSPARENCY, words({0})}}},
+    };
+    const auto drawn = [this](std::vector<Element> elements, Element polygon) {
+        elements.push_back(polygon);
+        elements.push_back(polygon);
+        EXPECT_EQ(parse(elements), FLT_SUCCESS);
+        const KernelDouble& kernel = kernelDouble();
+        std::vector<std::string> calls = kernel.sequence;
+        calls.push_back("copies " + std::to_string(kernel.count(KernelOp::CopyPoint)));
+        for (const PenDescriptor& pen : kernel.pens)
+            calls.push_back("pen " + std::to_string(pen.pen.style) + " " + std::to_string(pen.pen.colour));
+        for (const LineObject& line : kernel.lines)
+            calls.push_back("line " + std::to_string(line.pen) + " " + std::to_string(line.a.x) + "," +
+                            std::to_string(line.a.y) + " " + std::to_string(line.b.x) + "," +
+                            std::to_string(line.b.y));
+        nextCase();
+        return calls;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> polygon =
+            drawn(c.prelude, {CGM_POLYGON, points({{0, 0}, {100, 0}, {50, 80}, {-20, 30}})});
+        const std::vector<std::string> set = drawn(
+            c.prelude,
+            {CGM_POLYGON_SET,
+             setPoints({{0, 0, VISIBLE}, {100, 0, VISIBLE}, {50, 80, VISIBLE}, {-20, 30, CLOSE_VISIBLE}})});
+        EXPECT_GT(polygon.size(), 8u);
+        EXPECT_EQ(polygon, set);
+    }
+}
+
 TEST_F(AreasTest, PolygonSetFillsAllItsContoursTogether)
 {
     // A square with a square hole; the contours end at their closing flags.
