@@ -17,7 +17,9 @@ extra=(g++-multilib zlib1g-dev:i386 libcairo2-dev:i386 libpng-dev:i386 libfontco
        clang libclang-rt-14-dev clang-format
        g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 libz-mingw-w64-dev
        wine wine32:i386
-       libreoffice-impress)  # an independent reader of every saved metafile
+       libreoffice-impress  # an independent reader of every saved metafile
+       poppler-utils        # pdftotext: the texts of a rendered PDF
+       chromium python3-numpy python3-pil)  # the browser test and its picture scores
 
 wanted=("${native[@]}")
 case "${1:-}" in
