@@ -299,7 +299,8 @@ def main():
             files += chosen
     rendered = time.monotonic()
 
-    todo = [f for f in files if not f.problems]
+    # The largest first, so that none is left to finish alone at the end.
+    todo = sorted((f for f in files if not f.problems), key=lambda f: -os.path.getsize(f.svg))
     lock = threading.Lock()
     scoring = concurrent.futures.ThreadPoolExecutor(args.jobs)
     scored = []

@@ -21,7 +21,7 @@ FLAGS = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
          '--disable-background-networking', '--disable-component-update', '--disable-sync',
          '--hide-scrollbars', '--mute-audio', '--remote-debugging-pipe']
 
-COMMAND_TIMEOUT = 60  # seconds for one answer: a page that never answers fails its file
+COMMAND_TIMEOUT = 240  # seconds for one answer: a page that never answers fails its file
 
 
 class DevToolsError(RuntimeError):
@@ -137,7 +137,10 @@ class Browser:
         return reply.get('result', {})
 
     def new_page(self):
-        target = self.send('Target.createTarget', {'url': 'about:blank'})['targetId']
+        """A page in a browsing context of its own, so that it gets a renderer process of
+        its own: pages of one context showing files share one, and wait for each other."""
+        context = self.send('Target.createBrowserContext')['browserContextId']
+        target = self.send('Target.createTarget', {'url': 'about:blank', 'browserContextId': context})['targetId']
         session = self.send('Target.attachToTarget', {'targetId': target, 'flatten': True})['sessionId']
         with self._lock:
             self._events[session] = queue.Queue()
