@@ -95,6 +95,7 @@ class File:
         self.shot = os.path.join(work, group, 'browser', stem + '.png')
         self.scored = [os.path.join(work, group, 'scored', stem + side + '.png') for side in ('-ours', '-browser')]
         self.score = None
+        self.colour = None  # the colour agreement compare-images.py -v tells: shown, not judged
         self.facts = None
         self.problems = []  # (check, message): fidelity, text, links, render
 
@@ -198,12 +199,14 @@ def compare(f):
     os.makedirs(os.path.dirname(f.scored[0]), exist_ok=True)
     inset(f.png, f.scored[0])
     inset(f.shot, f.scored[1])
-    run = subprocess.run(['python3', COMPARE] + f.scored, cwd=ROOT, capture_output=True, text=True)
+    run = subprocess.run(['python3', COMPARE, '-v'] + f.scored, cwd=ROOT, capture_output=True, text=True)
     try:
         f.score = float(run.stdout.split()[0])
     except (IndexError, ValueError):
         f.problems.append(('fidelity', 'compare-images.py failed: ' + (run.stderr.strip()[-300:] or '?')))
         return
+    colour = re.search(r'colour=([\d.]+)', run.stdout)  # absent where neither has solid ink
+    f.colour = float(colour.group(1)) if colour else None
     if f.score < BAR:
         f.problems.append(('fidelity', 'scores %.4f, below %.2f' % (f.score, BAR)))
 
@@ -259,16 +262,19 @@ def read_exceptions(path):
     return listed
 
 
+def mean(values):
+    return sum(values) / len(values) if values else float('nan')
+
+
 def summary(files):
-    print('\n%-14s %6s %6s %8s  %s' % ('group', 'files', 'scored', 'mean', 'worst'))
-    for group in dict.fromkeys(f.group for f in files):
-        scored = sorted((f for f in files if f.group == group and f.score is not None), key=lambda f: f.score)
-        mean = sum(f.score for f in scored) / len(scored) if scored else float('nan')
-        worst = ', '.join('%s %.3f' % (f.name, f.score) for f in scored[:3])
-        print('%-14s %6d %6d %8.4f  %s' % (group, sum(f.group == group for f in files), len(scored), mean, worst))
-    scored = [f for f in files if f.score is not None]
-    if scored:
-        print('%-14s %6d %6d %8.4f' % ('all', len(files), len(scored), sum(f.score for f in scored) / len(scored)))
+    """Each group's count, mean score, mean colour agreement and worst files; then all."""
+    print('\n%-14s %6s %6s %8s %8s  %s' % ('group', 'files', 'scored', 'mean', 'colour', 'worst'))
+    rows = [(g, [f for f in files if f.group == g]) for g in dict.fromkeys(f.group for f in files)]
+    for group, members in rows + [('all', files)]:
+        scored = sorted((f for f in members if f.score is not None), key=lambda f: f.score)
+        worst = ', '.join('%s %.3f' % (f.name, f.score) for f in scored[:3]) if group != 'all' else ''
+        print('%-14s %6d %6d %8.4f %8.4f  %s' % (group, len(members), len(scored), mean([f.score for f in scored]),
+                                               mean([f.colour for f in scored if f.colour is not None]), worst))
 
 
 def main():
