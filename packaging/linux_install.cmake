@@ -30,7 +30,7 @@ file(CREATE_LINK ${PROJECT_SOURCE_DIR}/host ${CGM_BUILD_INCLUDE_DIR}/cgmfilter/h
 # provides them, or links libcgmkernel.so.
 add_library(cgmfilter_shared SHARED ${CGM_MODULE_SOURCES})
 target_include_directories(cgmfilter_shared PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(cgmfilter_shared PRIVATE cgm_zlib)
+target_link_libraries(cgmfilter_shared PRIVATE cgm_image_codecs)
 cgm_shared_library(cgmfilter_shared cgmfilter ${CMAKE_CURRENT_SOURCE_DIR}/cgmfilter.map)
 set_target_properties(cgmfilter_shared PROPERTIES EXPORT_NAME filter)
 

@@ -8,7 +8,8 @@
 #                                    load_raster, round_trip, agreement, save)
 #   scripts/fuzz.sh --m32 --seconds 600   the 32-bit build (-m32), in build/fuzz32
 #
-# Seeds: examples/*.cgm, tests/regressions/*.cgm and, where present,
+# Seeds: examples/*.cgm, tests/regressions/*.cgm, fuzz/seeds/*.cgm (a JPEG
+# tile and a PNG tile, written by make_image_tiles) and, where present,
 # ../shared/corpus (with its peers/), copied into build/fuzz/seeds, and two
 # examples compressed with gzip (one in two members). The
 # corpus each target grows stays in build/fuzz/corpus/<target> between runs.
@@ -57,7 +58,8 @@ cmake --build "$build" -j "$(nproc)" --target fuzzers
 seeds=$build/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds" "$build/artifacts" "$build/logs"
-for dir in "$root/examples" "$root/tests/regressions" "$root/../shared/corpus" "$root/../shared/corpus/peers"; do
+for dir in "$root/examples" "$root/tests/regressions" "$root/fuzz/seeds" "$root/../shared/corpus" \
+           "$root/../shared/corpus/peers"; do
   [ -d "$dir" ] || continue
   find "$dir" -maxdepth 1 -type f \( -iname '*.cgm' \) -exec cp -t "$seeds" {} +
 done

@@ -7,15 +7,17 @@
 set -euo pipefail
 
 native=(cmake make g++ pkg-config libgtest-dev googletest libbenchmark-dev
-        zlib1g-dev libcairo2-dev libpng-dev libfontconfig-dev fontconfig fonts-liberation2
+        zlib1g-dev libjpeg62-turbo-dev libcairo2-dev libpng-dev libfontconfig-dev fontconfig fonts-liberation2
         fonts-wqy-microhei  # a face with the Chinese, Japanese and Korean characters, 5 MB
         help2man)
 # scripts/package.sh: Debian packages (dependencies found by dpkg-shlibdeps,
 # ELF files told by file) checked with lintian.
 packaging=(dpkg-dev file lintian)
-extra=(g++-multilib zlib1g-dev:i386 libcairo2-dev:i386 libpng-dev:i386 libfontconfig-dev:i386
+extra=(g++-multilib zlib1g-dev:i386 libjpeg62-turbo-dev:i386 libcairo2-dev:i386 libpng-dev:i386
+       libfontconfig-dev:i386
        clang libclang-rt-14-dev clang-format
        g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 libz-mingw-w64-dev
+       dpkg-dev  # scripts/mingw-image-libs.sh unpacks libjpeg-turbo's and libpng's sources
        wine wine32:i386
        libreoffice-impress  # an independent reader of every saved metafile
        poppler-utils        # pdftotext: the texts of a rendered PDF

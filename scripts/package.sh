@@ -76,13 +76,13 @@ if [ -n "$make_deb" ]; then
         holds "$package" "$listing" ./usr/bin/cgmtool ./usr/share/man/man1/cgmtool.1.gz \
           ./usr/share/doc/cgmtool/copyright
         holds "$package's dependencies" "$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')" \
-          'libcairo2' 'zlib1g' 'libstdc\+\+6' 'libc6' ;;  # its PNG writer deflates with zlib itself
+          'libcairo2' 'zlib1g' 'libjpeg62-turbo' 'libpng16-16' 'libstdc\+\+6' 'libc6' ;;  # its PNG writer deflates with zlib itself
       libcgmfilter1)
         holds "$package" "$listing" "$lib/libcgmfilter.so.1" "$lib/libcgmfilter.so.1.0" \
           "$lib/libcgmkernel.so.1" "$lib/libcgmkernel.so.1.0" ./usr/share/doc/libcgmfilter1/copyright
         ! grep -Eq '\.so$|/include/' <<<"$listing" || fail "$package holds development files"
         holds "$package's dependencies" "$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')" \
-          'libcairo2' 'zlib1g' 'libc6' ;;  # zlib: gzip-compressed metafiles
+          'libcairo2' 'zlib1g' 'libjpeg62-turbo' 'libpng16-16' 'libc6' ;;  # zlib: gzip; libjpeg, libpng: image tiles
       libcgmfilter-dev)
         holds "$package" "$listing" ./usr/include/cgmfilter/cgmfilter.h \
           $(printf "./usr/include/cgmfilter/host/%s.h " "${headers[@]}") \

@@ -17,7 +17,10 @@
 #    and need no runtime DLL either.
 # 3. Runs cgmhost.exe once under Wine and cgmhost natively over the examples,
 #    the corpus, examples/drawing.cgm compressed with gzip (which must load as
-#    the plain file does) and two metafiles the host builds from vectors. Each host
+#    the plain file does), a metafile of a JPEG and a PNG tile (made by the
+#    native make_image_tiles: the DLL's own libjpeg and libpng must draw them,
+#    the same pieces in the same colours as the native build) and two
+#    metafiles the host builds from vectors. Each host
 #    judges its own checks and exits non-zero on a failed one: either side's
 #    failures fail this check. Then the reports must be equal, the saved
 #    metafiles equal byte for byte, and the pictures delivered row by row
@@ -77,10 +80,11 @@ cmake --build "$win" -j "$jobs" >/dev/null 2>&1 || {
   echo "test-windows: building the win32 preset failed" >&2
   exit 1
 }
-cmake --build "$native" --target cgmhost -j "$jobs" >/dev/null 2>&1 || {
-  echo "test-windows: building cgmhost in $native failed" >&2
+cmake --build "$native" --target cgmhost make_image_tiles -j "$jobs" >/dev/null 2>&1 || {
+  echo "test-windows: building cgmhost and make_image_tiles in $native failed" >&2
   exit 1
 }
+make_image_tiles=$(find "$native" -name make_image_tiles -type f -perm -u+x | head -1)
 native_host=$(find "$native" -name cgmhost -type f -perm -u+x | head -1)
 [ -n "$native_host" ] || { echo "test-windows: no cgmhost in $native" >&2; exit 1; }
 fi
@@ -173,6 +177,10 @@ mkdir -p "$out/native" "$out/wine"
 gzip_input=$out/drawing-gzip.cgm
 gzip -9 -n -c "$root/examples/drawing.cgm" >"$gzip_input" || fail "cannot compress examples/drawing.cgm"
 inputs+=("$gzip_input")
+# A JPEG and a PNG tile, decoded by the libraries linked into each side.
+tiles_input=$out/image-tiles.cgm
+"$make_image_tiles" "$tiles_input" || fail "make_image_tiles could not write $tiles_input"
+inputs+=("$tiles_input")
 
 # A sanitizer build of the host reports on its own exit code; leaks are the
 # native tests' business, not this comparison's.
@@ -203,12 +211,18 @@ grep -q "^raster: result=1 " "$out/native/report.txt" || fail "no raster load su
 section_of() {
   awk -v name="$2" '/^== / { keep = substr($2, index($2, "-") + 1) == name; next } keep' "$1"
 }
-section_of "$out/wine/report.txt" drawing-gzip.cgm | grep -q "^vector: result=1" ||
+# (grep reads its input to the end: with -q it could stop awk with SIGPIPE, failing the pipe.)
+section_of "$out/wine/report.txt" drawing-gzip.cgm | grep "^vector: result=1" >/dev/null ||
   fail "the DLL did not load the gzip-compressed drawing"
 [ "$(section_of "$out/wine/report.txt" drawing-gzip.cgm)" = "$(section_of "$out/wine/report.txt" drawing.cgm)" ] ||
   fail "the gzip-compressed drawing loads otherwise than examples/drawing.cgm:
 $(diff <(section_of "$out/wine/report.txt" drawing.cgm) <(section_of "$out/wine/report.txt" drawing-gzip.cgm) |
     head -20 | sed 's/^/    /')"
+# Both tiles drawn: 24 x 16 pieces of the checkered PNG alone, the JPEG's runs beside them.
+tile_objects=$(section_of "$out/wine/report.txt" image-tiles.cgm |
+  awk -F 'objects=' '/counts: objects=/ && !found { split($2, count, " "); found = count[1] } END { print found + 0 }')
+[ "${tile_objects:-0}" -gt 384 ] ||
+  fail "the DLL did not draw the JPEG and PNG tiles (objects: ${tile_objects:-none})"
 grep -q "^save: result=1" "$out/native/report.txt" || fail "no save succeeded"
 
 listing() { (cd "$1" && ls -1 | grep -E '\.(cgm|ppm)$'); }

@@ -138,7 +138,6 @@
     X(LzwTileTooLarge, 1, "an LZW-coded tile of more than 8 MiB of rows once decoded")                 \
     X(LzwUnknownCode, 1, "an LZW code past the string table, or a first code that is no byte")         \
     X(LzwEndsEarly, 1, "LZW-coded data ending before the tile's last row")                             \
-    X(TileNeedsImageLibrary, 1, "a JPEG (type 7) or PNG (type 9) tile, which is not decoded")          \
     X(TransparentCellLayout, 1, "not an indicator of off (0) or on (1) and a colour")                  \
     /* Text on a compound text path, restricted text types. */                                         \
     X(UnknownTextPathMode, 1, "a text path mode other than off, non-axis or axis (0 to 2)")            \
@@ -146,7 +145,15 @@
     X(NoTextPathDefinition, 1, "no BEGIN COMPOUND TEXT PATH before it: no path is defined")            \
     X(TextPathInRegion, 1, "inside a protection region's definition")                                  \
     X(TextPathTooLarge, 1, "a path of more than 4096 points: no path is defined")                      \
-    X(UnknownRestrictedTextType, 1, "a restricted text type other than basic to justified (1 to 6)")
+    X(UnknownRestrictedTextType, 1, "a restricted text type other than basic to justified (1 to 6)")   \
+    /* JPEG and PNG tiles. */                                                                          \
+    X(TileImageTooLarge, 1, "a JPEG or PNG tile of more than 64 MiB of pixels once decoded")           \
+    X(TileImageSize, 1,                                                                                \
+      "an image whose width and height are not the tile's cells along the path and the line")          \
+    X(TileJpegMalformed, 1,                                                                            \
+      "JPEG data that does not decode: no JPEG, damaged, or of a colour space without RGB")            \
+    X(TileJpegEndsEarly, 1, "JPEG data ending before the image's last row")                            \
+    X(TilePngMalformed, 1, "PNG data that does not decode: no PNG, a damaged chunk, or data ending early")
 
 enum class CgmFault : int32_t {
     None,

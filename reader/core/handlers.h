@@ -11,6 +11,7 @@
 #include "host/results.h"
 #include "reader/core/faults.h"
 #include "reader/core/reader.h"
+#include "reader/images/image_decoding.h"
 
 // A cursor over the current element's parameters, in the precisions declared so far.
 inline CgmCursor parameters(const CgmReader* reader)
@@ -236,6 +237,9 @@ int32_t defaultCellColourBits(const CgmReader* reader, bool direct);
 // twoColours[0] (0) or twoColours[1] (1). 1, or the first failure.
 int32_t drawCells(CgmReader* reader, const uint8_t* bytes, int32_t length, int32_t listOffset,
                   const CellListFormat& format, const CellFrame& frame, const PackedRgb* twoColours);
+// Draws a decoded image's pixels as the cells of a direct tile, full-range
+// RGB whatever the metafile's colour precision and value extent. 1, or the first failure.
+int32_t drawImageCells(CgmReader* reader, const RgbImage& image, const CellFrame& frame);
 // Tiles (reader/images/tiles.cpp).
 int32_t readBeginTileArray(CgmReader* reader);
 int32_t readEndTileArray(CgmReader* reader);

@@ -76,6 +76,23 @@ int32_t drawCells(CgmReader* reader, const uint8_t* bytes, int32_t length, int32
         reader, CgmCellImage{bytes, length, listOffset, format, frame, cellColour, &drawing, transparent});
 }
 
+int32_t drawImageCells(CgmReader* reader, const RgbImage& image, const CellFrame& frame)
+{
+    constexpr int32_t COMPONENT_BITS = 8;
+    CellArrayDrawing drawing = {};
+    drawing.reader = reader;
+    drawing.direct = true;
+    drawing.metafilePrecision = false;
+    drawing.componentMax = (1u << COMPONENT_BITS) - 1;
+    const CellListFormat format = {CellMode::Packed, true,
+                                   COMPONENT_BITS,   8 * cgmNumberBytes(reader->declared.precisions.integer),
+                                   image.columns,    image.rows};
+    const PackedRgb* transparent = reader->transparentCells.on ? &reader->transparentCells.colour : nullptr;
+    const int32_t length = image.rowBytes * image.rows;
+    return drawCellImage(
+        reader, CgmCellImage{image.pixels, length, 0, format, frame, cellColour, &drawing, transparent});
+}
+
 int32_t readTransparentCellColour(CgmReader* reader)
 {
     CgmCursor cursor = parameters(reader);

@@ -26,9 +26,9 @@
 // bitmap, 6 run length (rows of runs as a run-length CELL ARRAY codes them),
 // 7 baseline JPEG, 8 LZW (TIFF's coding of the uncompressed bitmap:
 // reader/images/lzw_decoder.h), 9 PNG. A BITONAL TILE takes all of them, a
-// TILE types 5 to 9; JPEG and PNG tiles are not decoded (they need an image
-// library) and are ignored, as are unknown types. Every tile inside the array
-// takes the next place in it, also one that is ignored.
+// TILE types 5 to 9; JPEG and PNG tiles draw the image's own colours
+// (reader/images/image_tiles.h). Unknown types are ignored. Every tile inside
+// the array takes the next place in it, also one that is ignored.
 #include <cmath>
 #include <cstring>
 
@@ -37,6 +37,7 @@
 #include "reader/core/handlers.h"
 #include "reader/images/cell_grid.h"
 #include "reader/images/fax_decoder.h"
+#include "reader/images/image_tiles.h"
 #include "reader/images/lzw_decoder.h"
 
 namespace {
@@ -49,7 +50,6 @@ constexpr int32_t COMPRESSION_T4_TWO_DIMENSIONAL = 4;
 constexpr int32_t COMPRESSION_BITMAP = 5;
 constexpr int32_t COMPRESSION_RUN_LENGTH = 6;
 constexpr int32_t COMPRESSION_LZW = 8;
-constexpr int32_t COMPRESSION_PNG = 9;
 constexpr double SMALLEST_CELL_SIZE = 1e-6;  // a cell of 1e6 VDC
 // A fax-coded tile is decoded into a bitmap of its own first: at most this
 // wide and this large (8192 x 8192 cells).
@@ -245,7 +245,7 @@ int32_t drawCodedTile(CgmReader* reader, const CgmCursor& cursor, const CellFram
         case COMPRESSION_LZW:
             return drawLzwTile(reader, cursor, frame, coding);
         default:  // COMPRESSION_BASELINE_JPEG, COMPRESSION_PNG
-            return failWith(reader, CgmFault::TileNeedsImageLibrary);
+            return drawImageTile(reader, cursor, frame, compression);
     }
 }
 

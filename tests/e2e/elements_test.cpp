@@ -15,6 +15,7 @@
 #include "host/vector_kernel.h"
 #include "reader/core/reader.h"
 #include "tests/e2e/json_check.h"
+#include "tests/fixtures/image_encoder.h"
 #include "tests/fixtures/metafile_builder.h"
 #include "tests/fixtures/run_tool.h"
 
@@ -544,6 +545,26 @@ TEST(ElementsTest, SummarySaysWhatIsDrawnIgnoredAndSkipped)
     // arcs, the three-point and the centre arc, and the polygon's three edges.
     const ToolRun dump = runTool("dump " + path);
     EXPECT_TRUE(contains(dump.out, "objects:    10\n")) << dump.out;
+}
+
+TEST(ElementsTest, JpegAndPngTilesAreDrawn)
+{
+    const std::string path = writeTempFile("image-tiles.cgm", image_test::imageTilesMetafile());
+    const ToolRun run = runTool("elements " + path);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string summary = run.out.substr(run.out.find("Summary: "));
+    const std::string drawn = summary.substr(0, summary.find("Skipped by the filter"));
+    EXPECT_TRUE(contains(drawn, "    1 BITONAL TILE\n    1 TILE\n")) << summary;
+    EXPECT_FALSE(contains(summary, "TILE:")) << summary;
+    EXPECT_FALSE(contains(summary.substr(drawn.size()), "TILE")) << summary;
+    const ToolRun json = runTool("elements --json " + path);
+    for (const int32_t tile : {7, 8})
+        EXPECT_EQ(elementFault(json.out, tile), "") << json.out;
+    // Pieces of both tiles' cells: the checkered one's 24 x 16 alone, more with the JPEG's runs.
+    const ToolRun dump = runTool("dump " + path);
+    const size_t at = dump.out.find("objects:");
+    ASSERT_NE(at, std::string::npos) << dump.out;
+    EXPECT_GT(std::stoi(dump.out.substr(at + 8)), 24 * 16) << dump.out;
 }
 
 TEST(ElementsTest, EffectsOnThePictureAreExplained)

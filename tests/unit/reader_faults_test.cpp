@@ -7,6 +7,7 @@
 
 #include "cgm/stream.h"
 #include "tests/fixtures/gzip_builder.h"
+#include "tests/fixtures/image_encoder.h"
 #include "tests/fixtures/lzw_encoder.h"
 #include "tests/unit/reader_fixture.h"
 #include "tests/unit/structure_elements.h"
@@ -256,9 +257,6 @@ std::map<CgmFault, FaultCase> faultCases()
         {F::LzwEndsEarly,
          {indexed({{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
                    {CGM_BITONAL_TILE, bitonalTile(8, lzw_test::codesOf({256, 0x80, 0, 257}))}})}},
-        {F::TileNeedsImageLibrary,
-         {indexed({{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
-                   {CGM_TILE, words({7, 0, 8}).byte(0).raw({0xFF, 0xD8})}})}},
         {F::TransparentCellLayout, {indexed({{CGM_TRANSPARENT_CELL_COLOUR, words({2}).byte(1)}})}},
         {F::FaxTileTooLarge,
          {indexed(
@@ -276,6 +274,24 @@ std::map<CgmFault, FaultCase> faultCases()
         {F::FaxExtension,
          {indexed({{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
                    {CGM_BITONAL_TILE, bitonalTile(2, fromBits("0000001111"))}})}},
+        // JPEG and PNG tiles.
+        {F::TileImageTooLarge,
+         {indexed(
+             {{CGM_BEGIN_TILE_ARRAY, words({0, 0, 0, 1, 1, 1, 8192, 8192, 1, 0, 1, 0, 0, 0, 8192, 8192})},
+              {CGM_TILE, words({9, 0, 0}).byte(0).raw({0x89, 'P'})}})}},
+        {F::TileImageSize,
+         {indexed(
+             {{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
+              {CGM_TILE, words({9, 0, 0}).byte(0).raw(image_test::encodePng(image_test::gradient(3, 2)))}})}},
+        {F::TileJpegMalformed,
+         {indexed(
+             {{CGM_BEGIN_TILE_ARRAY, twoTileArray()}, {CGM_TILE, words({7, 0, 8}).byte(0).raw({1, 2})}})}},
+        {F::TileJpegEndsEarly,
+         {indexed({{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
+                   {CGM_TILE, words({7, 0, 8}).byte(0).raw({0xFF, 0xD8})}})}},
+        {F::TilePngMalformed,
+         {indexed({{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
+                   {CGM_TILE, words({9, 0, 8}).byte(0).raw({0x89, 'P'})}})}},
         // Splines.
         {F::SplineShort, {metafileOf({{CGM_NON_UNIFORM_B_SPLINE, lineSpline({0, 0, 1, 1, 0})}})}},
         {F::SplineOrder, {metafileOf({{CGM_NON_UNIFORM_B_SPLINE, words({1, 3})}})}},

@@ -103,6 +103,21 @@ protected:
         return parse(metafileOf(elements, directColour));
     }
 
+    // The faults of the metafile's elements, in order, stepping the reader to its stop.
+    std::vector<CgmFault> stepFaults(const std::vector<Element>& elements, bool directColour = true)
+    {
+        cgmReaderRelease(&reader);
+        const std::string path = writeTempFile("reader.cgm", metafileOf(elements, directColour));
+        EXPECT_EQ(cgmReaderOpen(&reader, rkOpen(path.c_str(), RK_OPEN_READ, RK_PERMIT_READ)), FLT_SUCCESS);
+        std::vector<CgmFault> faults;
+        for (CgmStep step{}; step.outcome != CGM_STOPPED;) {
+            cgmReaderStep(&reader, &step);
+            if (step.fault != CgmFault::None)
+                faults.push_back(step.fault);
+        }
+        return faults;
+    }
+
     // A fresh double for the next case of a table, after checking the last left nothing behind.
     void nextCase()
     {

@@ -159,8 +159,9 @@ TEST_F(TileTest, TilesThatCannotBeDrawnAreIgnored)
           {CGM_BITONAL_TILE, bitonalTile(2, Bytes(1100, 0xFF)), true}}},
         {"a TILE fax-coded",
          {{CGM_BEGIN_TILE_ARRAY, twoTileArray()}, {CGM_TILE, words({2, 0, 1}).byte(0).bits("1 1")}}},
-        {"JPEG", {{CGM_BEGIN_TILE_ARRAY, twoTileArray()}, {CGM_BITONAL_TILE, bitonalTile(7, {0xFF, 0xD8})}}},
-        {"a TILE in PNG",
+        {"no JPEG",
+         {{CGM_BEGIN_TILE_ARRAY, twoTileArray()}, {CGM_BITONAL_TILE, bitonalTile(7, {0xFF, 0xD8})}}},
+        {"a TILE of no PNG",
          {{CGM_BEGIN_TILE_ARRAY, twoTileArray()}, {CGM_TILE, words({9, 0, 8}).byte(0).raw({0x89, 'P'})}}},
         {"run-length rows ending before the tile's last cell",
          {{CGM_BEGIN_TILE_ARRAY, twoTileArray()}, {CGM_BITONAL_TILE, bitonalTile(6, {0, 2, 0x80, 0})}}},
@@ -237,7 +238,7 @@ TEST_F(TileTest, NullTilesAreAllOneOfTheirColours)
 
 TEST_F(TileTest, AnIgnoredTileKeepsItsPlace)
 {
-    // Tile 0 JPEG (not drawn), tile 1 uncompressed: drawn as the second tile.
+    // Tile 0 JPEG that does not decode (not drawn), tile 1 uncompressed: drawn as the second tile.
     ASSERT_EQ(parse({{CGM_BEGIN_TILE_ARRAY, twoTileArray()},
                      {CGM_BITONAL_TILE, bitonalTile(7, {1, 2})},
                      {CGM_BITONAL_TILE, bitonalTile(5, {0x80, 0, 0x40, 0}), true}},
