@@ -92,7 +92,23 @@ int32_t writePenGroup(CgmWriter* writer, const LogPen& pen, const PenGroup& grou
     return FLT_SUCCESS;
 }
 
+// EDGE VISIBILITY where it differs from the last written (or none was).
+int32_t writeEdgeVisibility(CgmWriter* writer, int32_t visibility)
+{
+    if (!writer->forceEdgeVisibility && visibility == writer->lastEdgeVisibility)
+        return FLT_SUCCESS;
+    writer->lastEdgeVisibility = visibility;
+    writer->forceEdgeVisibility = 0;
+    return writeWordsElement(writer, CGM_EDGE_VISIBILITY, {static_cast<int16_t>(visibility)});
+}
+
 }  // namespace
+
+int32_t writeEdgesOff(CgmWriter* writer)
+{
+    // Never written: off, as readers start.
+    return writer->forceEdgeVisibility ? FLT_SUCCESS : writeEdgeVisibility(writer, EDGE_OFF);
+}
 
 const LogPen* penOf(const CgmWriter* writer, int32_t penIndex)
 {
@@ -130,27 +146,23 @@ int32_t writeEdgeAttributes(CgmWriter* writer, int32_t penIndex)
     if (pen == nullptr)
         return FLT_SUCCESS;
     const int32_t visibility = pen->style != PEN_NULL ? EDGE_ON : EDGE_OFF;
-    if (writer->forceEdgeVisibility || visibility != writer->lastEdgeVisibility) {
-        writer->lastEdgeVisibility = visibility;
-        const int32_t result =
-            writeWordsElement(writer, CGM_EDGE_VISIBILITY, {static_cast<int16_t>(visibility)});
-        if (result != FLT_SUCCESS)
-            return result;
-        writer->forceEdgeVisibility = 0;
-    }
-    if (visibility == EDGE_OFF)
-        return FLT_SUCCESS;
+    const int32_t result = writeEdgeVisibility(writer, visibility);
+    if (result != FLT_SUCCESS || visibility == EDGE_OFF)
+        return result;
     return writePenGroup(writer, *pen,
                          {CGM_EDGE_TYPE, CGM_EDGE_WIDTH, CGM_EDGE_COLOUR, &writer->lastEdgeStyle,
                           &writer->lastEdgeWidth, &writer->lastEdgeColour, &writer->forceEdge});
 }
 
-int32_t writeFillAttributes(CgmWriter* writer, int32_t brushIndex)
+int32_t writeFillAttributes(CgmWriter* writer, int32_t brushIndex, int32_t outlinePen)
 {
     const LogBrush* item = brushOf(writer, brushIndex);
     if (item == nullptr)
         return FLT_SUCCESS;
-    const LogBrush& brush = *item;
+    LogBrush brush = *item;
+    const LogPen* outline = penOf(writer, outlinePen);
+    if (brush.style == BRUSH_HOLLOW && outline != nullptr && outline->style != PEN_NULL)
+        brush.colour = outline->colour;
     const int32_t style = static_cast<int32_t>(brush.style);
 
     if (writer->forceFill || style != writer->lastBrushStyle) {

@@ -255,7 +255,7 @@ int32_t writePolygonItem(CgmWriter* writer, const PolygonItem* item)
     int32_t result = writeLineAttributes(writer, item->pen);
     if (result != FLT_SUCCESS)
         return result;
-    result = writeFillAttributes(writer, item->brush);
+    result = writeFillAttributes(writer, item->brush, -1);  // a hollow polygon is written as its outline
     if (result != FLT_SUCCESS)
         return result;
 
@@ -292,6 +292,13 @@ bool isFilledEllipse(const CgmWriter* writer, const EllipseItem* item)
     return item->fullFigure != 0 && fills(writer, item->brush);
 }
 
+// A whole ellipse of a hollow brush: outlined by the line attributes while edges are off.
+bool isHollowEllipse(const CgmWriter* writer, const EllipseItem* item)
+{
+    const LogBrush* brush = brushOf(writer, item->brush);
+    return item->fullFigure != 0 && brush != nullptr && brush->style == BRUSH_HOLLOW;
+}
+
 }  // namespace
 
 bool writesEdgeWidths(const CgmWriter* writer)
@@ -325,9 +332,11 @@ int32_t writeEllipseItem(CgmWriter* writer, const EllipseItem* item)
     int32_t result = writeLineAttributes(writer, item->pen);
     if (result != FLT_SUCCESS)
         return result;
-    result = writeFillAttributes(writer, item->brush);
+    result = writeFillAttributes(writer, item->brush, item->pen);
     if (result == FLT_SUCCESS && isFilledEllipse(writer, item))
         result = writeEdgeAttributes(writer, item->pen);
+    else if (result == FLT_SUCCESS && isHollowEllipse(writer, item))
+        result = writeEdgesOff(writer);
     if (result != FLT_SUCCESS)
         return result;
 

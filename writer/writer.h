@@ -54,10 +54,17 @@ int32_t fontIndexOf(const CgmWriter* writer, int32_t fontIndex);
 
 // Attribute emitters.
 int32_t writeLineAttributes(CgmWriter* writer, int32_t penIndex);
-int32_t writeFillAttributes(CgmWriter* writer, int32_t brushIndex);
+// A hollow brush outlined by `outlinePen` (-1 for none) is written with the
+// pen's colour as FILL COLOUR: a reader draws a hollow interior's boundary in
+// the fill colour.
+int32_t writeFillAttributes(CgmWriter* writer, int32_t brushIndex, int32_t outlinePen);
 // EDGE VISIBILITY, and for a visible pen EDGE TYPE, WIDTH and COLOUR: the
 // outline a filled area is drawn with.
 int32_t writeEdgeAttributes(CgmWriter* writer, int32_t penIndex);
+// EDGE VISIBILITY off where edges were last written on: a hollow shape is
+// then outlined by the line attributes (in the fill colour), not by edges a
+// filled area left on.
+int32_t writeEdgesOff(CgmWriter* writer);
 
 // Primitive emitters.
 int32_t writeLineSegment(CgmWriter* writer, const VectorPoint* a, const VectorPoint* b);

@@ -33,6 +33,7 @@ void resetLook(CgmReader* reader)
     CgmLook& look = reader->look;
     look = CgmLook{};
     look.pen = PenDescriptor{sizeof(PenDescriptor), 1, {PEN_SOLID, 1, 1, 0}};
+    look.lineWidth = 1.0;
     look.brush = BrushDescriptor{sizeof(BrushDescriptor), 1, {BRUSH_HOLLOW, 0xFFFFFF, HATCH_HORIZONTAL}};
 }
 

@@ -123,6 +123,7 @@ void applyColours(CgmReader* reader)
     change(reader->look.pen.pen.colour,
            settingColour(reader, reader->colours.line, reader->look.pen.pen.colour), reader->look.penChanges);
     reader->colours.fillRgb = settingColour(reader, reader->colours.fill, reader->colours.fillRgb);
+    reader->look.hollowColour = settingColour(reader, reader->colours.fill, reader->look.hollowColour);
     change(reader->look.brush.brush.colour, brushColourOf(reader, reader->colours.fillRgb),
            reader->look.brushChanges);
     reader->colours.textColour = settingColour(reader, reader->colours.text, reader->colours.textColour);

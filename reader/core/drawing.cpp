@@ -50,6 +50,7 @@ const CgmLook& currentLook(CgmReader* reader)
     look.edge.given = reader->fill.edgesGiven;
     if (look.edge.given) {
         look.edge.style = penStyleOf(reader->fill.edgeType);
+        look.edge.exactWidth = edgeWidthVdc(reader);
         look.edge.width = edgePenWidth(reader);
         look.edge.colour = reader->colours.edgeColour;
         look.edge.visible = reader->fill.edgeVisible;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "reader/core/handlers.h"
 #include "reader/core/reader.h"
 #include "reader/output/discarding_output.h"
 
@@ -20,8 +21,10 @@ bool shapeInvisible(const CgmLook& look);
 
 // Where what is drawn goes: the reader's output, or nowhere while an
 // application structure hides what it holds (reader/core/structures.cpp).
-inline const CgmOutput& drawingOutput(const CgmReader* reader)
+inline const CgmOutput& drawingOutput(CgmReader* reader)
 {
+    if (!reader->sizes.unitsSettled)
+        settleUnits(reader);
     // A protection region's or text path's definition is collected, hidden or not.
     const bool collecting = reader->protection.defining || reader->textPath.defining;
     return reader->structures.hidden && !collecting ? cgmDiscardingOutput() : reader->output;

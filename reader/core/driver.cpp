@@ -178,6 +178,8 @@ constexpr DispatchRow DISPATCH[] = {
     {CGM_BEGIN_COMPOUND_TEXT_PATH, readBeginCompoundTextPath},
     {CGM_END_COMPOUND_TEXT_PATH, readEndCompoundTextPath},
     {CGM_RESTRICTED_TEXT_TYPE, readRestrictedTextType},
+    // Connecting edges of closed figures.
+    {CGM_CONNECTING_EDGE, readConnectingEdge},
 };
 
 constexpr int32_t CLASSES = 16;

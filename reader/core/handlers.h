@@ -91,10 +91,15 @@ bool readSizeParameter(const CgmReader* reader, int32_t mode, CgmSize* size);
 // LINE WIDTH's size in the line width mode, or, of two bytes where that mode
 // wants another length, a 16-bit absolute width.
 bool readLineWidthParameter(const CgmReader* reader, CgmSize* size);
-// The edge pen's width in whole VDC units from the current EDGE WIDTH, as a line's is made.
+// The edge pen's width from the current EDGE WIDTH, as a line's is made: in
+// VDC, and in whole VDC units.
+double edgeWidthVdc(const CgmReader* reader);
 int32_t edgePenWidth(const CgmReader* reader);
-// The pen's width from the current LINE WIDTH, extent and mode.
+// The look's line width from the current LINE WIDTH, extent and mode.
 void applyLineWidth(CgmReader* reader);
+// At the first primitive: tells the output to take finer units where a width
+// given so far is finer than whole VDC units hold.
+void settleUnits(CgmReader* reader);
 // SCALING MODE's mode (0 abstract, 1 metric) and metric scale factor, a
 // floating point real of 32 or 64 bits; false when the parameters are not one
 // enumeration and one such real.
@@ -194,6 +199,7 @@ int32_t readOneChoice(CgmReader* reader, bool index, int32_t lowest, int32_t hig
 // Closed figures.
 int32_t readBeginFigure(CgmReader* reader);
 int32_t readEndFigure(CgmReader* reader);
+int32_t readConnectingEdge(CgmReader* reader);
 int32_t readNewRegion(CgmReader* reader);
 
 // Control elements.

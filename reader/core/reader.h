@@ -72,6 +72,8 @@ struct CgmSizeState {
     int32_t edgeWidthMode;
     int32_t markerSizeMode;
     double metricScale;  // SCALING MODE metric: millimetres per VDC unit; 0 for abstract
+    bool unitsSettled;   // the first primitive has come: the output's units are as they stay
+    bool finerUnits;     // the output was told the widths are finer than whole VDC units
 };
 
 // Filled areas, their patterns and their edges (reader/core/attributes.cpp, patterns.cpp).

@@ -11,10 +11,16 @@
 // says (the files give 0.1 as 3D CC CC CD beside a fixed-point REAL
 // PRECISION); 32 bits, or 64 where the element is long enough for them.
 //
-// The pen carries the line width rounded to whole VDC units. Until the file
-// gives a LINE WIDTH, the pen of an integer-VDC metafile is 1 VDC unit wide
-// and that of a real-VDC one the nominal width. A LINE WIDTH of two bytes
+// The pen carries the line width rounded to whole VDC units, the look the
+// width itself. Until the file gives a LINE WIDTH (or EDGE WIDTH), the width
+// in absolute mode is the nominal width of ISO 8632-1 drawn as the thinnest
+// line the output draws (0); otherwise an integer-VDC metafile's pen is 1 VDC
+// unit wide and a real-VDC one's the nominal width. A LINE WIDTH of two bytes
 // where the mode wants another size is taken as a 16-bit VDC width.
+//
+// At the first primitive the output is told whether a width given so far is
+// finer than whole VDC units hold (rounding would lose an eighth of it or
+// more), so that it can take finer units before it draws anything.
 #include <cmath>
 
 #include "reader/core/handlers.h"
@@ -26,7 +32,8 @@ constexpr double NOMINAL_MARKER_SHARE = 1.0 / 100.0;
 constexpr double ABSTRACT_LONGER_SIDE_MM = 200.0;
 constexpr int32_t LEGACY_WIDTH_BYTES = 2;
 constexpr int32_t ENUM_BYTES = 2;
-constexpr int32_t METRIC_SCALING = 1;  // SCALING MODE; 0 is abstract
+constexpr int32_t METRIC_SCALING = 1;     // SCALING MODE; 0 is abstract
+constexpr double LOST_SHARE = 1.0 / 8.0;  // of a width, lost to rounding: finer units wanted
 
 struct Extent {
     double width, height;
@@ -126,23 +133,66 @@ double resolveSize(const CgmReader* reader, const CgmSize& size, double nominal)
     }
 }
 
+namespace {
+
+// A width until the file gives one: none in absolute mode (the thinnest
+// line), the nominal width for real VDC, else 1 VDC unit.
+double defaultWidth(const CgmReader* reader, int32_t mode)
+{
+    if (mode == CGM_WIDTH_ABSOLUTE)
+        return 0.0;
+    return reader->declared.precisions.vdcType == CGM_VDC_REAL ? nominalLineWidth(reader) : 1.0;
+}
+
+double widthOf(const CgmReader* reader, const CgmSize& width, int32_t mode)
+{
+    return width.given ? resolveSize(reader, width, nominalLineWidth(reader)) : defaultWidth(reader, mode);
+}
+
+bool finerThanWhole(double width)
+{
+    return width > 0.0 && std::fabs(width - std::round(width)) >= width * LOST_SHARE;
+}
+
+bool givenFinerThanWhole(const CgmReader* reader, const CgmSize& width, int32_t mode)
+{
+    return width.given && finerThanWhole(widthOf(reader, width, mode));
+}
+
+}  // namespace
+
 void applyLineWidth(CgmReader* reader)
 {
-    int32_t width = reader->look.pen.pen.width;
-    if (reader->sizes.lineWidth.given)
-        width = wholeVdc(resolveSize(reader, reader->sizes.lineWidth, nominalLineWidth(reader)));
-    else if (reader->declared.precisions.vdcType == CGM_VDC_REAL)
-        width = wholeVdc(nominalLineWidth(reader));
-    change(reader->look.pen.pen.width, width, reader->look.penChanges);
+    CgmSizeState& sizes = reader->sizes;
+    const double width = widthOf(reader, sizes.lineWidth, sizes.lineWidthMode);
+    CgmLook& look = reader->look;
+    change(look.pen.pen.width, wholeVdc(width), look.penChanges);
+    // In finer units a change below a whole VDC unit is a new pen too.
+    if (sizes.finerUnits)
+        change(look.lineWidth, width, look.penChanges);
+    else
+        look.lineWidth = width;
+}
+
+double edgeWidthVdc(const CgmReader* reader)
+{
+    return widthOf(reader, reader->sizes.edgeWidth, reader->sizes.edgeWidthMode);
 }
 
 int32_t edgePenWidth(const CgmReader* reader)
 {
-    if (reader->sizes.edgeWidth.given)
-        return wholeVdc(resolveSize(reader, reader->sizes.edgeWidth, nominalLineWidth(reader)));
-    if (reader->declared.precisions.vdcType == CGM_VDC_REAL)
-        return wholeVdc(nominalLineWidth(reader));
-    return 1;  // as the line pen starts
+    return wholeVdc(edgeWidthVdc(reader));
+}
+
+void settleUnits(CgmReader* reader)
+{
+    CgmSizeState& sizes = reader->sizes;
+    sizes.unitsSettled = true;
+    if (!givenFinerThanWhole(reader, sizes.lineWidth, sizes.lineWidthMode) &&
+        !givenFinerThanWhole(reader, sizes.edgeWidth, sizes.edgeWidthMode))
+        return;
+    sizes.finerUnits = true;
+    reader->output.ops->refineUnits(reader->output.target);
 }
 
 void resetSizes(CgmReader* reader)
@@ -154,6 +204,8 @@ void resetSizes(CgmReader* reader)
     reader->sizes.edgeWidthMode = CGM_WIDTH_SCALED;
     reader->sizes.markerSizeMode = CGM_WIDTH_SCALED;
     reader->sizes.metricScale = 0.0;
+    reader->sizes.unitsSettled = false;
+    reader->sizes.finerUnits = false;
 }
 
 bool readScalingParameters(const CgmReader* reader, int32_t* mode, double* factor)
@@ -179,7 +231,10 @@ int32_t readScalingMode(CgmReader* reader)
 
 int32_t readLineWidthMode(CgmReader* reader)
 {
-    return readMode(reader, &reader->sizes.lineWidthMode);
+    const int32_t result = readMode(reader, &reader->sizes.lineWidthMode);
+    if (result == FLT_SUCCESS)
+        applyLineWidth(reader);  // the width until one is given follows the mode
+    return result;
 }
 
 int32_t readMarkerSizeMode(CgmReader* reader)

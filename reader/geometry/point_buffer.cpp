@@ -1,5 +1,6 @@
 #include "reader/geometry/point_buffer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/raster_kernel.h"
@@ -33,11 +34,6 @@ bool samePoint(const GeoPoint& a, const GeoPoint& b)
     return a.x == b.x && a.y == b.y;
 }
 
-int32_t contourStart(const PointBuffer& buffer)
-{
-    return buffer.contours == 0 ? 0 : buffer.contourEnds[buffer.contours - 1];
-}
-
 }  // namespace
 
 int32_t pointBufferAppend(PointBuffer* buffer, GeoPoint point)
@@ -55,7 +51,7 @@ int32_t pointBufferAppend(PointBuffer* buffer, GeoPoint point)
 
 int32_t pointBufferEndContour(PointBuffer* buffer)
 {
-    if (buffer->count == contourStart(*buffer))
+    if (buffer->count == pointBufferContourStart(*buffer))
         return FLT_SUCCESS;
     if (buffer->contours == buffer->contourCapacity) {
         void* items = buffer->contourEnds;
@@ -70,7 +66,7 @@ int32_t pointBufferEndContour(PointBuffer* buffer)
 
 int32_t pointBufferContinue(PointBuffer* buffer, const GeoPoint* points, int32_t count)
 {
-    const bool continues = buffer->count > contourStart(*buffer);
+    const bool continues = buffer->count > pointBufferContourStart(*buffer);
     for (int32_t i = 0; i < count; ++i) {
         if (i == 0 && continues && samePoint(pointBufferLast(*buffer), points[0]))
             continue;  // where the last run ended
@@ -108,4 +104,29 @@ void pointBufferFree(PointBuffer* buffer)
     if (buffer->contourEnds != nullptr)
         rkFree(buffer->contourEnds);
     *buffer = EMPTY_POINT_BUFFER;
+}
+
+int32_t indexListAppend(IndexList* list, int32_t index)
+{
+    if (list->count == list->capacity) {
+        void* items = list->items;
+        const int32_t result = grow(&items, list->count, &list->capacity, sizeof(int32_t));
+        list->items = static_cast<int32_t*>(items);
+        if (result != FLT_SUCCESS)
+            return result;
+    }
+    list->items[list->count++] = index;
+    return FLT_SUCCESS;
+}
+
+bool indexListHolds(const IndexList& list, int32_t index)
+{
+    return list.count > 0 && std::binary_search(list.items, list.items + list.count, index);
+}
+
+void indexListFree(IndexList* list)
+{
+    if (list->items != nullptr)
+        rkFree(list->items);
+    *list = EMPTY_INDEX_LIST;
 }

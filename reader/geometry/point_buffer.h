@@ -38,3 +38,23 @@ inline const GeoPoint& pointBufferLast(const PointBuffer& buffer)
 {
     return buffer.points[buffer.count - 1];
 }
+// Where the contour being appended begins (the buffer's count when none is).
+inline int32_t pointBufferContourStart(const PointBuffer& buffer)
+{
+    return buffer.contours == 0 ? 0 : buffer.contourEnds[buffer.contours - 1];
+}
+
+// A growing list of indices in ascending order, in module memory.
+struct IndexList {
+    int32_t* items;
+    int32_t count;
+    int32_t capacity;
+};
+
+constexpr IndexList EMPTY_INDEX_LIST = {nullptr, 0, 0};
+
+// Appends `index`, which is above every index the list holds. 1, or
+// FLT_ERR_NOMEM when the list cannot grow (it keeps what it holds).
+int32_t indexListAppend(IndexList* list, int32_t index);
+bool indexListHolds(const IndexList& list, int32_t index);
+void indexListFree(IndexList* list);

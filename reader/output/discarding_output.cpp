@@ -60,12 +60,13 @@ int32_t ignoreRegion(void*, int32_t, const PointBuffer&)
     return FLT_SUCCESS;
 }
 void ignoreRegionUse(void*, int32_t, CgmRegionUse) {}
+void ignoreUnits(void*) {}
 
 constexpr CgmOutputOps DISCARDING_OPS = {
-    ignoreExtent,         ignoreBackground, ignoreClip,      ignorePrepare,  ignoreLines,
-    ignoreArea,           ignorePolygon,    ignoreRectangle, ignoreConic,    ignoreText,
-    ignoreCells,          ignoreMarker,     ignoreFigure,    ignoreFigure,   ignoreEndFigure,
-    ignoreBeginStructure, ignoreFigure,     ignoreRegion,    ignoreRegionUse};
+    ignoreExtent,    ignoreBackground, ignoreClip,      ignorePrepare,        ignoreLines,  ignoreArea,
+    ignorePolygon,   ignoreRectangle,  ignoreConic,     ignoreText,           ignoreCells,  ignoreMarker,
+    ignoreFigure,    ignoreFigure,     ignoreEndFigure, ignoreBeginStructure, ignoreFigure, ignoreRegion,
+    ignoreRegionUse, ignoreUnits,      ignoreFigure};
 
 constexpr CgmOutput DISCARDING = {&DISCARDING_OPS, nullptr};
 

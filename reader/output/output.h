@@ -53,12 +53,13 @@ struct CgmStroke {
 
 // The edge attributes as a pen would carry them.
 struct CgmEdgeLook {
-    uint32_t style;    // pen style of EDGE TYPE
-    int32_t width;     // EDGE WIDTH in whole VDC units
-    PackedRgb colour;  // EDGE COLOUR
-    bool visible;      // EDGE VISIBILITY
-    bool given;        // the file gave an edge attribute: closed areas use the edge pen
-    CgmStroke stroke;  // EDGE CAP, EDGE JOIN and a private EDGE TYPE's dashes
+    uint32_t style;     // pen style of EDGE TYPE
+    int32_t width;      // EDGE WIDTH in whole VDC units
+    double exactWidth;  // EDGE WIDTH in VDC, not rounded
+    PackedRgb colour;   // EDGE COLOUR
+    bool visible;       // EDGE VISIBILITY
+    bool given;         // the file gave an edge attribute: closed areas use the edge pen
+    CgmStroke stroke;   // EDGE CAP, EDGE JOIN and a private EDGE TYPE's dashes
 };
 
 // What primitives are drawn with, resolved from the attribute elements. The
@@ -66,13 +67,15 @@ struct CgmEdgeLook {
 // `penChanges` and `brushChanges` count their changes, so that a consumer
 // that keeps objects for them knows when they are out of date.
 struct CgmLook {
-    PenDescriptor pen;
+    PenDescriptor pen;  // its width the LINE WIDTH in whole VDC units
+    double lineWidth;   // LINE WIDTH in VDC, not rounded
     BrushDescriptor brush;
     uint32_t penChanges;
     uint32_t brushChanges;
     AreaFill fill;
     CgmEdgeLook edge;
     PackedRgb markerColour;
+    PackedRgb hollowColour;  // a hollow interior's boundary: FILL COLOUR, until given the line pen's first
     Gradient gradient;  // while `fill` is Graded: in VDC, as INTERPOLATED INTERIOR and FILL REFERENCE POINT
                         // give it
     CgmStroke stroke;   // the line's caps, join and private dashes
@@ -234,6 +237,15 @@ struct CgmOutputOps {
     int32_t (*defineRegion)(void* target, int32_t index, const PointBuffer& contours);
     // How region `index` clips what is drawn from now on (Off until told).
     void (*useRegion)(void* target, int32_t index, CgmRegionUse use);
+    // The file gives widths finer than whole VDC units hold: told once,
+    // before the first primitive, or never. An output that holds widths as
+    // whole numbers takes finer units.
+    void (*refineUnits)(void* target);
+    // CONNECTING EDGE: in an open figure, the edge from where the last
+    // primitive ended to where the next one starts (or back to the region's
+    // start when none follows) is an edge of the boundary, drawn; without it
+    // such a gap, and the edge closing a region, bound the area undrawn.
+    int32_t (*connectEdge)(void* target);
 };
 
 struct CgmOutput {

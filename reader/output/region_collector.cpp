@@ -186,6 +186,18 @@ int32_t ignoreRegion(void*, int32_t, const PointBuffer&)
     return FLT_SUCCESS;
 }
 
+void forwardRefineUnits(void* target)
+{
+    const CgmOutput& drawing = collectorOf(target)->drawing;
+    drawing.ops->refineUnits(drawing.target);
+}
+
+// A region's boundary is its primitives' outlines joined: every edge bounds it.
+int32_t ignoreConnectEdge(void*)
+{
+    return FLT_SUCCESS;
+}
+
 constexpr CgmOutputOps COLLECTOR_OPS = {forwardExtent,
                                         forwardBackground,
                                         forwardClip,
@@ -204,7 +216,9 @@ constexpr CgmOutputOps COLLECTOR_OPS = {forwardExtent,
                                         forwardBeginStructure,
                                         forwardEndStructure,
                                         ignoreRegion,
-                                        forwardUseRegion};
+                                        forwardUseRegion,
+                                        forwardRefineUnits,
+                                        ignoreConnectEdge};
 
 }  // namespace
 

@@ -50,7 +50,7 @@ int32_t addLine(CgmVectorOutput* out, const LineObject& line, bool routed)
 {
     if (routed)
         return addLineClipped(out, geoPointOf(line.a), geoPointOf(line.b), line.pen);
-    return vkAddLine(out->objects.vector, &line);
+    return addLineInUnits(&out->objects, line);
 }
 
 // One line for every two consecutive points of the run (in pairs: for every
@@ -101,7 +101,7 @@ int32_t addPieceObject(void* context, const Quad& piece)
         polygon.corners[i] = vectorPointOf(piece.corners[i]);
     polygon.pen = target->pen;
     polygon.brush = target->brush;
-    return vkAddPolygon(target->out->objects.vector, &polygon);
+    return addPolygonInUnits(&target->out->objects, polygon);
 }
 
 int32_t addPieceInClipBox(void* context, const Quad& piece)
@@ -136,7 +136,7 @@ int32_t addLineInClipBox(void* context, GeoPoint a, GeoPoint b)
     line.a = vectorPointOf(a);
     line.b = vectorPointOf(b);
     line.pen = target->pen;
-    return vkAddLine(out->objects.vector, &line);
+    return addLineInUnits(&out->objects, line);
 }
 
 int32_t drawContours(CgmVectorOutput* out, const PointBuffer& outline, int32_t pen)
@@ -233,14 +233,44 @@ VectorPoint vectorPointOf(GeoPoint point)
     return result;
 }
 
+namespace {
+
+// The edge from the open region's last point to `next`: a gap, not drawn,
+// unless a CONNECTING EDGE came or the two are one point.
+int32_t figureJoin(CgmVectorOutput* out, GeoPoint next)
+{
+    const PointBuffer& figure = out->figure;
+    const bool connected = out->connectPending;
+    out->connectPending = false;
+    if (figure.count == pointBufferContourStart(figure) || connected)
+        return FLT_SUCCESS;
+    const GeoPoint& last = pointBufferLast(figure);
+    if (last.x == next.x && last.y == next.y)
+        return FLT_SUCCESS;
+    return indexListAppend(&out->figureHidden, figure.count - 1);
+}
+
+}  // namespace
+
 int32_t figureAddOpen(CgmVectorOutput* out, const GeoPoint* points, int32_t count)
 {
-    return pointBufferContinue(&out->figure, points, count);
+    const int32_t result = count > 0 ? figureJoin(out, points[0]) : FLT_SUCCESS;
+    return result == FLT_SUCCESS ? pointBufferContinue(&out->figure, points, count) : result;
 }
 
 int32_t figureAddClosed(CgmVectorOutput* out, const PointBuffer& contours)
 {
-    return pointBufferAppendContours(&out->figure, contours);
+    const int32_t result = figureEndRegion(out);
+    return result == FLT_SUCCESS ? pointBufferAppendContours(&out->figure, contours) : result;
+}
+
+int32_t figureEndRegion(CgmVectorOutput* out)
+{
+    const PointBuffer& figure = out->figure;
+    const int32_t start = pointBufferContourStart(figure);
+    const int32_t result = figure.count > start ? figureJoin(out, figure.points[start]) : FLT_SUCCESS;
+    out->connectPending = false;
+    return result == FLT_SUCCESS ? pointBufferEndContour(&out->figure) : result;
 }
 
 int32_t addLineClipped(CgmVectorOutput* out, GeoPoint a, GeoPoint b, int32_t pen)
@@ -259,8 +289,10 @@ int32_t addPolylineClipped(CgmVectorOutput* out, const GeoPoint* points, int32_t
                            int32_t pen)
 {
     if (out->figureOpen) {
+        // A closed run's own closing edge is one of its lines, not a gap.
         const int32_t result = figureAddOpen(out, points, count);
-        return result == FLT_SUCCESS && closed && count > 1 ? figureAddOpen(out, points, 1) : result;
+        return result == FLT_SUCCESS && closed && count > 1 ? pointBufferContinue(&out->figure, points, 1)
+                                                            : result;
     }
     for (int32_t i = 0; i + 1 < count; ++i) {
         const int32_t result = addLineClipped(out, points[i], points[i + 1], pen);
@@ -368,7 +400,7 @@ int32_t addEllipseClipped(CgmVectorOutput* out, const CgmLook& look, const Ellip
         return addFlattenedEllipse(out, look, ellipse, frame);
     switch (placeInClip(out, ellipseBounds(frame))) {
         case BoxPlace::Inside:
-            return vkAddEllipse(out->objects.vector, &ellipse);
+            return addEllipseInUnits(&out->objects, ellipse);
         case BoxPlace::Outside:
             return FLT_SUCCESS;
         case BoxPlace::Crossing:

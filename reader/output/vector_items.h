@@ -18,9 +18,12 @@ VectorPoint vectorPointOf(GeoPoint point);
 
 // The open figure's boundary: points continue its current region (a point
 // where the last primitive ended is not repeated); contours become regions
-// of their own.
+// of their own. A region ends at NEW REGION, at a closed primitive and at
+// END FIGURE; the gap before a primitive and the edge that closes a region
+// are left undrawn unless a CONNECTING EDGE came just before.
 int32_t figureAddOpen(CgmVectorOutput* out, const GeoPoint* points, int32_t count);
 int32_t figureAddClosed(CgmVectorOutput* out, const PointBuffer& contours);
+int32_t figureEndRegion(CgmVectorOutput* out);
 
 // The line a-b, or the lines joining `count` points (and back to the first
 // when `closed`), with the pen at index `pen`.

@@ -1,5 +1,8 @@
 #include "reader/output/vector_objects.h"
 
+#include <cmath>
+#include <limits>
+
 #include "host/platform.h"
 #include "host/results.h"
 #include "host/vector_kernel.h"
@@ -9,9 +12,30 @@ namespace {
 constexpr int32_t NO_ITEM = -1;
 
 // The edge attributes as a pen: EDGE TYPE, EDGE WIDTH, EDGE COLOUR.
-PenDescriptor edgePenOf(const CgmEdgeLook& edge)
+PenDescriptor edgePenOf(const CgmKernelObjects* objects, const CgmEdgeLook& edge)
 {
-    return PenDescriptor{sizeof(PenDescriptor), 1, {edge.style, edge.width, 1, edge.colour}};
+    const int32_t width = penWidthInUnits(objects, edge.width, edge.exactWidth);
+    return PenDescriptor{sizeof(PenDescriptor), 1, {edge.style, width, 1, edge.colour}};
+}
+
+bool inVdc(const CgmKernelObjects* objects)
+{
+    return objects->units == 1.0;
+}
+
+// Held to the float range: a coordinate near its end may not overflow in finer units.
+float inUnits(const CgmKernelObjects* objects, float value)
+{
+    constexpr double LARGEST = std::numeric_limits<float>::max();
+    const double scaled = value * objects->units;
+    return static_cast<float>(scaled > LARGEST ? LARGEST : scaled < -LARGEST ? -LARGEST : scaled);
+}
+
+VectorPoint pointInUnits(const CgmKernelObjects* objects, VectorPoint point)
+{
+    point.x = inUnits(objects, point.x);
+    point.y = inUnits(objects, point.y);
+    return point;
 }
 
 bool samePen(const PenDescriptor& a, const PenDescriptor& b)
@@ -20,16 +44,31 @@ bool samePen(const PenDescriptor& a, const PenDescriptor& b)
            a.pen.widthY == b.pen.widthY && a.pen.colour == b.pen.colour;
 }
 
+// Adds `wanted` where it differs from the `kept` pen last added at `index`.
+int32_t ensureKeptPen(CgmKernelObjects* objects, const PenDescriptor& wanted, PenDescriptor* kept,
+                      int32_t* index, int32_t* pen)
+{
+    if (*index < 0 || !samePen(wanted, *kept)) {
+        *index = vkAddPen(objects->vector, &wanted);
+        *kept = wanted;
+    }
+    *pen = *index;
+    return *index >= 0 ? FLT_SUCCESS : FLT_ERR_NOMEM;
+}
+
 // Adds the edge pen when the edge attributes differ from the last one added.
 int32_t ensureEdgePen(CgmKernelObjects* objects, const CgmLook& look, int32_t* pen)
 {
-    const PenDescriptor edge = edgePenOf(look.edge);
-    if (objects->edgeIndex < 0 || !samePen(edge, objects->edgePen)) {
-        objects->edgeIndex = vkAddPen(objects->vector, &edge);
-        objects->edgePen = edge;
-    }
-    *pen = objects->edgeIndex;
-    return objects->edgeIndex >= 0 ? FLT_SUCCESS : FLT_ERR_NOMEM;
+    return ensureKeptPen(objects, edgePenOf(objects, look.edge), &objects->edgePen, &objects->edgeIndex, pen);
+}
+
+// A hollow interior's boundary: the line pen in the fill colour.
+int32_t ensureHollowPen(CgmKernelObjects* objects, const CgmLook& look, int32_t* pen)
+{
+    PenDescriptor hollow = look.pen;
+    hollow.pen.width = penWidthInUnits(objects, look.pen.pen.width, look.lineWidth);
+    hollow.pen.colour = look.hollowColour;
+    return ensureKeptPen(objects, hollow, &objects->hollowPen, &objects->hollowIndex, pen);
 }
 
 bool markerItemsReady(const CgmMarkerItems& items, PackedRgb colour)
@@ -51,10 +90,12 @@ void resetKernelObjects(CgmKernelObjects* objects, VectorHandle* vector)
 {
     *objects = CgmKernelObjects{};
     objects->vector = vector;
+    objects->units = 1.0;
     objects->penIndex = NO_ITEM;
     objects->brushIndex = NO_ITEM;
     objects->edgePen = PenDescriptor{};  // matches no edge: the first one is added
     objects->edgeIndex = NO_ITEM;
+    objects->hollowIndex = NO_ITEM;
     objects->nullPenIndex = NO_ITEM;
     objects->markerItems = {0, NO_ITEM, NO_ITEM, NO_ITEM};
     resetFont(&objects->font);
@@ -74,7 +115,9 @@ bool brushOutdated(const CgmKernelObjects* objects, const CgmLook& look)
 int32_t ensurePen(CgmKernelObjects* objects, const CgmLook& look)
 {
     if (penOutdated(objects, look)) {
-        objects->penIndex = vkAddPen(objects->vector, &look.pen);
+        PenDescriptor pen = look.pen;
+        pen.pen.width = penWidthInUnits(objects, look.pen.pen.width, look.lineWidth);
+        objects->penIndex = vkAddPen(objects->vector, &pen);
         if (objects->penIndex >= 0) {
             objects->penAdded = true;
             objects->penChanges = look.penChanges;
@@ -125,18 +168,33 @@ int32_t ensureMarkerItems(CgmKernelObjects* objects, PackedRgb colour)
     return items.pen >= 0 && items.disc >= 0 && items.ring >= 0 ? FLT_SUCCESS : FLT_ERR_NOMEM;
 }
 
+CgmBoundaryPen boundaryPenOf(const CgmLook& look)
+{
+    const bool edgesShow = look.edge.given && look.edge.visible;
+    if (look.fill == AreaFill::Hollow && !edgesShow)
+        return look.hollowColour == look.pen.pen.colour ? CgmBoundaryPen::Line : CgmBoundaryPen::Hollow;
+    if (!look.edge.given)
+        return CgmBoundaryPen::Line;
+    return edgesShow ? CgmBoundaryPen::Edge : CgmBoundaryPen::None;
+}
+
 int32_t boundaryPen(CgmKernelObjects* objects, const CgmLook& look, int32_t* pen)
 {
-    if (look.fill == AreaFill::Hollow || !look.edge.given) {
-        const int32_t result = ensurePen(objects, look);
-        *pen = objects->penIndex;
-        return result;
+    switch (boundaryPenOf(look)) {
+        case CgmBoundaryPen::Line: {
+            const int32_t result = ensurePen(objects, look);
+            *pen = objects->penIndex;
+            return result;
+        }
+        case CgmBoundaryPen::Hollow:
+            return ensureHollowPen(objects, look, pen);
+        case CgmBoundaryPen::Edge:
+            return ensureEdgePen(objects, look, pen);
+        case CgmBoundaryPen::None:
+            break;
     }
-    if (!look.edge.visible) {
-        *pen = NO_ITEM;
-        return FLT_SUCCESS;
-    }
-    return ensureEdgePen(objects, look, pen);
+    *pen = NO_ITEM;
+    return FLT_SUCCESS;
 }
 
 int32_t shapePen(CgmKernelObjects* objects, const CgmLook& look, int32_t* pen)
@@ -147,4 +205,63 @@ int32_t shapePen(CgmKernelObjects* objects, const CgmLook& look, int32_t* pen)
     const int32_t none = ensureNullPen(objects);
     *pen = objects->nullPenIndex;
     return none;
+}
+
+int32_t addLineInUnits(const CgmKernelObjects* objects, const LineObject& line)
+{
+    if (inVdc(objects))
+        return vkAddLine(objects->vector, &line);
+    LineObject scaled = line;
+    scaled.a = pointInUnits(objects, line.a);
+    scaled.b = pointInUnits(objects, line.b);
+    return vkAddLine(objects->vector, &scaled);
+}
+
+int32_t addPolygonInUnits(const CgmKernelObjects* objects, const PolygonObject& polygon)
+{
+    if (inVdc(objects))
+        return vkAddPolygon(objects->vector, &polygon);
+    PolygonObject scaled = polygon;
+    for (VectorPoint& corner : scaled.corners)
+        corner = pointInUnits(objects, corner);
+    return vkAddPolygon(objects->vector, &scaled);
+}
+
+int32_t addEllipseInUnits(const CgmKernelObjects* objects, const EllipseObject& ellipse)
+{
+    if (inVdc(objects))
+        return vkAddEllipse(objects->vector, &ellipse);
+    EllipseObject scaled = ellipse;
+    scaled.centre = pointInUnits(objects, ellipse.centre);
+    scaled.start = pointInUnits(objects, ellipse.start);
+    scaled.end = pointInUnits(objects, ellipse.end);
+    scaled.radiusX = inUnits(objects, ellipse.radiusX);
+    scaled.radiusY = inUnits(objects, ellipse.radiusY);
+    return vkAddEllipse(objects->vector, &scaled);
+}
+
+int32_t addTextInUnits(const CgmKernelObjects* objects, const TextObject& text)
+{
+    if (inVdc(objects))
+        return vkAddText(objects->vector, &text);
+    TextObject scaled = text;
+    scaled.position = pointInUnits(objects, text.position);
+    scaled.width = inUnits(objects, text.width);
+    scaled.height = inUnits(objects, text.height);
+    return vkAddText(objects->vector, &scaled);
+}
+
+void setExtentInUnits(const CgmKernelObjects* objects, VectorPoint extentMin, VectorPoint extentMax)
+{
+    objects->vector->extentMin = pointInUnits(objects, extentMin);
+    objects->vector->extentMax = pointInUnits(objects, extentMax);
+}
+
+int32_t penWidthInUnits(const CgmKernelObjects* objects, int32_t whole, double exact)
+{
+    if (inVdc(objects))
+        return whole;
+    const double width = std::round(exact * objects->units);
+    constexpr double WIDEST = 2147483647.0;
+    return !(width >= 0.0) ? 0 : width >= WIDEST ? 2147483647 : static_cast<int32_t>(width);
 }

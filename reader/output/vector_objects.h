@@ -35,6 +35,7 @@ struct AddedFont {
 // items and the fonts.
 struct CgmKernelObjects {
     VectorHandle* vector;
+    double units;  // vector units to a VDC unit: 1 unless the file's widths want finer ones
     int32_t penIndex;
     int32_t brushIndex;
     uint32_t penChanges;  // the look's count the pen was added for
@@ -43,6 +44,8 @@ struct CgmKernelObjects {
     bool brushAdded;
     PenDescriptor edgePen;
     int32_t edgeIndex;
+    PenDescriptor hollowPen;  // the last added for a hollow boundary of other than the line colour
+    int32_t hollowIndex;
     int32_t nullPenIndex;
     CgmMarkerItems markerItems;
     FontDescriptor font;  // the font last added
@@ -52,7 +55,7 @@ struct CgmKernelObjects {
     int32_t nextReplaced;  // which remembered font gives way to the next one
 };
 
-// Forgets every object; they will be added to `vector`.
+// Forgets every object; they will be added to `vector`, in VDC units.
 void resetKernelObjects(CgmKernelObjects* objects, VectorHandle* vector);
 
 // Whether the pen or brush of `look` is yet to be added: never added, or
@@ -71,9 +74,27 @@ int32_t ensureNullPen(CgmKernelObjects* objects);
 // The thin pen and the solid and hollow brushes of markers in `colour`.
 int32_t ensureMarkerItems(CgmKernelObjects* objects, PackedRgb colour);
 
-// The pen index the boundary of a closed area is drawn with, or -1 for none
-// (reader/primitives/areas.h says which).
+// Which pen draws the boundary of a closed area (reader/primitives/areas.h):
+// the line pen; the line pen in the fill colour (hollow, without visible
+// edges, the fill colour another than the line's); the edge pen; none.
+enum class CgmBoundaryPen { Line, Hollow, Edge, None };
+CgmBoundaryPen boundaryPenOf(const CgmLook& look);
+// The pen index the boundary of a closed area is drawn with, or -1 for none.
 int32_t boundaryPen(CgmKernelObjects* objects, const CgmLook& look, int32_t* pen);
 // The pen of a RECTANGLE, CIRCLE or ELLIPSE item: the boundary pen, or the
 // invisible pen where the boundary is not drawn.
 int32_t shapePen(CgmKernelObjects* objects, const CgmLook& look, int32_t* pen);
+
+// The vector's coordinates are VDC times `units`, a power of two, so that
+// widths finer than whole VDC units stay whole numbers of the vector's units
+// (the host's pens hold integer widths). These add an item with every
+// coordinate and length in those units; with `units` 1 the record goes as it is.
+int32_t addLineInUnits(const CgmKernelObjects* objects, const LineObject& line);
+int32_t addPolygonInUnits(const CgmKernelObjects* objects, const PolygonObject& polygon);
+int32_t addEllipseInUnits(const CgmKernelObjects* objects, const EllipseObject& ellipse);
+int32_t addTextInUnits(const CgmKernelObjects* objects, const TextObject& text);
+// `extentMin`, `extentMax` (VDC) as the vector's extent.
+void setExtentInUnits(const CgmKernelObjects* objects, VectorPoint extentMin, VectorPoint extentMax);
+// A pen width in the vector's units: `whole` (whole VDC units) when they are
+// VDC, else `exact` (VDC) in them, rounded.
+int32_t penWidthInUnits(const CgmKernelObjects* objects, int32_t whole, double exact);

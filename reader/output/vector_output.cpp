@@ -80,7 +80,7 @@ int32_t addMarkerCircle(CgmVectorOutput* out, const MarkerShape& shape, GeoPoint
     const double r = shape.radius;
     const ClipBox bounds = {centre.x - r, centre.y - r, centre.x + r, centre.y + r};
     if (shape.round == MarkerRound::Disc || placeInClip(out, bounds) == BoxPlace::Inside)
-        return vkAddEllipse(out->objects.vector, &ellipse);
+        return addEllipseInUnits(&out->objects, ellipse);
     const ConicFrame frame = {centre, {r, 0}, {0, r}};
     PointBuffer* outline = &out->outline;
     pointBufferClear(outline);
@@ -138,8 +138,23 @@ int32_t fontFor(CgmVectorOutput* out, FontChoice font, int32_t escapement, int32
 void setExtent(void* target, VectorPoint first, VectorPoint second)
 {
     CgmVectorOutput* out = outputOf(target);
-    out->picture.extentMin = out->objects.vector->extentMin = first;
-    out->picture.extentMax = out->objects.vector->extentMax = second;
+    out->picture.extentMin = first;
+    out->picture.extentMax = second;
+    setExtentInUnits(&out->objects, first, second);
+}
+
+// Finer units: the power of two that brings the picture's longer side to
+// 2^15 units or more (widths to a 32768th of it), at most 2^24.
+void refineUnits(void* target)
+{
+    constexpr double FINE_SPAN = 32768.0, MOST_UNITS = 16777216.0;
+    CgmVectorOutput* out = outputOf(target);
+    const double span = pictureSpan(out->picture);
+    double units = 1.0;
+    while (span * units < FINE_SPAN && units < MOST_UNITS)
+        units *= 2.0;
+    out->objects.units = units;
+    setExtentInUnits(&out->objects, out->picture.extentMin, out->picture.extentMax);
 }
 
 void setBackground(void* target, PackedRgb colour)
@@ -153,6 +168,13 @@ void setClip(void* target, const CgmClip& clip)
     outputOf(target)->clip = clip;
 }
 
+// Whether a polygon is drawn as its outline's lines with the line pen:
+// hollow, outlined by the line pen itself, outside a figure.
+bool hollowAsLines(const CgmVectorOutput* out, const CgmLook& look)
+{
+    return !out->figureOpen && look.fill == AreaFill::Hollow && boundaryPenOf(look) == CgmBoundaryPen::Line;
+}
+
 int32_t prepare(void* target, const CgmLook& look, CgmPrimitive primitive)
 {
     CgmVectorOutput* out = outputOf(target);
@@ -160,9 +182,9 @@ int32_t prepare(void* target, const CgmLook& look, CgmPrimitive primitive)
         case CgmPrimitive::Lines:
             return ensurePen(&out->objects, look);
         case CgmPrimitive::Polygon:
-            // A hollow polygon is its outline in the line pen; a filled one adds what it needs as it draws.
-            return look.fill == AreaFill::Hollow && !out->figureOpen ? ensurePen(&out->objects, look)
-                                                                     : FLT_SUCCESS;
+            // A hollow polygon in the line colour is its outline in the line pen; any other adds
+            // what it needs as it draws.
+            return hollowAsLines(out, look) ? ensurePen(&out->objects, look) : FLT_SUCCESS;
         case CgmPrimitive::Shape: {
             int32_t pen = -1;
             const int32_t result = ensurePenAndBrush(&out->objects, look);
@@ -195,12 +217,12 @@ int32_t addArea(void* target, const CgmLook& look, const PointBuffer& contours, 
     return drawClosedArea(out, look, contours, flags);
 }
 
-// A hollow polygon outside a figure is its outline in the line pen, straight
-// from the element's points; any other is a closed area.
+// A hollow polygon in the line colour outside a figure is its outline in the
+// line pen, straight from the element's points; any other is a closed area.
 int32_t addPolygon(void* target, const CgmLook& look, const CgmPointRun& run)
 {
     CgmVectorOutput* out = outputOf(target);
-    if (!out->figureOpen && look.fill == AreaFill::Hollow && run.points == nullptr)
+    if (hollowAsLines(out, look) && run.points == nullptr)
         return addLines(target, look, run, CgmRunJoin::Closed);
     PointBuffer* outline = &out->outline;
     pointBufferClear(outline);
@@ -234,7 +256,7 @@ int32_t addRectangle(void* target, const CgmLook& look, GeoPoint first, GeoPoint
         return drawGradedRectangle(out, look, polygon);
     switch (placeInClip(out, boxBetween(first, second))) {
         case BoxPlace::Inside:
-            return vkAddPolygon(out->objects.vector, &polygon);
+            return addPolygonInUnits(&out->objects, polygon);
         case BoxPlace::Outside:
             return FLT_SUCCESS;
         case BoxPlace::Crossing:
@@ -295,7 +317,7 @@ int32_t addTextItem(CgmVectorOutput* out, const CgmTextRun& text, const char* ch
     object.width = length == 0 ? 0.0f : static_cast<float>(length) * text.height;
     object.height = text.height;
     storeAddress(object.text, characters);
-    return vkAddText(out->objects.vector, &object);
+    return addTextInUnits(&out->objects, object);
 }
 
 // The host's text items hold 8-bit characters of one code page: the run
@@ -372,6 +394,8 @@ int32_t beginFigure(void* target)
 {
     CgmVectorOutput* out = outputOf(target);
     pointBufferClear(&out->figure);
+    out->figureHidden.count = 0;
+    out->connectPending = false;
     out->figureOpen = true;
     return FLT_SUCCESS;
 }
@@ -379,19 +403,34 @@ int32_t beginFigure(void* target)
 int32_t newRegion(void* target)
 {
     CgmVectorOutput* out = outputOf(target);
-    return out->figureOpen ? pointBufferEndContour(&out->figure) : FLT_SUCCESS;
+    return out->figureOpen ? figureEndRegion(out) : FLT_SUCCESS;
 }
 
+bool figureEdgeDrawn(const void* context, int32_t point)
+{
+    return !indexListHolds(static_cast<const CgmVectorOutput*>(context)->figureHidden, point);
+}
+
+// A figure whose every edge is drawn is drawn as any closed area; one with
+// gaps or open regions draws only its edges.
 int32_t endFigure(void* target, const CgmLook& look)
 {
     CgmVectorOutput* out = outputOf(target);
     if (!out->figureOpen)
         return FLT_SUCCESS;
+    const int32_t result = figureEndRegion(out);
     out->figureOpen = false;
-    const int32_t result = pointBufferEndContour(&out->figure);
     if (result != FLT_SUCCESS || out->figure.contours == 0)
         return result;
-    return drawClosedArea(out, look, out->figure, nullptr);
+    const CgmEdgeFlags drawn = {figureEdgeDrawn, out};
+    return drawClosedArea(out, look, out->figure, out->figureHidden.count > 0 ? &drawn : nullptr);
+}
+
+int32_t connectEdge(void* target)
+{
+    CgmVectorOutput* out = outputOf(target);
+    out->connectPending = out->figureOpen;
+    return FLT_SUCCESS;
 }
 
 // The host's vector keeps no structures: their events change nothing.
@@ -415,10 +454,10 @@ void useRegion(void* target, int32_t index, CgmRegionUse use)
     useVectorRegion(&outputOf(target)->regions, index, use);
 }
 
-constexpr CgmOutputOps VECTOR_OPS = {setExtent,      setBackground, setClip,      prepare,   addLines,
-                                     addArea,        addPolygon,    addRectangle, addConic,  addText,
-                                     addCells,       addMarker,     beginFigure,  newRegion, endFigure,
-                                     beginStructure, endStructure,  defineRegion, useRegion};
+constexpr CgmOutputOps VECTOR_OPS = {
+    setExtent,    setBackground,  setClip,      prepare,      addLines,  addArea,     addPolygon,
+    addRectangle, addConic,       addText,      addCells,     addMarker, beginFigure, newRegion,
+    endFigure,    beginStructure, endStructure, defineRegion, useRegion, refineUnits, connectEdge};
 
 }  // namespace
 
@@ -434,6 +473,8 @@ void cgmVectorOutputReset(CgmVectorOutput* output, VectorHandle* vector, CgmWork
     output->clip = CgmClip{};
     output->figureOpen = false;
     output->figure = EMPTY_POINT_BUFFER;
+    output->figureHidden = EMPTY_INDEX_LIST;
+    output->connectPending = false;
     output->outline = EMPTY_POINT_BUFFER;
     resetVectorRegions(&output->regions);
     output->strokeRun = EMPTY_POINT_BUFFER;
@@ -445,6 +486,7 @@ void cgmVectorOutputReset(CgmVectorOutput* output, VectorHandle* vector, CgmWork
 void cgmVectorOutputRelease(CgmVectorOutput* output)
 {
     pointBufferFree(&output->figure);
+    indexListFree(&output->figureHidden);
     pointBufferFree(&output->outline);
     releaseVectorRegions(&output->regions);
     pointBufferFree(&output->strokeRun);

@@ -16,7 +16,9 @@
 // reader/geometry/trapezoids.h) drawn with an invisible pen; their boundary
 // is drawn as interior style and edges say (reader/primitives/areas.h).
 // Between BEGIN FIGURE and END FIGURE every primitive adds to the figure's
-// boundary instead, and END FIGURE draws it as one closed area.
+// boundary instead, and END FIGURE draws it as one closed area: the
+// primitives' own lines and the connecting edges as its edges, not the gaps
+// between primitives nor the edges closing its regions.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +52,8 @@ struct CgmVectorOutput {
     CgmClip clip;
     bool figureOpen;
     PointBuffer figure;      // the regions of the open figure's boundary
+    IndexList figureHidden;  // its points whose leaving edge is a gap or a region's closing: not drawn
+    bool connectPending;     // a CONNECTING EDGE came since the last primitive of the figure
     PointBuffer outline;     // scratch: a flattened curve, a clipped shape's outline
     PointBuffer strokeRun;   // scratch: a run's lines to be cut into dashes or outlined
     PointBuffer strokeDash;  // scratch: the dash being gathered

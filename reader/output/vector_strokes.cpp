@@ -16,6 +16,12 @@ namespace {
 constexpr double DASH[] = {18, 6}, DOT[] = {3, 3}, DASH_DOT[] = {9, 6, 3, 6},
                  DASH_DOT_DOT[] = {9, 3, 3, 3, 3, 3};
 
+// The line's width in VDC: the pen's whole units, or in finer units the width itself.
+double lineWidthOf(const CgmVectorOutput* out, const CgmLook& look)
+{
+    return out->objects.units == 1.0 ? look.pen.pen.width : look.lineWidth;
+}
+
 bool outlined(const CgmVectorOutput* out, const CgmLook& look)
 {
     const CgmStroke& stroke = look.stroke;
@@ -24,9 +30,9 @@ bool outlined(const CgmVectorOutput* out, const CgmLook& look)
     const bool joinShows = stroke.join == CgmJoin::Mitre || stroke.join == CgmJoin::Bevel;
     if (!capShows && !joinShows)
         return false;  // the pen's own round ends and corners: every file that gives neither
-    const double width = look.pen.pen.width;
-    return width >= CGM_OUTLINED_WIDTH && width * CGM_OUTLINED_SIDES >= pictureSpan(out->picture) &&
-           look.pen.pen.style != PEN_NULL;
+    const double width = lineWidthOf(out, look);
+    return width * out->objects.units >= CGM_OUTLINED_WIDTH &&
+           width * CGM_OUTLINED_SIDES >= pictureSpan(out->picture) && look.pen.pen.style != PEN_NULL;
 }
 
 // An outlined line of no cap given ends butt, as the conformance suite's pictures draw it.
@@ -91,7 +97,7 @@ DashPattern patternOf(StrokeRun* run)
             return {nullptr, 0};
     }
     for (int32_t i = 0; i < count; ++i)
-        run->lengths[i] = units[i] * look.pen.pen.width;
+        run->lengths[i] = units[i] * lineWidthOf(run->out, look);
     return {run->lengths, count};
 }
 
@@ -161,7 +167,7 @@ int32_t drawPolyline(StrokeRun* run, const GeoPoint* points, int32_t count, bool
     const StrokeCap dashCap = stroke.dashCap == CgmDashCap::Match ? lineCap : StrokeCap::Butt;
     const bool startsLine = points[0].x == run->lineStart->x && points[0].y == run->lineStart->y;
     const bool endsLine = points[count - 1].x == run->lineEnd->x && points[count - 1].y == run->lineEnd->y;
-    const StrokeShape shape = {static_cast<double>(run->look->pen.pen.width), startsLine ? lineCap : dashCap,
+    const StrokeShape shape = {lineWidthOf(out, *run->look), startsLine ? lineCap : dashCap,
                                endsLine ? lineCap : dashCap, joinOf(stroke.join), stroke.mitreLimit};
     return strokeOutline(points, count, closed, shape, PieceSink{addOutlinePiece, out});
 }
@@ -273,14 +279,23 @@ CgmLook edgeAsLine(const CgmLook& look)
     CgmLook edge = look;
     edge.pen.pen.style = look.edge.style;
     edge.pen.pen.width = look.edge.width;
+    edge.lineWidth = look.edge.exactWidth;
     edge.pen.pen.colour = look.edge.colour;
     edge.stroke = look.edge.stroke;
     return edge;
 }
 
-bool edgesDrawBoundary(const CgmLook& look)
+// The line look a closed area's boundary is stroked with: the edges', or
+// the line's, in the fill colour where hollow.
+CgmLook boundaryAsLine(const CgmLook& look)
 {
-    return look.fill != AreaFill::Hollow && look.edge.given;
+    const CgmBoundaryPen pen = boundaryPenOf(look);
+    if (pen == CgmBoundaryPen::Edge || pen == CgmBoundaryPen::None)
+        return edgeAsLine(look);
+    CgmLook line = look;
+    if (pen == CgmBoundaryPen::Hollow)
+        line.pen.pen.colour = look.hollowColour;
+    return line;
 }
 
 }  // namespace
@@ -292,7 +307,7 @@ bool strokeDrawnHere(const CgmVectorOutput* out, const CgmLook& look)
 
 bool boundaryStrokedHere(const CgmVectorOutput* out, const CgmLook& look)
 {
-    return strokeDrawnHere(out, edgesDrawBoundary(look) ? edgeAsLine(look) : look);
+    return strokeDrawnHere(out, boundaryAsLine(look));
 }
 
 int32_t addStrokedLines(CgmVectorOutput* out, const CgmLook& look, const CgmPointRun& run, CgmRunJoin join)
@@ -321,5 +336,5 @@ int32_t addStrokedBoundary(CgmVectorOutput* out, const CgmLook& look, const Poin
     }
     if (result != FLT_SUCCESS)
         return result;
-    return strokeLines(out, edgesDrawBoundary(look) ? edgeAsLine(look) : look, *lines, pen);
+    return strokeLines(out, boundaryAsLine(look), *lines, pen);
 }

@@ -4,7 +4,8 @@
 // reader/core/drawing.h reads the style):
 //
 //   hollow (and styles the reader does not fill): not filled; the boundary is
-//          drawn with the line pen, as polygons always were;
+//          drawn with the line pen in the fill colour (ISO 8632-1), in the
+//          line colour until the file gives a fill colour;
 //   solid, hatch, pattern (as solid in the fill colour): the interior as
 //          pieces of the current brush drawn with the invisible pen; the
 //          boundary with the edge pen when EDGE VISIBILITY is on;

@@ -94,9 +94,9 @@ Bytes pictureAsSaved()
         .element(CGM_LINE_TYPE, Params().word(1))       // LINE TYPE solid
         .element(CGM_LINE_WIDTH, Params().word(SCALE))  // LINE WIDTH 1
         .element(CGM_LINE_COLOUR, Params().rgb(0, 0, 0))
-        .element(CGM_INTERIOR_STYLE, Params().word(0))  // INTERIOR STYLE hollow
-        .element(CGM_HATCH_INDEX, Params().word(1))     // HATCH INDEX horizontal
-        .element(CGM_FILL_COLOUR, Params().rgb(255, 255, 255))
+        .element(CGM_INTERIOR_STYLE, Params().word(0))    // INTERIOR STYLE hollow
+        .element(CGM_HATCH_INDEX, Params().word(1))       // HATCH INDEX horizontal
+        .element(CGM_FILL_COLOUR, Params().rgb(0, 0, 0))  // the outline's: a hollow boundary is drawn in it
         .element(CGM_CIRCLE, Params().words({500 * SCALE, 250 * SCALE, 100 * SCALE}));
     builder
         .element(CGM_CHARACTER_HEIGHT, Params().word(0))  // CHARACTER HEIGHT

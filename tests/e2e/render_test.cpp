@@ -237,8 +237,9 @@ TEST(RenderTest, TheBackgroundColourFillsTheWholePicture)
         EXPECT_TRUE(near(picture.at(x, y), green, 2)) << x << "," << y;
 }
 
-// A hollow shape is outlined with the line attributes; a filled or empty one
-// with the edge attributes, only while EDGE VISIBILITY is on.
+// A hollow shape is outlined in the fill colour (ISO 8632-1) with the line
+// attributes, or with the edge attributes while EDGE VISIBILITY is on; a
+// filled or empty one with the edge attributes, only while EDGE VISIBILITY is on.
 TEST(RenderTest, ShapesAreFilledWithTheBrushAndOutlinedByTheirInteriorStyle)
 {
     constexpr Rgb GREEN{0, 255, 0};
@@ -250,7 +251,7 @@ TEST(RenderTest, ShapesAreFilledWithTheBrushAndOutlinedByTheirInteriorStyle)
     };
     for (const Case& c :
          {Case{"solid", 1, false, RED, WHITE}, Case{"solid, edges on", 1, true, RED, GREEN},
-          Case{"hollow", 0, false, WHITE, BLUE}, Case{"hollow, edges on", 0, true, WHITE, BLUE},
+          Case{"hollow", 0, false, WHITE, RED}, Case{"hollow, edges on", 0, true, WHITE, GREEN},
           Case{"empty", 4, false, WHITE, WHITE}, Case{"empty, edges on", 4, true, WHITE, GREEN}}) {
         const Bytes bytes = drawing()
                                 .interior(c.interior)

@@ -419,7 +419,11 @@ void expectNear(const Shape& actual, const Shape& expected, size_t index)
     EXPECT_NEAR(actual.penWidth, expected.penWidth, 1);
     EXPECT_EQ(actual.penColour, expected.penColour);
     EXPECT_EQ(actual.brushStyle, expected.brushStyle);
-    EXPECT_EQ(actual.brushColour, expected.brushColour);
+    // A hollow brush fills nothing: its colour is saved as the outline's, the
+    // fill colour a hollow boundary is drawn in.
+    if (expected.brushStyle != BRUSH_HOLLOW) {
+        EXPECT_EQ(actual.brushColour, expected.brushColour);
+    }
     EXPECT_EQ(actual.hatch, expected.hatch);
     EXPECT_EQ(actual.text, expected.text);
     EXPECT_NEAR(actual.height, expected.height, 1.0);

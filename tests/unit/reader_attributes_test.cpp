@@ -206,12 +206,14 @@ TEST_F(AttributeTest, HatchAndInteriorStyleAreIndependent)
 }
 
 // Between two rectangles, which both draw with the pen and the brush (the file
-// gives no edge attribute, so the line pen outlines them whatever their fill).
+// gives no edge attribute, so the line pen outlines them whatever their fill;
+// hollow, it outlines them in the fill colour, black until given).
 struct ReuseCase {
     const char* name;
     Element attribute;
     size_t pens;
     size_t brushes;
+    bool inFillColour = false;  // the second is outlined by the line pen in another colour
 };
 
 TEST_F(AttributeTest, OnlyARealChangeAddsThePenOrBrushAgain)
@@ -223,13 +225,13 @@ TEST_F(AttributeTest, OnlyARealChangeAddsThePenOrBrushAgain)
         {"line colour black again", {CGM_LINE_COLOUR, rgb(0, 0, 0)}, 1, 1},
         {"interior hollow again", {CGM_INTERIOR_STYLE, words({0})}, 1, 1},
         {"interior empty, hollow", {CGM_INTERIOR_STYLE, words({4})}, 1, 1},
-        {"fill colour white again", {CGM_FILL_COLOUR, rgb(255, 255, 255)}, 1, 1},
+        {"fill colour white: the hollow outline's", {CGM_FILL_COLOUR, rgb(255, 255, 255)}, 2, 1, true},
         {"hatch horizontal again", {CGM_HATCH_INDEX, words({1})}, 1, 1},
         {"text colour", {CGM_TEXT_COLOUR, rgb(1, 2, 3)}, 1, 1},
         {"character height", {CGM_CHARACTER_HEIGHT, words({50})}, 1, 1},
         {"line type dash", {CGM_LINE_TYPE, words({2})}, 2, 1},
         {"line width 0", {CGM_LINE_WIDTH, words({0})}, 2, 1},
-        {"line colour red", {CGM_LINE_COLOUR, rgb(255, 0, 0)}, 2, 1},
+        {"line colour red, the outline still black", {CGM_LINE_COLOUR, rgb(255, 0, 0)}, 3, 1, true},
         {"interior solid", {CGM_INTERIOR_STYLE, words({1})}, 1, 2},
         {"fill colour black", {CGM_FILL_COLOUR, rgb(0, 0, 0)}, 1, 2},
         {"hatch vertical", {CGM_HATCH_INDEX, words({2})}, 1, 2},
@@ -241,8 +243,9 @@ TEST_F(AttributeTest, OnlyARealChangeAddsThePenOrBrushAgain)
         ASSERT_EQ(kernelDouble().polygons.size(), 2u);
         EXPECT_EQ(kernelDouble().pens.size(), c.pens);
         EXPECT_EQ(kernelDouble().brushes.size(), c.brushes);
-        EXPECT_EQ(kernelDouble().polygons[1].pen, reader.vectorOutput.objects.penIndex);
-        EXPECT_EQ(kernelDouble().polygons[1].brush, reader.vectorOutput.objects.brushIndex);
+        const CgmKernelObjects& objects = reader.vectorOutput.objects;
+        EXPECT_EQ(kernelDouble().polygons[1].pen, c.inFillColour ? objects.hollowIndex : objects.penIndex);
+        EXPECT_EQ(kernelDouble().polygons[1].brush, objects.brushIndex);
         EXPECT_FALSE(penOutdated(&reader.vectorOutput.objects, reader.look));
         EXPECT_FALSE(brushOutdated(&reader.vectorOutput.objects, reader.look));
         nextCase();

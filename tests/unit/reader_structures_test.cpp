@@ -56,11 +56,12 @@ struct RecordingOutput {
     static int32_t endFigure(void*, const CgmLook&) { return FLT_SUCCESS; }
     static int32_t defineRegion(void*, int32_t, const PointBuffer&) { return FLT_SUCCESS; }
     static void useRegion(void*, int32_t, CgmRegionUse) {}
+    static void units(void*) {}
 
-    static constexpr CgmOutputOps OPS = {extent,         background,   clip,         prepare,  lines,
-                                         area,           polygon,      rectangle,    conic,    text,
-                                         cells,          marker,       figure,       figure,   endFigure,
-                                         beginStructure, endStructure, defineRegion, useRegion};
+    static constexpr CgmOutputOps OPS = {
+        extent,    background,     clip,         prepare,      lines,     area,   polygon,
+        rectangle, conic,          text,         cells,        marker,    figure, figure,
+        endFigure, beginStructure, endStructure, defineRegion, useRegion, units,  figure};
 };
 
 class StructureTest : public ReaderTest {

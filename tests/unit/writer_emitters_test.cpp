@@ -81,6 +81,9 @@ Bytes textElement(CgmElementCode code, std::initializer_list<int32_t> fixed, con
 // The attributes of pen(0, 1, 0) and brush(1, 0xFFFFFF, 0) at their first use.
 const Bytes DEFAULT_LINE = concat({lineType(1), lineWidth(80), lineColour(0, 0, 0)});
 const Bytes HOLLOW_FILL = concat({interiorStyle(0), hatchIndex(1), fillColour(0xFF, 0xFF, 0xFF)});
+// A white hollow brush of an ellipse or arc outlined in black: the fill colour
+// is the outline's, as readers draw a hollow boundary in the fill colour.
+const Bytes HOLLOW_OUTLINED = concat({interiorStyle(0), hatchIndex(1), fillColour(0, 0, 0)});
 const Bytes CIRCLE_50_50_10 = circle(4000, 4000, 800);
 
 struct EmitCase {
@@ -210,7 +213,8 @@ const EmitCase CASES[] = {
     {"filledRectangleWithoutAPenWritesNoLineNorEdge",
      [](TestVector& v) { v.polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 99, v.brush(0, 0, 0)); },
      concat({interiorStyle(1), hatchIndex(1), fillColour(0, 0, 0), rectangle(0, 0, 800, 800)})},
-    // solid 1, hollow 0, hatched 3, any other 2 (pattern); a filled one's pen is its edge too
+    // solid 1, hollow 0, hatched 3, any other 2 (pattern); a filled one's pen is its edge too, a
+    // hollow one turns the edges off
     {"brushStylesMapToInteriorStyles",
      [](TestVector& v) {
          const int32_t pen = v.pen(0, 1, 0);
@@ -219,8 +223,8 @@ const EmitCase CASES[] = {
      },
      concat({DEFAULT_LINE, interiorStyle(1), hatchIndex(1), fillColour(0, 0, 0), visibleEdge(1, 80, 0, 0, 0),
              CIRCLE_50_50_10,
-             interiorStyle(0), CIRCLE_50_50_10, interiorStyle(3), CIRCLE_50_50_10, interiorStyle(2),
-             CIRCLE_50_50_10})},
+             interiorStyle(0), edgeVisibility(0), CIRCLE_50_50_10,  // hollow: outlined by the line, edges off
+             interiorStyle(3), edgeVisibility(1), CIRCLE_50_50_10, interiorStyle(2), CIRCLE_50_50_10})},
     {"hatchStylesMapToHatchIndicesWhateverTheStyle",  // solid brushes: 0..5, then 9
      [](TestVector& v) {
          const int32_t pen = v.pen(0, 1, 0);
@@ -234,7 +238,7 @@ const EmitCase CASES[] = {
          v.line(0, 0, 10, 10, pen);
          v.ellipse(50, 50, 10, 10, pen, v.brush(1, 0xFFFFFF, 0));
      },
-     concat({DEFAULT_LINE, polyline({0, 0, 800, 800}), HOLLOW_FILL, CIRCLE_50_50_10})},
+     concat({DEFAULT_LINE, polyline({0, 0, 800, 800}), HOLLOW_OUTLINED, CIRCLE_50_50_10})},
     {"polygonWithAMissingCornerWritesNothing",
      [](TestVector& v) {
          v.polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, v.pen(0, 1, 0), v.brush(1, 0, 0));
@@ -243,19 +247,19 @@ const EmitCase CASES[] = {
      {}},
     {"circle",
      [](TestVector& v) { v.ellipse(50, 50, 10, 10, v.pen(0, 1, 0), v.brush(1, 0xFFFFFF, 0)); },
-     concat({DEFAULT_LINE, HOLLOW_FILL, CIRCLE_50_50_10})},
+     concat({DEFAULT_LINE, HOLLOW_OUTLINED, CIRCLE_50_50_10})},
     {"ellipseOnItsAxes",
      [](TestVector& v) { v.ellipse(50, 50, 10, 5, v.pen(0, 1, 0), v.brush(1, 0xFFFFFF, 0)); },
-     concat({DEFAULT_LINE, HOLLOW_FILL, element(CGM_ELLIPSE, words({4000, 4000, 4800, 4000, 4000, 4400}))})},
+     concat({DEFAULT_LINE, HOLLOW_OUTLINED, element(CGM_ELLIPSE, words({4000, 4000, 4800, 4000, 4000, 4400}))})},
     {"arcFromStartToEndVector",
      [](TestVector& v) { v.arc(50, 50, 10, {60, 50}, {50, 60}, v.pen(0, 1, 0), v.brush(1, 0xFFFFFF, 0)); },
-     concat({DEFAULT_LINE, HOLLOW_FILL, element(CGM_CIRCULAR_ARC_CENTRE, words({4000, 4000, 800, 0, 0, 800, 800}))})},
+     concat({DEFAULT_LINE, HOLLOW_OUTLINED, element(CGM_CIRCULAR_ARC_CENTRE, words({4000, 4000, 800, 0, 0, 800, 800}))})},
     {"ellipseWithoutCentreLeavesItsAttributes",
      [](TestVector& v) {
          v.ellipse(50, 50, 10, 10, v.pen(0, 1, 0), v.brush(1, 0xFFFFFF, 0));
          v.item<EllipseItem>(0).centre = 9999;
      },
-     concat({DEFAULT_LINE, HOLLOW_FILL})},
+     concat({DEFAULT_LINE, HOLLOW_OUTLINED})},
     {"pointsFarOutsideAreHeldAtTheEdgeOfVdc",
      [](TestVector& v) {
          const int32_t pen = v.pen(0, 1, 0);
@@ -264,7 +268,7 @@ const EmitCase CASES[] = {
          // the start vector (48000, 12000) is halved as a whole and keeps its direction
          v.arc(-200, 0, 10, {400, 150}, {-200, 300}, pen, v.brush(1, 0xFFFFFF, 0));
      },
-     concat({DEFAULT_LINE, polyline({0, 0, 32767, -32768}), HOLLOW_FILL,
+     concat({DEFAULT_LINE, polyline({0, 0, 32767, -32768}), HOLLOW_OUTLINED,
              element(CGM_ELLIPSE, words({31200, 23200, 32767, 23200, 31200, 25600})),
              element(CGM_CIRCULAR_ARC_CENTRE, words({-16000, 0, 24000, 6000, 0, 24000, 800}))})},
     {"firstTextWritesHeightAndColour",
