@@ -9,7 +9,8 @@ set -euo pipefail
 native=(cmake make g++ pkg-config libgtest-dev googletest libbenchmark-dev
         zlib1g-dev libjpeg62-turbo-dev libcairo2-dev libpng-dev libfontconfig-dev fontconfig fonts-liberation2
         fonts-wqy-microhei  # a face with the Chinese, Japanese and Korean characters, 5 MB
-        help2man)
+        help2man
+        libxml2-utils)  # xmllint: the tests check cgmtool structure's XML companion files
 # scripts/package.sh: Debian packages (dependencies found by dpkg-shlibdeps,
 # ELF files told by file) checked with lintian.
 packaging=(dpkg-dev file lintian)

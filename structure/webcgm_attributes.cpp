@@ -206,9 +206,10 @@ constexpr const char* FAULT_TEXTS[] = {"none",
                                        "unknown region type",
                                        "points do not fit the region type",
                                        "neither on nor off",
-                                       "link without a destination"};
-constexpr const char* BEHAVIOUR_NAMES[] = {"",        "_replace", "_blank", "_self",
-                                           "_parent", "_top",     "frame",  "invalid"};
+                                       "link without a destination",
+                                       "longer than the reader keeps"};
+constexpr const char* BEHAVIOUR_NAMES[] = {"unspecified", "_replace", "_blank", "_self",
+                                           "_parent",     "_top",     "frame",  "invalid"};
 constexpr const char* REGION_TYPE_NAMES[] = {"rectangle", "ellipse", "polygon", "polybezier"};
 
 const char* faultText(AttributeFault fault)
@@ -240,7 +241,9 @@ StructureAttributes collectAttributes(const CgmStructure& structure)
         const CgmStructureAttribute& kept = structure.attributes[i];
         const std::string type = textOf(kept.type, sizeof kept.type);
         const std::string values = textOf(kept.value, sizeof kept.value);
-        ParsedAttribute parsed = parseAttribute(type, values);
+        const bool full = values.size() + 1 == sizeof kept.value;
+        ParsedAttribute parsed =
+            full ? ParsedAttribute{AttributeFault::Cut, {}} : parseAttribute(type, values);
         if (!parsed.ok()) {
             collected.refused.push_back({type, values, parsed.fault});
             continue;

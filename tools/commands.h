@@ -16,6 +16,7 @@ int runDump(int argc, char** argv);
 int runElements(int argc, char** argv);
 int runConvert(int argc, char** argv);
 int runRender(int argc, char** argv);
+int runStructure(int argc, char** argv);
 
 // "cgmtool: <message>" on standard error, one line.
 void reportError(const std::string& message);

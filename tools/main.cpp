@@ -18,6 +18,7 @@ constexpr Command COMMANDS[] = {
     {"elements", cgmtool::runElements, "list a metafile's elements and what the filter makes of them"},
     {"convert", cgmtool::runConvert, "load a metafile and save it again as a clean metafile"},
     {"render", cgmtool::runRender, "draw a metafile into a PNG, SVG or PDF file"},
+    {"structure", cgmtool::runStructure, "list a metafile's layers and objects with their links and bounds"},
 };
 
 void printUsage(std::FILE* out)
@@ -27,7 +28,7 @@ void printUsage(std::FILE* out)
                  "Reads and writes binary Computer Graphics Metafiles (ISO 8632-3).\n\n"
                  "Commands:\n");
     for (const Command& command : COMMANDS)
-        std::fprintf(out, "  %-10s %s\n", command.name, command.summary);
+        std::fprintf(out, "  %-11s %s\n", command.name, command.summary);
     std::fprintf(out,
                  "\nRun 'cgmtool COMMAND --help' for the options of a command,\n"
                  "'cgmtool --version' for the version.\n");

@@ -20,14 +20,16 @@ const CgmLook& currentLook(CgmReader* reader);
 bool shapeInvisible(const CgmLook& look);
 
 // Where what is drawn goes: the reader's output, or nowhere while an
-// application structure hides what it holds (reader/core/structures.cpp).
+// application structure hides what it holds (reader/core/structures.cpp)
+// and the output does not keep hidden structures.
 inline const CgmOutput& drawingOutput(CgmReader* reader)
 {
     if (!reader->sizes.unitsSettled)
         settleUnits(reader);
     // A protection region's or text path's definition is collected, hidden or not.
     const bool collecting = reader->protection.defining || reader->textPath.defining;
-    return reader->structures.hidden && !collecting ? cgmDiscardingOutput() : reader->output;
+    const bool discarded = reader->structures.hidden && !collecting && !reader->output.keepsHidden;
+    return discarded ? cgmDiscardingOutput() : reader->output;
 }
 
 inline int32_t prepareFor(CgmReader* reader, CgmPrimitive primitive)

@@ -251,4 +251,7 @@ struct CgmOutputOps {
 struct CgmOutput {
     const CgmOutputOps* ops;
     void* target;
+    // A consumer that keeps hidden structures (each is announced with
+    // `visible` false): what they hold is drawn through it too.
+    bool keepsHidden = false;
 };

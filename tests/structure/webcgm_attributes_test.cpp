@@ -137,13 +137,12 @@ void setText(char* field, size_t room, const char* text)
 
 TEST(WebCgmAttributes, AStructureIsCollectedFromItsFieldsAndAttributes)
 {
-    CgmStructureAttribute kept[5] = {};
-    const char* attributes[][2] = {{"linkuri", "one.html\t\t"},
-                                   {"region", "1\t0\t0\tten\t10"},
-                                   {"screentip", "Tip"},
-                                   {"linkuri", "two.html\tsecond\t_top"},
-                                   {"interactivity", "off"}};
-    for (int i = 0; i < 5; ++i) {
+    const std::string cut = "http://example.org/" + std::string(CGM_ATTRIBUTE_VALUE - 22, 'a') + "\t\t";
+    CgmStructureAttribute kept[6] = {};
+    const char* attributes[][2] = {{"linkuri", "one.html\t\t"}, {"region", "1\t0\t0\tten\t10"},
+                                   {"screentip", "Tip"},        {"linkuri", "two.html\tsecond\t_top"},
+                                   {"interactivity", "off"},    {"linkuri", cut.c_str()}};
+    for (int i = 0; i < 6; ++i) {
         setText(kept[i].type, sizeof kept[i].type, attributes[i][0]);
         setText(kept[i].value, sizeof kept[i].value, attributes[i][1]);
     }
@@ -153,7 +152,7 @@ TEST(WebCgmAttributes, AStructureIsCollectedFromItsFieldsAndAttributes)
     setText(structure.name, sizeof structure.name, "wheel");
     structure.visible = false;
     structure.attributes = kept;
-    structure.attributeCount = 5;
+    structure.attributeCount = 6;
     structure.attributesDropped = 2;
 
     const StructureAttributes collected = collectAttributes(structure);
@@ -166,9 +165,10 @@ TEST(WebCgmAttributes, AStructureIsCollectedFromItsFieldsAndAttributes)
     EXPECT_EQ(collected.links[1].uri, "two.html");
     EXPECT_EQ(collected.links[1].behaviour, LinkBehaviour::Top);
     EXPECT_TRUE(collected.regions.empty());
-    ASSERT_EQ(collected.refused.size(), 1u);
+    ASSERT_EQ(collected.refused.size(), 2u);
     EXPECT_EQ(collected.refused[0].type, "region");
     EXPECT_EQ(collected.refused[0].fault, AttributeFault::NotANumber);
+    EXPECT_EQ(collected.refused[1].fault, AttributeFault::Cut);  // it fills the reader's room
     EXPECT_TRUE(collected.interactivityGiven);
     EXPECT_FALSE(collected.interactive);
     EXPECT_EQ(collected.attributesDropped, 2);
