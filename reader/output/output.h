@@ -154,6 +154,7 @@ struct CgmTextRun {
     FontChoice font;
     int32_t escapement;
     int32_t stretch;
+    bool reversed;  // TEXT PATH left: the text's own order is the drawn order reversed
 };
 
 // Cells of a cell array or tile: the colour list, its layout and place, and
