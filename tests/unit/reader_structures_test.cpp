@@ -208,4 +208,63 @@ TEST_F(StructureTest, AttributesPastTheBoundsAreDroppedAndCounted)
     }
 }
 
+// Hostile headers are refused or held to their bounds; the fixture checks
+// after each that every block the reader took was given back.
+TEST_F(StructureTest, HostileHeadersAreRefusedOrBoundedAndLeaveNothingBehind)
+{
+    using F = CgmFault;
+    const struct {
+        const char* name;
+        Element attribute;
+        CgmFault fault;
+    } lies[] = {
+        {"a record claiming 30000 bytes with 10 there",
+         {CGM_APPLICATION_STRUCTURE_ATTRIBUTE,
+          Params().string("linkuri").byte(255).word(30000).raw(Bytes(10, 'x')), true},
+         F::AttributeLayout},
+        {"a string claiming 200 characters with 3 there",
+         structureAttribute("linkuri", recordOf(14, 1, Params().byte(200).raw({'a', 'b', 'c'}))),
+         F::RecordMalformed},
+        {"a member of 100000 integers with one there",
+         structureAttribute("region", recordOf(6, 100000, Params().word(1))), F::RecordMalformed},
+    };
+    for (const auto& c : lies) {
+        SCOPED_TRACE(c.name);
+        const std::vector<CgmFault> faults =
+            stepFaults({beginStructure("a"), c.attribute, STRUCTURE_BODY, END_STRUCTURE});
+        ASSERT_FALSE(faults.empty());
+        EXPECT_EQ(faults[0], c.fault);
+        nextCase();
+    }
+
+    // 5000 attributes: 64 are kept.
+    std::vector<Element> many = {beginStructure("a")};
+    for (int32_t i = 0; i < 5000; ++i)
+        many.push_back(structureAttribute("screentip", stringRecord("t")));
+    many.push_back(STRUCTURE_BODY);
+    std::vector<std::string> events = record(many);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_NE(events[0].find(" dropped=" + std::to_string(5000 - CGM_STRUCTURE_ATTRIBUTES)),
+              std::string::npos);
+    nextCase();
+
+    // 40 values of 32000 characters: the header's room (1 MiB) holds 32 of them.
+    std::vector<Element> large = {beginStructure("a")};
+    for (int32_t i = 0; i < 40; ++i)
+        large.push_back(structureAttribute("region", recordOf(8, 16000, Params().raw(Bytes(16000, 1)))));
+    large.push_back(STRUCTURE_BODY);
+    events = record(large);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_NE(events[0].find(" dropped=8"), std::string::npos);
+    EXPECT_LT(events[0].size(), static_cast<size_t>(CGM_STRUCTURE_HEADER_TEXT));
+    nextCase();
+
+    // A file that ends inside a header, in the middle of a long attribute.
+    Bytes cut =
+        metafileOf({beginStructure("a"), structureAttribute("name", stringRecord(std::string(5000, 'n'))),
+                    structureAttribute("linkuri", stringRecord(std::string(5000, 'l')))});
+    cut.resize(cut.size() - 3000);
+    EXPECT_NE(parse(cut), FLT_SUCCESS);
+}
+
 }  // namespace
