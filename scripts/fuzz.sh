@@ -9,7 +9,8 @@
 #   scripts/fuzz.sh --m32 --seconds 600   the 32-bit build (-m32), in build/fuzz32
 #
 # Seeds: examples/*.cgm, tests/regressions/*.cgm, fuzz/seeds/*.cgm (a JPEG
-# tile and a PNG tile, written by make_image_tiles) and, where present,
+# tile and a PNG tile, written by make_image_tiles; NUBS and NURBS curves, open
+# and closed in a figure) and, where present,
 # ../shared/corpus (with its peers/), copied into build/fuzz/seeds, and two
 # examples compressed with gzip (one in two members). The
 # corpus each target grows stays in build/fuzz/corpus/<target> between runs.

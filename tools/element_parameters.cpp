@@ -46,6 +46,18 @@ constexpr Names EDGE_OUT_FLAGS = {0, {"invisible", "visible", "close invisible",
 constexpr Names CELL_MODES = {0, {"run length", "packed"}};
 constexpr Names INHERITANCE_FLAGS = {0, {"state list", "application structure"}};
 constexpr Names REGION_INDICATORS = {1, {"off", "clip", "shield"}};
+constexpr Names CAPS = {1, {"unspecified", "butt", "round", "projecting square", "triangle"}};
+constexpr Names DASH_CAPS = {1, {"unspecified", "butt", "match"}};
+constexpr Names JOINS = {1, {"unspecified", "mitre", "round", "bevel"}};
+constexpr Names CONTINUATIONS = {1, {"unspecified", "continue", "restart", "adaptive continue"}};
+constexpr Names TEXT_PATH_MODES = {0, {"off", "non-axis", "axis"}};
+constexpr Names RESTRICTED_TEXT_TYPES = {
+    1, {"basic", "boxed cap", "boxed all", "isotropic cap", "isotropic all", "justified"}};
+constexpr Names FONT_PROPERTIES = {1,
+                                   {"fontIndex", "standardVersion", "designSource", "fontFamily", "posture",
+                                    "weight", "proportionateWidth", "includedGlyphCollections"}};
+constexpr Names MORE_FONT_PROPERTIES = {
+    9, {"includedGlyphs", "designSize", "minimumSize", "maximumSize", "designGroup", "structure"}};
 constexpr Names LOCAL_PRECISIONS = {0, {"default"}};  // 0: the file's colour or colour index precision
 
 IntegerValue named(int64_t value, const Names* names)
@@ -162,7 +174,19 @@ constexpr Layout LAYOUTS[] = {
     {CGM_PATTERN_TABLE,
      {index("index"), integer("nx"), integer("ny"), integer("localColourPrecision", &LOCAL_PRECISIONS)},
      "cellBytes"},
-    {CGM_PATTERN_SIZE, {point("heightVector"), point("widthVector")}},
+    {CGM_INTERIOR_STYLE_SPECIFICATION_MODE, {enumeration("", SIZE_MODES)}},
+    {CGM_TRANSPARENCY, {enumeration("", OFF_ON)}},
+    {CGM_LINE_CAP, {index("cap", &CAPS), index("dashCap", &DASH_CAPS)}},
+    {CGM_EDGE_CAP, {index("cap", &CAPS), index("dashCap", &DASH_CAPS)}},
+    {CGM_LINE_JOIN, {index("", &JOINS)}},
+    {CGM_EDGE_JOIN, {index("", &JOINS)}},
+    {CGM_LINE_TYPE_CONTINUATION, {index("", &CONTINUATIONS)}},
+    {CGM_EDGE_TYPE_CONTINUATION, {index("", &CONTINUATIONS)}},
+    {CGM_LINE_TYPE_INITIAL_OFFSET, {real("")}},
+    {CGM_EDGE_TYPE_INITIAL_OFFSET, {real("")}},
+    {CGM_MITRE_LIMIT, {real("")}},
+    {CGM_GENERALIZED_TEXT_PATH_MODE, {enumeration("", TEXT_PATH_MODES)}},
+    {CGM_RESTRICTED_TEXT_TYPE, {index("", &RESTRICTED_TEXT_TYPES)}},
 };
 
 const Layout* layoutOf(CgmElementCode code)
@@ -516,6 +540,78 @@ void decodeStructureAttribute(std::vector<Field>& fields, const RawElement& elem
         fields.push_back({"dataRecordBytes", IntegerValue{static_cast<int64_t>(record.size()), nullptr}});
 }
 
+// LINE AND EDGE TYPE DEFINITION: the line type, the dash cycle repeat length
+// in the line width mode (VDC when absolute, a real otherwise) and the dash
+// elements, integers to the end of the element.
+void decodeLineTypeDefinition(std::vector<Field>& fields, const RawElement& element, const CgmReader& reader)
+{
+    CgmCursor cursor = cursorOver(element);
+    const int32_t lineType = cgmReadIndex(&cursor);
+    const int32_t mode = reader.sizes.lineWidthMode;
+    const double repeat = mode == CGM_WIDTH_ABSOLUTE ? cgmReadVdc(&cursor) : cgmReadReal(&cursor);
+    const int32_t integerBytes = cgmNumberBytes(element.precisions->integer);
+    if (cursor.overrun || cgmCursorRemaining(cursor) % integerBytes != 0)
+        return;
+    TupleValue dashes;
+    while (cgmCursorFits(cursor, integerBytes))
+        dashes.values.push_back(cgmReadInteger(&cursor));
+    fields.push_back({"lineType", IntegerValue{lineType, nullptr}});
+    fields.push_back({"repeatLength", SizeValue{mode, named(mode, &SIZE_MODES).meaning, repeat}});
+    fields.push_back({"dashElements", std::move(dashes)});
+}
+
+// PATTERN SIZE: its vectors VDC in absolute INTERIOR STYLE SPECIFICATION MODE, reals otherwise.
+void decodePatternSize(std::vector<Field>& fields, const RawElement& element, const CgmReader& reader)
+{
+    if (reader.sizes.interiorStyleMode == CGM_WIDTH_ABSOLUTE) {
+        decodeLayout(fields, {{}, {point("heightVector"), point("widthVector")}}, element);
+        return;
+    }
+    CgmCursor cursor = cursorOver(element);
+    std::vector<Field> read;
+    for (const char* key : {"heightVector", "widthVector"}) {
+        const double x = cgmReadReal(&cursor), y = cgmReadReal(&cursor);
+        read.push_back({key, PointValue{static_cast<float>(x), static_cast<float>(y)}});
+    }
+    if (!cursor.overrun && cgmCursorRemaining(cursor) == 0)
+        fields = std::move(read);
+}
+
+// TRANSPARENT CELL COLOUR: the indicator and the colour in the current COLOUR SELECTION MODE.
+void decodeTransparentCellColour(std::vector<Field>& fields, const RawElement& element,
+                                 const CgmReader& reader)
+{
+    CgmCursor cursor = cursorOver(element);
+    const int32_t indicator = cgmReadEnum(&cursor);
+    const bool direct = reader.declared.directColour != 0;
+    if (cursor.overrun || cgmCursorRemaining(cursor) != cgmColourBytes(*element.precisions, direct))
+        return;
+    fields.push_back({"indicator", named(indicator, &OFF_ON)});
+    fields.push_back({"colour", colourValue(reader, cgmReadColour(&cursor, direct))});
+}
+
+// FONT PROPERTIES: each property by its name (its indicator where it has
+// none), with its priority and its record's values.
+void decodeFontProperties(std::vector<Field>& fields, const RawElement& element)
+{
+    CgmCursor cursor = cursorOver(element);
+    std::vector<Field> read;
+    while (cgmCursorRemaining(cursor) > 0) {
+        const int32_t indicator = cgmReadIndex(&cursor);
+        const int32_t priority = cgmReadInteger(&cursor);
+        const std::string record = readString(&cursor);
+        StringsValue values;
+        if (cursor.overrun || !recordValues(record, *element.precisions, &values))
+            return;
+        const IntegerValue name = named(indicator, indicator < 9 ? &FONT_PROPERTIES : &MORE_FONT_PROPERTIES);
+        const std::string key =
+            name.meaning != nullptr ? name.meaning : "property" + std::to_string(indicator);
+        read.push_back({key + "Priority", IntegerValue{priority, nullptr}});
+        read.push_back({key, std::move(values)});
+    }
+    fields = std::move(read);
+}
+
 // SCALING MODE's mode and factor, in the format the reader reads the factor in.
 void decodeScalingMode(std::vector<Field>& fields, const CgmReader& reader)
 {
@@ -672,6 +768,7 @@ std::vector<Field> decodeParameters(const RawElement& element, const CgmReader& 
         case cgmElementKey(CGM_FILL_COLOUR):
         case cgmElementKey(CGM_EDGE_COLOUR):
         case cgmElementKey(CGM_MARKER_COLOUR):
+        case cgmElementKey(CGM_AUXILIARY_COLOUR):
             decodeColour(fields, element, reader);
             break;
         case cgmElementKey(CGM_APPLICATION_STRUCTURE_ATTRIBUTE):
@@ -679,6 +776,18 @@ std::vector<Field> decodeParameters(const RawElement& element, const CgmReader& 
             break;
         case cgmElementKey(CGM_METAFILE_DEFAULTS_REPLACEMENT):
             decodeDefaultsReplacement(fields, element, reader);
+            break;
+        case cgmElementKey(CGM_LINE_AND_EDGE_TYPE_DEFINITION):
+            decodeLineTypeDefinition(fields, element, reader);
+            break;
+        case cgmElementKey(CGM_TRANSPARENT_CELL_COLOUR):
+            decodeTransparentCellColour(fields, element, reader);
+            break;
+        case cgmElementKey(CGM_FONT_PROPERTIES):
+            decodeFontProperties(fields, element);
+            break;
+        case cgmElementKey(CGM_PATTERN_SIZE):
+            decodePatternSize(fields, element, reader);
             break;
         default:
             if (const Layout* layout = layoutOf(code))

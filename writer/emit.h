@@ -9,6 +9,7 @@
 
 #include "cgm/elements.h"
 #include "cgm/write_cursor.h"
+#include "reader/text/code_pages.h"
 #include "writer/writer.h"
 
 // The length of the longer CHARACTER ORIENTATION vector, in VDC units.
@@ -44,5 +45,12 @@ const LogFont* fontOf(const CgmWriter* writer, int32_t fontIndex);
 const VectorPoint* pointAt(const CgmWriter* writer, uint32_t index);
 // A point of the vector in VDC: offset by the extent's minimum, scaled.
 VdcPoint toVdcPoint(const CgmWriter* writer, const VectorPoint* point);
+// Texts of other code pages than 1252 (writer/text_coding.cpp).
+// Whether the item's `text` holds characters beyond ASCII of another page than 1252 (into `page`).
+bool textNeedsCoding(const CgmWriter* writer, const TextItem& item, const char* text, CodePage* page);
+// The text of `length` bytes in `page` as UTF-8 strings, each announced,
+// into TEXT and as many APPEND TEXTs as it needs.
+int32_t writeCodedCharacters(CgmWriter* writer, VdcPoint position, CodePage page, const char* text,
+                             size_t length);
 // A VDC value that does not fit 16 bits held at the nearest end of the range.
 int16_t saturateVdc(int64_t value);

@@ -48,11 +48,15 @@ int32_t listedIndex(const CgmWriter* writer, const FontName name)
 void collectFontNames(CgmWriter* writer)
 {
     writer->fontNameCount = 0;
+    writer->otherPageFont = false;
     std::strcpy(writer->fontNames[0], DEFAULT_FACE);
     for (int32_t index = 0; index < writer->vector->fonts.count; ++index) {
         const LogFont* font = fontOf(writer, index);
         if (font == nullptr)
             continue;
+        CodePage page = CodePage::Cp1252;
+        writer->otherPageFont =
+            writer->otherPageFont || (cgmCodePageOfCharset(font->charSet, &page) && page != CodePage::Cp1252);
         FontName name;
         nameOf(*font, name);
         if (std::strcmp(name, DEFAULT_FACE) == 0)

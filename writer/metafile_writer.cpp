@@ -100,6 +100,9 @@ int32_t writeDescriptor(CgmWriter* writer)
         if (result != FLT_SUCCESS)
             return result;
     }
+    result = writeCharacterCoding(writer);
+    if (result != FLT_SUCCESS)
+        return result;
     result = writeStringElement(writer, CGM_BEGIN_PICTURE, {}, PICTURE_NAME, sizeof PICTURE_NAME - 1);
     if (result != FLT_SUCCESS)
         return result;
@@ -201,6 +204,7 @@ int32_t writeMetafile(const VectorHandle* vector, const char* fileName)
         setUpScale(&writer);
         resetAttributeState(&writer);
         collectFontNames(&writer);
+        findCharacterCoding(&writer);
         result = writePicture(&writer);
     }
     // Closing flushes what the kernel buffered: a failure there loses the file's end.

@@ -366,5 +366,8 @@ int32_t writeTextItem(CgmWriter* writer, const TextItem* item)
     const VectorPoint* position = pointAt(writer, item->position);
     if (position == nullptr)
         return FLT_SUCCESS;
+    CodePage page = CodePage::Cp1252;
+    if (writer->characterCoding && textNeedsCoding(writer, *item, text, &page))
+        return writeCodedCharacters(writer, toVdcPoint(writer, position), page, text, length);
     return writeCharacters(writer, toVdcPoint(writer, position), text, length);
 }

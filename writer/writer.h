@@ -39,6 +39,8 @@ struct CgmWriter {
     FontName fontNames[MAX_FONT_NAMES];  // the FONT LIST: TEXT FONT INDEX i + 1 names fontNames[i]
     int32_t fontNameCount;               // 0 where no FONT LIST is written
     int32_t lastFontIndex;               // of the last TEXT FONT INDEX
+    bool otherPageFont;                  // a font's charset is of another code page than 1252
+    bool characterCoding;                // a text is not of code page 1252: its strings are announced
 };
 
 // Creates `fileName` and writes `vector` into it. 1, -14, -1 or a failure handed on.
@@ -47,10 +49,18 @@ int32_t writeMetafile(const VectorHandle* vector, const char* fileName);
 int16_t toVdc(const CgmWriter* writer, float value, float origin);
 
 // The faces of the vector's fonts, as the FONT LIST names them: none where
-// every font is the default face (Arial, regular), else the default first.
+// every font is the default face (Arial, regular), else the default first;
+// and whether a font is of another code page than 1252.
 void collectFontNames(CgmWriter* writer);
 // The FONT LIST index of a text's font: 1 (the default face) where none is listed.
 int32_t fontIndexOf(const CgmWriter* writer, int32_t fontIndex);
+
+// Texts of other code pages than 1252 (writer/text_coding.cpp).
+// Sets `characterCoding` where a text item of the vector needs it; the
+// objects are looked over only where a font is of another page (`otherPageFont`).
+void findCharacterCoding(CgmWriter* writer);
+// CHARACTER SET LIST and CHARACTER CODING ANNOUNCER where `characterCoding` is set.
+int32_t writeCharacterCoding(CgmWriter* writer);
 
 // Attribute emitters.
 int32_t writeLineAttributes(CgmWriter* writer, int32_t penIndex);

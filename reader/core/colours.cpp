@@ -191,3 +191,30 @@ int32_t readColourTable(CgmReader* reader)
     applyColours(reader);
     return FLT_SUCCESS;
 }
+
+int32_t readAuxiliaryColour(CgmReader* reader)
+{
+    return readColourSetting(reader, &reader->fill.auxiliary);
+}
+
+// 0 off (the auxiliary colour shows behind hatches), 1 on (the default).
+int32_t readTransparency(CgmReader* reader)
+{
+    int32_t value = 1;
+    const int32_t result = readOneChoice(reader, false, 0, 1, CgmFault::UnknownTransparency, &value);
+    if (reader->fault == CgmFault::None)
+        reader->fill.opaque = value == 0;
+    return result;
+}
+
+CgmBacking backingOf(const CgmReader* reader)
+{
+    const CgmColourSetting& auxiliary = reader->fill.auxiliary;
+    PackedRgb colour = 0;
+    if (reader->declared.directColour != 0 && auxiliary.directGiven)
+        colour = auxiliary.direct;
+    else
+        colour = auxiliary.index < CGM_COLOUR_TABLE_SIZE ? reader->colours.table[auxiliary.index]
+                                                         : defaultPaletteColour(auxiliary.index);
+    return CgmBacking{reader->fill.opaque, colour};
+}

@@ -56,6 +56,10 @@ const CgmLook& currentLook(CgmReader* reader)
         look.edge.visible = reader->fill.edgeVisible;
     }
     look.markerColour = reader->colours.markerColour;
+    if (reader->fill.opaque)
+        look.backing = backingOf(reader);
+    else
+        look.backing.opaque = false;
     if (reader->strokes.given)
         applyStrokes(reader, &look);
     return look;

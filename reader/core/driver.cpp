@@ -180,6 +180,12 @@ constexpr DispatchRow DISPATCH[] = {
     {CGM_RESTRICTED_TEXT_TYPE, readRestrictedTextType},
     // Connecting edges of closed figures.
     {CGM_CONNECTING_EDGE, readConnectingEdge},
+    // Font properties, interior style specification mode, transparency.
+    {CGM_FONT_PROPERTIES, readFontProperties},
+    {CGM_INTERIOR_STYLE_SPECIFICATION_MODE, readInteriorStyleSpecificationMode},
+    {CGM_PATTERN_SIZE, readPatternSize},
+    {CGM_AUXILIARY_COLOUR, readAuxiliaryColour},
+    {CGM_TRANSPARENCY, readTransparency},
 };
 
 constexpr int32_t CLASSES = 16;

@@ -71,6 +71,10 @@ PackedRgb resolveColour(const CgmReader* reader, const CgmColour& colour);
 // nothing, when the parameters do not hold a whole one.
 bool readColourParameter(const CgmReader* reader, CgmCursor* cursor, PackedRgb* colour);
 int32_t readColourTable(CgmReader* reader);
+// AUXILIARY COLOUR and TRANSPARENCY, and the backing they give hatched interiors.
+int32_t readAuxiliaryColour(CgmReader* reader);
+int32_t readTransparency(CgmReader* reader);
+CgmBacking backingOf(const CgmReader* reader);
 // Resolves the pen, brush, text, edge and marker colours from their settings.
 void applyColours(CgmReader* reader);
 int32_t readBeginPicture(CgmReader* reader);
@@ -108,6 +112,7 @@ int32_t readScalingMode(CgmReader* reader);
 int32_t readLineWidthMode(CgmReader* reader);
 int32_t readMarkerSizeMode(CgmReader* reader);
 int32_t readEdgeWidthMode(CgmReader* reader);
+int32_t readInteriorStyleSpecificationMode(CgmReader* reader);
 int32_t readEdgeWidth(CgmReader* reader);
 int32_t readMarkerSize(CgmReader* reader);
 
@@ -169,6 +174,8 @@ int32_t readInterpolatedInterior(CgmReader* reader);
 PackedRgb brushColourOf(const CgmReader* reader, PackedRgb fill);
 int32_t readPatternIndex(CgmReader* reader);
 int32_t readPatternTable(CgmReader* reader);
+// PATTERN SIZE: two vectors, VDC in absolute INTERIOR STYLE SPECIFICATION MODE, reals otherwise.
+int32_t readPatternSize(CgmReader* reader);
 
 // Protection regions (reader/core/protection.cpp).
 int32_t readBeginProtectionRegion(CgmReader* reader);
@@ -208,6 +215,8 @@ int32_t readClipIndicator(CgmReader* reader);
 
 // Text attributes.
 int32_t readTextFontIndex(CgmReader* reader);
+// FONT PROPERTIES (reader/text/font_properties.cpp): a listed font's family, posture and weight.
+int32_t readFontProperties(CgmReader* reader);
 // How strings are coded (reader/text/character_sets.cpp).
 int32_t readCharacterSetList(CgmReader* reader);
 int32_t readCharacterCodingAnnouncer(CgmReader* reader);

@@ -29,6 +29,25 @@ PackedRgb brushColourOf(const CgmReader* reader, PackedRgb fill)
     return pattern ? reader->fill.patternColours[index] : fill;
 }
 
+// Kept as the file gives it: a pattern fills as the mean colour of its
+// cells, which its size does not change.
+int32_t readPatternSize(CgmReader* reader)
+{
+    const CgmPrecisions& precisions = reader->declared.precisions;
+    const int32_t mode = reader->sizes.interiorStyleMode;
+    const bool vdc = mode == CGM_WIDTH_ABSOLUTE;
+    const int32_t valueBytes = vdc ? cgmVdcBytes(precisions) : cgmNumberBytes(precisions.real);
+    if (!hasLength(reader, 4 * valueBytes))
+        return failWith(reader, CgmFault::NotPatternSize);
+    CgmCursor cursor = parameters(reader);
+    CgmFillState& fill = reader->fill;
+    for (double& value : fill.patternSize)
+        value = vdc ? cgmReadVdc(&cursor) : cgmReadReal(&cursor);
+    fill.patternSizeMode = mode;
+    fill.patternSizeGiven = true;
+    return FLT_SUCCESS;
+}
+
 int32_t readPatternIndex(CgmReader* reader)
 {
     if (!hasLength(reader, cgmNumberBytes(reader->declared.precisions.index)))

@@ -71,9 +71,10 @@ struct CgmSizeState {
     int32_t lineWidthMode;  // the width and size modes declared, for the next size read
     int32_t edgeWidthMode;
     int32_t markerSizeMode;
-    double metricScale;  // SCALING MODE metric: millimetres per VDC unit; 0 for abstract
-    bool unitsSettled;   // the first primitive has come: the output's units are as they stay
-    bool finerUnits;     // the output was told the widths are finer than whole VDC units
+    double metricScale;         // SCALING MODE metric: millimetres per VDC unit; 0 for abstract
+    bool unitsSettled;          // the first primitive has come: the output's units are as they stay
+    bool finerUnits;            // the output was told the widths are finer than whole VDC units
+    int32_t interiorStyleMode;  // INTERIOR STYLE SPECIFICATION MODE: of pattern sizes and hatch spacings
 };
 
 // Filled areas, their patterns and their edges (reader/core/attributes.cpp, patterns.cpp).
@@ -89,6 +90,11 @@ struct CgmFillState {
     GeoPoint referencePoint;  // FILL REFERENCE POINT (the VDC origin until given)
     Gradient gradient;        // INTERPOLATED INTERIOR, its points as offsets from the reference point
     bool gradientGiven;
+    CgmColourSetting auxiliary;  // AUXILIARY COLOUR (colour index 0, the background, until given)
+    bool opaque;                 // TRANSPARENCY off: the auxiliary colour shows behind hatches
+    double patternSize[4];  // PATTERN SIZE: height vector, width vector, in the interior style mode given
+    int32_t patternSizeMode;
+    bool patternSizeGiven;
 };
 
 // CLIP RECTANGLE and CLIP INDICATOR (reader/core/control.cpp): what is drawn

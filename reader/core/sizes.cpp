@@ -206,6 +206,7 @@ void resetSizes(CgmReader* reader)
     reader->sizes.metricScale = 0.0;
     reader->sizes.unitsSettled = false;
     reader->sizes.finerUnits = false;
+    reader->sizes.interiorStyleMode = CGM_WIDTH_ABSOLUTE;  // PATTERN SIZE in VDC, as before version 3
 }
 
 bool readScalingParameters(const CgmReader* reader, int32_t* mode, double* factor)
@@ -245,6 +246,13 @@ int32_t readMarkerSizeMode(CgmReader* reader)
 int32_t readEdgeWidthMode(CgmReader* reader)
 {
     return readMode(reader, &reader->sizes.edgeWidthMode);
+}
+
+// Kept for the elements it governs (PATTERN SIZE, HATCH STYLE DEFINITION's
+// spacings), whose parameters are VDC in absolute mode and reals otherwise.
+int32_t readInteriorStyleSpecificationMode(CgmReader* reader)
+{
+    return readMode(reader, &reader->sizes.interiorStyleMode);
 }
 
 int32_t readLineWidth(CgmReader* reader)

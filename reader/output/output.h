@@ -62,6 +62,13 @@ struct CgmEdgeLook {
     CgmStroke stroke;   // EDGE CAP, EDGE JOIN and a private EDGE TYPE's dashes
 };
 
+// TRANSPARENCY off (`opaque`): a hatched interior is drawn over its area
+// filled in the auxiliary colour, where it would otherwise show through.
+struct CgmBacking {
+    bool opaque;
+    PackedRgb colour;  // AUXILIARY COLOUR
+};
+
 // What primitives are drawn with, resolved from the attribute elements. The
 // line and fill attributes are held as the host's pen and brush records;
 // `penChanges` and `brushChanges` count their changes, so that a consumer
@@ -76,9 +83,10 @@ struct CgmLook {
     CgmEdgeLook edge;
     PackedRgb markerColour;
     PackedRgb hollowColour;  // a hollow interior's boundary: FILL COLOUR, until given the line pen's first
-    Gradient gradient;  // while `fill` is Graded: in VDC, as INTERPOLATED INTERIOR and FILL REFERENCE POINT
-                        // give it
-    CgmStroke stroke;   // the line's caps, join and private dashes
+    Gradient gradient;   // while `fill` is Graded: in VDC, as INTERPOLATED INTERIOR and FILL REFERENCE POINT
+                         // give it
+    CgmStroke stroke;    // the line's caps, join and private dashes
+    CgmBacking backing;  // TRANSPARENCY and AUXILIARY COLOUR
 };
 
 // What a primitive is about to draw with; a consumer that keeps objects

@@ -341,13 +341,60 @@ int32_t fillContours(CgmVectorOutput* out, const CgmLook& look, const PointBuffe
                        PieceSink{addPieceToTarget, &target}, out->budget);
 }
 
+int32_t backHatch(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours)
+{
+    if (!look.backing.opaque || look.fill != AreaFill::Filled || look.brush.brush.style != BRUSH_HATCHED)
+        return FLT_SUCCESS;
+    const int32_t brush = ensureBackingBrush(&out->objects, look.backing.colour);
+    if (ensureNullPen(&out->objects) != FLT_SUCCESS || brush < 0)
+        return FLT_ERR_NOMEM;
+    PieceTarget target = {out, out->objects.nullPenIndex, brush};
+    return fillEvenOdd(contours.points, contours.contourEnds, contours.contours,
+                       PieceSink{addPieceToTarget, &target}, out->budget);
+}
+
+int32_t dashBackingPen(CgmVectorOutput* out, const CgmLook& look, bool boundary, int32_t* pen)
+{
+    *pen = -1;
+    const CgmBoundaryPen which = boundary ? boundaryPenOf(look) : CgmBoundaryPen::Line;
+    if (!look.backing.opaque || out->figureOpen || which == CgmBoundaryPen::None)
+        return FLT_SUCCESS;
+    const bool edge = which == CgmBoundaryPen::Edge;
+    const uint32_t style = edge ? look.edge.style : look.pen.pen.style;
+    const int32_t dashes = edge ? look.edge.stroke.dashCount : look.stroke.dashCount;
+    if (dashes == 0 && (style < PEN_DASH || style > PEN_DASH_DOT_DOT))
+        return FLT_SUCCESS;
+    const int32_t width = edge ? penWidthInUnits(&out->objects, look.edge.width, look.edge.exactWidth)
+                               : penWidthInUnits(&out->objects, look.pen.pen.width, look.lineWidth);
+    *pen = ensureBackingPen(&out->objects, look.backing.colour, width);
+    return *pen >= 0 ? FLT_SUCCESS : FLT_ERR_NOMEM;
+}
+
+namespace {
+
+// TRANSPARENCY off: under a dashed boundary (or its flagged edges), the
+// same drawn solid in the auxiliary colour, which shows in the gaps.
+}  // namespace
+
+int32_t backDashedBoundary(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours,
+                           const CgmEdgeFlags* flags)
+{
+    int32_t pen = -1;
+    const int32_t result = dashBackingPen(out, look, true, &pen);
+    if (result != FLT_SUCCESS || pen < 0)
+        return result;
+    return flags != nullptr ? drawFlaggedEdges(out, contours, *flags, pen) : drawContours(out, contours, pen);
+}
+
 // A closed area outside a figure: filled as the interior style says, its
 // boundary (or, with `flags`, the flagged edges) with the boundary pen.
 int32_t drawClosedArea(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours,
                        const CgmEdgeFlags* flags)
 {
     if (look.fill == AreaFill::Filled || look.fill == AreaFill::Graded) {
-        const int32_t result = fillContours(out, look, contours);
+        int32_t result = backHatch(out, look, contours);
+        if (result == FLT_SUCCESS)
+            result = fillContours(out, look, contours);
         if (result != FLT_SUCCESS)
             return result;
     }
@@ -355,30 +402,51 @@ int32_t drawClosedArea(CgmVectorOutput* out, const CgmLook& look, const PointBuf
     const int32_t result = boundaryPen(&out->objects, look, &pen);
     if (result != FLT_SUCCESS || pen < 0)
         return result;
-    if (flags != nullptr && look.fill != AreaFill::Hollow)
-        return drawFlaggedEdges(out, contours, *flags, pen);
-    if (boundaryStrokedHere(out, look))
+    const bool stroked = boundaryStrokedHere(out, look);
+    const bool flagged = flags != nullptr && look.fill != AreaFill::Hollow;
+    const int32_t backed = backDashedBoundary(out, look, contours, flagged ? flags : nullptr);
+    if (backed != FLT_SUCCESS)
+        return backed;
+    if (flagged)
+        return stroked ? addStrokedEdges(out, look, contours, *flags, pen)
+                       : drawFlaggedEdges(out, contours, *flags, pen);
+    if (stroked)
         return addStrokedBoundary(out, look, contours, pen);
     return drawContours(out, contours, pen);
 }
+
+namespace {
+
+// The curve of an ellipse item flattened into `out->outline` in the turn the
+// kernel draws it (counter-clockwise), one contour; `*drawn` false for an arc
+// whose ends give no direction.
+int32_t flattenEllipseItem(CgmVectorOutput* out, const EllipseObject& ellipse, const ConicFrame& frame,
+                           bool* drawn)
+{
+    const ConicFrame turned = counterClockwiseFrame(frame);
+    double from = 0, sweep = FULL_TURN;
+    *drawn = ellipse.fullFigure != 0 || itemArc(ellipse, turned, &from, &sweep);
+    PointBuffer* outline = &out->outline;
+    pointBufferClear(outline);
+    if (!*drawn)
+        return FLT_SUCCESS;
+    const int32_t result =
+        appendConicArc(turned, from, sweep, curveDetailOf(out->picture, out->budget), outline);
+    return result == FLT_SUCCESS ? pointBufferEndContour(outline) : result;
+}
+
+}  // namespace
 
 // An ellipse item as flattened lines with its pen and, when whole, pieces of
 // the brush where it fills.
 int32_t addFlattenedEllipse(CgmVectorOutput* out, const CgmLook& look, const EllipseObject& ellipse,
                             const ConicFrame& frame)
 {
-    // The kernel draws items counter-clockwise: flatten in that turn.
-    const ConicFrame turned = counterClockwiseFrame(frame);
-    double from = 0, sweep = FULL_TURN;
-    if (ellipse.fullFigure == 0 && !itemArc(ellipse, turned, &from, &sweep))
-        return FLT_SUCCESS;
-    PointBuffer* outline = &out->outline;
-    pointBufferClear(outline);
-    int32_t result = appendConicArc(turned, from, sweep, curveDetailOf(out->picture, out->budget), outline);
-    if (result == FLT_SUCCESS)
-        result = pointBufferEndContour(outline);
-    if (result != FLT_SUCCESS)
+    bool drawn = false;
+    int32_t result = flattenEllipseItem(out, ellipse, frame, &drawn);
+    if (result != FLT_SUCCESS || !drawn)
         return result;
+    const PointBuffer* outline = &out->outline;
     const bool whole = ellipse.fullFigure != 0;
     if (out->figureOpen)
         return whole ? figureAddClosed(out, *outline) : figureAddOpen(out, outline->points, outline->count);
@@ -391,6 +459,52 @@ int32_t addFlattenedEllipse(CgmVectorOutput* out, const CgmLook& look, const Ell
         return FLT_SUCCESS;
     return addPolylineClipped(out, outline->points, whole ? outline->count - 1 : outline->count, whole,
                               ellipse.pen);
+}
+
+int32_t backDashedEllipse(CgmVectorOutput* out, const CgmLook& look, const EllipseObject& ellipse,
+                          const ConicFrame& frame)
+{
+    const bool whole = ellipse.fullFigure != 0;
+    int32_t pen = -1;
+    int32_t result =
+        ellipse.pen == out->objects.nullPenIndex ? FLT_SUCCESS : dashBackingPen(out, look, whole, &pen);
+    if (result != FLT_SUCCESS || pen < 0)
+        return result;
+    bool drawn = false;
+    result = flattenEllipseItem(out, ellipse, frame, &drawn);
+    if (result != FLT_SUCCESS || !drawn)
+        return result;
+    const PointBuffer& outline = out->outline;
+    return addPolylineClipped(out, outline.points, whole ? outline.count - 1 : outline.count, whole, pen);
+}
+
+int32_t addStrokedEllipse(CgmVectorOutput* out, const CgmLook& look, const EllipseObject& ellipse,
+                          const ConicFrame& frame, bool flattened)
+{
+    const bool whole = ellipse.fullFigure != 0;
+    if (whole && (look.brush.brush.style != BRUSH_HOLLOW || look.fill == AreaFill::Graded)) {
+        int32_t result = ensureNullPen(&out->objects);
+        EllipseObject fill = ellipse;
+        fill.pen = out->objects.nullPenIndex;
+        if (result == FLT_SUCCESS)
+            result = flattened ? addFlattenedEllipse(out, look, fill, frame)
+                               : addEllipseClipped(out, look, fill, frame);
+        if (result != FLT_SUCCESS)
+            return result;
+    }
+    bool drawn = false;
+    const int32_t result = flattenEllipseItem(out, ellipse, frame, &drawn);
+    if (result != FLT_SUCCESS || !drawn)
+        return result;
+    PointBuffer* outline = &out->outline;
+    if (!whole)
+        return addStrokedLines(out, look, decodedRun(outline->points, outline->count), CgmRunJoin::Open);
+    // The flattened turn ends on its first point, which the boundary closes back to.
+    if (outline->count > 1) {
+        --outline->count;
+        outline->contourEnds[0] = outline->count;
+    }
+    return addStrokedBoundary(out, look, *outline, ellipse.pen);
 }
 
 int32_t addEllipseClipped(CgmVectorOutput* out, const CgmLook& look, const EllipseObject& ellipse,

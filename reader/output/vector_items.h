@@ -40,6 +40,21 @@ int32_t addPieceClipped(CgmVectorOutput* out, const Quad& piece, int32_t pen, in
 // graded, of the gradient's colours), drawn with the invisible pen; adds
 // that brush and pen as needed.
 int32_t fillContours(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours);
+// TRANSPARENCY off: the even-odd interior of the contours filled in the
+// auxiliary colour, where the look fills them with a hatch; nothing otherwise.
+int32_t backHatch(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours);
+// TRANSPARENCY off: into `pen` the pen a dashed line or boundary of the look
+// is backed with (solid, of its width, in the auxiliary colour), or -1 where
+// the look's line (`boundary`: its boundary's) is not dashed or is
+// transparent. 1, or FLT_ERR_NOMEM where the pen could not be added.
+int32_t dashBackingPen(CgmVectorOutput* out, const CgmLook& look, bool boundary, int32_t* pen);
+// TRANSPARENCY off: under a dashed boundary (or, with `flags`, its flagged
+// edges), the same drawn solid in the auxiliary colour, which shows in the gaps.
+int32_t backDashedBoundary(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours,
+                           const CgmEdgeFlags* flags);
+// The same under an ellipse item's dashed curve (its boundary, or an arc's line).
+int32_t backDashedEllipse(CgmVectorOutput* out, const CgmLook& look, const EllipseObject& ellipse,
+                          const ConicFrame& frame);
 constexpr int32_t BRUSH_CACHE_SIZE = 256;
 
 // Solid brushes added for one cell image or graded area, by colour, so that
@@ -67,3 +82,8 @@ int32_t addEllipseClipped(CgmVectorOutput* out, const CgmLook& look, const Ellip
 // the look's brush where it fills.
 int32_t addFlattenedEllipse(CgmVectorOutput* out, const CgmLook& look, const EllipseObject& ellipse,
                             const ConicFrame& frame);
+// An ellipse item whose curve the vector output strokes (reader/output/vector_strokes.h):
+// a whole one filled as its item (or, `flattened`, as pieces) with the invisible
+// pen, then its boundary stroked with the pen at `ellipse.pen`; an arc stroked as lines.
+int32_t addStrokedEllipse(CgmVectorOutput* out, const CgmLook& look, const EllipseObject& ellipse,
+                          const ConicFrame& frame, bool flattened);

@@ -100,6 +100,8 @@ void resetKernelObjects(CgmKernelObjects* objects, VectorHandle* vector)
     objects->markerItems = {0, NO_ITEM, NO_ITEM, NO_ITEM};
     resetFont(&objects->font);
     objects->fontIndex = NO_ITEM;
+    objects->backingBrush = NO_ITEM;
+    objects->backingPenIndex = NO_ITEM;
 }
 
 bool penOutdated(const CgmKernelObjects* objects, const CgmLook& look)
@@ -153,6 +155,26 @@ int32_t ensureNullPen(CgmKernelObjects* objects)
     const PenDescriptor pen = {sizeof(PenDescriptor), 1, {PEN_NULL, 1, 1, 0}};
     objects->nullPenIndex = vkAddPen(objects->vector, &pen);
     return objects->nullPenIndex >= 0 ? FLT_SUCCESS : FLT_ERR_NOMEM;
+}
+
+int32_t ensureBackingBrush(CgmKernelObjects* objects, PackedRgb colour)
+{
+    if (objects->backingBrush >= 0 && objects->backingColour == colour)
+        return objects->backingBrush;
+    const BrushDescriptor brush = {sizeof(BrushDescriptor), 1, {BRUSH_SOLID, colour, HATCH_HORIZONTAL}};
+    objects->backingBrush = vkAddBrush(objects->vector, &brush);
+    objects->backingColour = colour;
+    return objects->backingBrush;
+}
+
+int32_t ensureBackingPen(CgmKernelObjects* objects, PackedRgb colour, int32_t width)
+{
+    const PenDescriptor pen = {sizeof(PenDescriptor), 1, {PEN_SOLID, width, 1, colour}};
+    if (objects->backingPenIndex < 0 || !samePen(pen, objects->backingPen)) {
+        objects->backingPenIndex = vkAddPen(objects->vector, &pen);
+        objects->backingPen = pen;
+    }
+    return objects->backingPenIndex;
 }
 
 int32_t ensureMarkerItems(CgmKernelObjects* objects, PackedRgb colour)

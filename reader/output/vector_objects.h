@@ -53,6 +53,10 @@ struct CgmKernelObjects {
     AddedFont added[MAX_ADDED_FONTS];
     int32_t addedCount;
     int32_t nextReplaced;  // which remembered font gives way to the next one
+    int32_t backingBrush;  // the solid brush of the auxiliary colour behind hatches, -1 until added
+    PackedRgb backingColour;
+    PenDescriptor backingPen;  // the solid pen of the auxiliary colour under dashed lines
+    int32_t backingPenIndex;   // -1 until added
 };
 
 // Forgets every object; they will be added to `vector`, in VDC units.
@@ -71,6 +75,10 @@ void ensureBrush(CgmKernelObjects* objects, const CgmLook& look);
 int32_t ensurePenAndBrush(CgmKernelObjects* objects, const CgmLook& look);
 // The invisible pen that filled pieces are drawn with, once per load.
 int32_t ensureNullPen(CgmKernelObjects* objects);
+// The solid brush of `colour` that backs hatched interiors; -1 when it could not be added.
+int32_t ensureBackingBrush(CgmKernelObjects* objects, PackedRgb colour);
+// The solid pen of `colour` and `width` under dashed lines; -1 when it could not be added.
+int32_t ensureBackingPen(CgmKernelObjects* objects, PackedRgb colour, int32_t width);
 // The thin pen and the solid and hollow brushes of markers in `colour`.
 int32_t ensureMarkerItems(CgmKernelObjects* objects, PackedRgb colour);
 

@@ -41,6 +41,21 @@ int32_t addClippedRectangle(CgmVectorOutput* out, const CgmLook& look, const Pol
     return addPolylineClipped(out, quad.corners, 4, true, polygon.pen);
 }
 
+// A rectangle as its item, or clipped.
+int32_t addRectangleItem(CgmVectorOutput* out, const CgmLook& look, const PolygonObject& polygon,
+                         GeoPoint first, GeoPoint second)
+{
+    switch (placeInClip(out, boxBetween(first, second))) {
+        case BoxPlace::Inside:
+            return addPolygonInUnits(&out->objects, polygon);
+        case BoxPlace::Outside:
+            return FLT_SUCCESS;
+        case BoxPlace::Crossing:
+            break;
+    }
+    return addClippedRectangle(out, look, polygon);
+}
+
 // The rectangle's corners as the one contour of `out->outline`.
 int32_t rectangleOutline(CgmVectorOutput* out, const PolygonObject& polygon)
 {
@@ -58,11 +73,37 @@ int32_t addRectangleToFigure(CgmVectorOutput* out, const PolygonObject& polygon)
     return result == FLT_SUCCESS ? figureAddClosed(out, out->outline) : result;
 }
 
+// A rectangle whose boundary the vector output strokes: its fill as the item
+// with the invisible pen, then the boundary.
+int32_t addStrokedRectangle(CgmVectorOutput* out, const CgmLook& look, PolygonObject polygon, GeoPoint first,
+                            GeoPoint second)
+{
+    const int32_t pen = polygon.pen;
+    int32_t result = ensureNullPen(&out->objects);
+    polygon.pen = out->objects.nullPenIndex;
+    if (result == FLT_SUCCESS && look.brush.brush.style != BRUSH_HOLLOW)
+        result = addRectangleItem(out, look, polygon, first, second);
+    if (result == FLT_SUCCESS)
+        result = rectangleOutline(out, polygon);
+    return result == FLT_SUCCESS ? addStrokedBoundary(out, look, out->outline, pen) : result;
+}
+
 // A graded rectangle: a closed area of graded pieces, not one item.
 int32_t drawGradedRectangle(CgmVectorOutput* out, const CgmLook& look, const PolygonObject& polygon)
 {
     const int32_t result = rectangleOutline(out, polygon);
     return result == FLT_SUCCESS ? drawClosedArea(out, look, out->outline, nullptr) : result;
+}
+
+// A whole ellipse's hatch backed, as its flattened outline.
+int32_t backEllipse(CgmVectorOutput* out, const CgmLook& look, const ConicFrame& frame)
+{
+    PointBuffer* outline = &out->outline;
+    pointBufferClear(outline);
+    int32_t result = appendConicArc(frame, 0, FULL_TURN, curveDetailOf(out->picture, out->budget), outline);
+    if (result == FLT_SUCCESS)
+        result = pointBufferEndContour(outline);
+    return result == FLT_SUCCESS ? backHatch(out, look, *outline) : result;
 }
 
 // Markers.
@@ -204,6 +245,15 @@ int32_t addLines(void* target, const CgmLook& look, const CgmPointRun& run, CgmR
     const int32_t result = ensurePen(&out->objects, look);
     if (result != FLT_SUCCESS)
         return result;
+    int32_t backing = -1;
+    const int32_t backed = dashBackingPen(out, look, false, &backing);
+    if (backed != FLT_SUCCESS)
+        return backed;
+    if (backing >= 0) {
+        const int32_t drawn = addRunLines(out, run, join, backing);
+        if (drawn != FLT_SUCCESS)
+            return drawn;
+    }
     if (strokeDrawnHere(out, look))
         return addStrokedLines(out, look, run, join);
     return addRunLines(out, run, join, out->objects.penIndex);
@@ -254,15 +304,18 @@ int32_t addRectangle(void* target, const CgmLook& look, GeoPoint first, GeoPoint
         return addRectangleToFigure(out, polygon);
     if (look.fill == AreaFill::Graded)
         return drawGradedRectangle(out, look, polygon);
-    switch (placeInClip(out, boxBetween(first, second))) {
-        case BoxPlace::Inside:
-            return addPolygonInUnits(&out->objects, polygon);
-        case BoxPlace::Outside:
-            return FLT_SUCCESS;
-        case BoxPlace::Crossing:
-            break;
+    if (look.backing.opaque) {
+        int32_t behind = rectangleOutline(out, polygon);
+        if (behind == FLT_SUCCESS)
+            behind = backHatch(out, look, out->outline);
+        if (behind == FLT_SUCCESS && polygon.pen != out->objects.nullPenIndex)
+            behind = backDashedBoundary(out, look, out->outline, nullptr);
+        if (behind != FLT_SUCCESS)
+            return behind;
     }
-    return addClippedRectangle(out, look, polygon);
+    if (polygon.pen != out->objects.nullPenIndex && boundaryStrokedHere(out, look))
+        return addStrokedRectangle(out, look, polygon, first, second);
+    return addRectangleItem(out, look, polygon, first, second);
 }
 
 int32_t addConic(void* target, const CgmLook& look, const CgmConic& conic)
@@ -285,7 +338,20 @@ int32_t addConic(void* target, const CgmLook& look, const CgmConic& conic)
             return result;
     }
     ellipse.brush = out->objects.brushIndex;
-    if (conic.flattened || (conic.whole && look.fill == AreaFill::Graded))
+    if (look.backing.opaque && !out->figureOpen) {
+        int32_t behind = conic.whole ? backEllipse(out, look, conic.frame) : FLT_SUCCESS;
+        if (behind == FLT_SUCCESS)
+            behind = backDashedEllipse(out, look, ellipse, conic.frame);
+        if (behind != FLT_SUCCESS)
+            return behind;
+    }
+    const bool flattened = conic.flattened || (conic.whole && look.fill == AreaFill::Graded);
+    const bool stroked = conic.whole
+                             ? ellipse.pen != out->objects.nullPenIndex && boundaryStrokedHere(out, look)
+                             : strokeDrawnHere(out, look);
+    if (stroked)
+        return addStrokedEllipse(out, look, ellipse, conic.frame, flattened);
+    if (flattened)
         return addFlattenedEllipse(out, look, ellipse, conic.frame);
     return addEllipseClipped(out, look, ellipse, conic.frame);
 }

@@ -317,6 +317,44 @@ int32_t addStrokedLines(CgmVectorOutput* out, const CgmLook& look, const CgmPoin
     return result != FLT_SUCCESS ? result : strokeLines(out, look, *lines, out->objects.penIndex);
 }
 
+int32_t addStrokedEdges(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours,
+                        const CgmEdgeFlags& flags, int32_t pen)
+{
+    // Each run of visible edges one line, started after an invisible edge so
+    // that a run through a contour's first point stays whole.
+    PointBuffer* lines = &out->strokeRun;
+    pointBufferClear(lines);
+    int32_t result = FLT_SUCCESS;
+    for (int32_t k = 0, start = 0; k < contours.contours && result == FLT_SUCCESS;
+         start = contours.contourEnds[k++]) {
+        const int32_t end = contours.contourEnds[k], size = end - start;
+        int32_t first = 0;
+        while (first < size && flags.visible(flags.context, start + first))
+            ++first;
+        const bool allVisible = first == size;
+        bool inRun = false;  // the line being gathered has its first point
+        for (int32_t step = 0; step < size && result == FLT_SUCCESS; ++step) {
+            const int32_t from = start + (first + 1 + step) % size;
+            if (!allVisible && !flags.visible(flags.context, from)) {
+                result = pointBufferEndContour(lines);
+                inRun = false;
+                continue;
+            }
+            const int32_t to = from + 1 < end ? from + 1 : start;
+            if (!inRun)
+                result = pointBufferAppend(lines, contours.points[from]);
+            if (result == FLT_SUCCESS)
+                result = pointBufferAppend(lines, contours.points[to]);
+            inRun = true;
+        }
+        if (result == FLT_SUCCESS)
+            result = pointBufferEndContour(lines);
+    }
+    if (result != FLT_SUCCESS)
+        return result;
+    return strokeLines(out, boundaryAsLine(look), *lines, pen);
+}
+
 int32_t addStrokedBoundary(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours,
                            int32_t pen)
 {

@@ -36,3 +36,6 @@ int32_t addStrokedLines(CgmVectorOutput* out, const CgmLook& look, const CgmPoin
 bool boundaryStrokedHere(const CgmVectorOutput* out, const CgmLook& look);
 int32_t addStrokedBoundary(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours,
                            int32_t pen);
+// POLYGON SET's flagged edges stroked so: each run of visible edges one line.
+int32_t addStrokedEdges(CgmVectorOutput* out, const CgmLook& look, const PointBuffer& contours,
+                        const CgmEdgeFlags& flags, int32_t pen);

@@ -98,6 +98,17 @@ int32_t pageOf(uint32_t c, CodePage eastAsian)
     return -1;
 }
 
+// The code point the page gives `bytes` (one byte, or lead * 256 + trail), or 0.
+uint32_t characterOf(CodePage page, uint32_t bytes)
+{
+    const CodePageTable& table = CODE_PAGE_TABLES[static_cast<int32_t>(page)];
+    for (int32_t i = 0; i < table.count; ++i) {
+        if (table.entries[i].bytes == bytes)
+            return table.entries[i].codePoint;
+    }
+    return 0;
+}
+
 }  // namespace
 
 uint8_t cgmCharsetOf(CodePage page)
@@ -144,4 +155,34 @@ void cgmChooseCodePages(const uint32_t* characters, int32_t count, CodePage* pag
     }
     for (int32_t i = count - pending; i < count; ++i)
         pages[i] = CodePage::Cp1252;
+}
+
+bool cgmCodePageOfCharset(uint8_t charset, CodePage* page)
+{
+    for (int32_t i = 0; i < CODE_PAGE_COUNT; ++i) {
+        if (CHARSETS[i] == charset) {
+            *page = static_cast<CodePage>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t cgmDecodeInCodePage(CodePage page, const uint8_t* bytes, int32_t length, uint32_t* codePoint)
+{
+    constexpr uint32_t REPLACEMENT = 0xFFFD;
+    if (bytes[0] < ASCII_END) {
+        *codePoint = bytes[0];
+        return 1;
+    }
+    if (static_cast<int32_t>(page) >= DOUBLE_BYTE_FIRST && length > 1) {
+        const uint32_t pair = characterOf(page, static_cast<uint32_t>(bytes[0]) << 8 | bytes[1]);
+        if (pair != 0) {
+            *codePoint = pair;
+            return 2;
+        }
+    }
+    const uint32_t single = characterOf(page, bytes[0]);
+    *codePoint = single != 0 ? single : REPLACEMENT;
+    return 1;
 }

@@ -53,6 +53,14 @@ uint8_t cgmCharsetOf(CodePage page);
 // The bytes of `codePoint` in `page` (1 or 2 of them), or 0 when the page does not hold it.
 int32_t cgmEncodeInCodePage(CodePage page, uint32_t codePoint, uint8_t bytes[2]);
 
+// The page of the LOGFONTA charset `charset`; false for a charset of none of them.
+bool cgmCodePageOfCharset(uint8_t charset, CodePage* page);
+
+// The character that starts at `bytes` (`length` of them, at least 1) in
+// `page`, into `codePoint` (U+FFFD for bytes the page gives no character);
+// returns the bytes it takes, 1 or 2 (a double-byte page's lead and trail).
+int32_t cgmDecodeInCodePage(CodePage page, const uint8_t* bytes, int32_t length, uint32_t* codePoint);
+
 // What a character no page holds is written as.
 constexpr uint8_t UNHELD_CHARACTER = '?';
 

@@ -266,8 +266,7 @@ TEST(ElementsTest, DecodesAttributesAndPrimitivesInTheDefaultPrecisions)
          "horizontal 2 (centre), vertical 3 (half), continuous horizontal 0.25, continuous vertical 1"},
         {CGM_PATTERN_INDEX, Params().word(3), "3"},
         {CGM_FILL_REFERENCE_POINT, Params().point(5, 6), "(5, 6)"},
-        {CGM_PATTERN_SIZE, Params().words({0, 10, 20, 0}),
-         "height vector (0, 10), width vector (20, 0)  [skipped]"},
+        {CGM_PATTERN_SIZE, Params().words({0, 10, 20, 0}), "height vector (0, 10), width vector (20, 0)"},
         {CGM_POLYMARKER, Params().point(1, 2).point(3, 4), "2 points: (1, 2) (3, 4)"},
         {CGM_POLYGON_SET,
          Params().point(0, 0).word(1).point(90, 0).word(0).point(90, 90).word(3).point(5, 5).word(7),
@@ -402,6 +401,54 @@ TEST(ElementsTest, DecodedValuesAreJsonObjectsAndArrays)
              "\"packed\"}, \"cellBytes\": 3}",
              "\"params\": {\"elements\": [{\"class\": 5, \"id\": 2, \"name\": \"LINE TYPE\", \"params\": "
              "{\"value\": {\"value\": 2, \"meaning\": \"dash\"}}}]}",
+         })
+        EXPECT_TRUE(contains(run.out, expected)) << expected << "\n" << run.out;
+}
+
+// The elements of private line types, caps, text path modes, transparency and font properties
+// with their parameters named, not as bytes.
+TEST(ElementsTest, ShowsLineTypeDefinitionsTransparencyAndFontPropertiesReadably)
+{
+    const Bytes bytes =
+        MetafileBuilder()
+            .beginMetafile("m")
+            .element(CGM_FONT_LIST, Params().string("Helvetica"))
+            .element(CGM_FONT_PROPERTIES,
+                     Params().words({1, 2}).byte(6).words({11, 1, 1}).words({6, 1}).byte(6).words({11, 1, 7}))
+            .beginPicture()
+            .colourSelectionMode(1)
+            .element(CGM_LINE_WIDTH_SPECIFICATION_MODE, Params().word(0))
+            .element(CGM_INTERIOR_STYLE_SPECIFICATION_MODE, Params().word(1))
+            .vdcExtent(0, 0, 100, 100)
+            .beginPictureBody()
+            .element(CGM_LINE_AND_EDGE_TYPE_DEFINITION, Params().words({-3, 30, 2, 1}))
+            .element(CGM_TRANSPARENT_CELL_COLOUR, Params().word(1).rgb(1, 2, 3))
+            .element(CGM_AUXILIARY_COLOUR, Params().rgb(4, 5, 6))
+            .element(CGM_TRANSPARENCY, Params().word(0))
+            .element(CGM_LINE_CAP, Params().words({4, 3}))
+            .element(CGM_PATTERN_SIZE, Params().words({0, 0, 1, 0x8000, 2, 0, 0, 0}))
+            .element(CGM_GENERALIZED_TEXT_PATH_MODE, Params().word(2))
+            .standardTail()
+            .bytes();
+    const ToolRun run = runTool("elements --json " + writeTempFile("profile.cgm", bytes));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(JsonCheck::valid(run.out)) << run.out;
+    for (const char* expected : {
+             "\"params\": {\"fontIndexPriority\": 2, \"fontIndex\": [\"1\"], \"weightPriority\": 1, "
+             "\"weight\": [\"7\"]}",
+             "\"params\": {\"value\": {\"value\": 1, \"meaning\": \"scaled\"}}",
+             "\"params\": {\"lineType\": -3, \"repeatLength\": {\"mode\": \"absolute\", \"value\": 30}, "
+             "\"dashElements\": [2, 1]}",
+             "\"params\": {\"indicator\": {\"value\": 1, \"meaning\": \"on\"}, \"colour\": {\"rgb\": "
+             "\"#010203\", \"raw\": [1, 2, 3]}}",
+             "\"params\": {\"value\": {\"rgb\": \"#040506\", \"raw\": [4, 5, 6]}}",
+             "\"name\": \"TRANSPARENCY\", \"length\": 2, \"longForm\": false, \"params\": {\"value\": "
+             "{\"value\": 0, \"meaning\": \"off\"}}",
+             "\"params\": {\"cap\": {\"value\": 4, \"meaning\": \"projecting square\"}, \"dashCap\": "
+             "{\"value\": 3, "
+             "\"meaning\": \"match\"}}",
+             "\"params\": {\"value\": {\"value\": 2, \"meaning\": \"axis\"}}",
+             "\"params\": {\"heightVector\": [0, 1.5], \"widthVector\": [2, 0]}",
          })
         EXPECT_TRUE(contains(run.out, expected)) << expected << "\n" << run.out;
 }

@@ -358,6 +358,15 @@ std::map<CgmFault, FaultCase> faultCases()
          {metafileOf({{CGM_BEGIN_PROTECTION_REGION, words({1})}, {CGM_BEGIN_COMPOUND_TEXT_PATH, Params()}})}},
         {F::TextPathTooLarge, {tooLargeTextPath()}},
         {F::UnknownRestrictedTextType, {metafileOf({{CGM_RESTRICTED_TEXT_TYPE, words({7})}})}},
+        // Font properties (a posture of 7; a weight alone; a record's count past the end), transparency.
+        {F::FontPropertiesLayout, {metafileOf({{CGM_FONT_PROPERTIES, words({1, 1}).byte(9)}})}},
+        {F::FontPropertyValue,
+         {metafileOf({{CGM_FONT_PROPERTIES, words({5, 1}).byte(6).words({11, 1, 7})}})}},
+        {F::FontPropertiesNoIndex,
+         {metafileOf({{CGM_FONT_PROPERTIES, words({6, 1}).byte(6).words({11, 1, 7})}})}},
+        {F::UnknownTransparency, {metafileOf({{CGM_TRANSPARENCY, words({2})}})}},
+        // Four VDC of the default absolute mode are 8 bytes.
+        {F::NotPatternSize, {metafileOf({{CGM_PATTERN_SIZE, words({0, 1, 1})}})}},
     };
 }
 

@@ -191,6 +191,71 @@ TEST_F(StrokesTest, APrivateEdgeTypeCutsTheEdgesOfAFilledArea)
     EXPECT_FALSE(kernelDouble().polygons.empty()) << "the fill";
 }
 
+double linesLength(const std::vector<LineObject>& lines)
+{
+    double length = 0;
+    for (const LineObject& line : lines)
+        length += std::hypot(line.b.x - line.a.x, line.b.y - line.a.y);
+    return length;
+}
+
+// A private type cuts every stroked thing: a rectangle's and a circle's
+// boundary (their items keep the fill, drawn with the invisible pen), an
+// open arc, and POLYGON SET's visible edges, the pattern running on over
+// the invisible ones' gaps only where visible edges meet.
+TEST_F(StrokesTest, APrivateTypeCutsShapeBoundariesArcsAndFlaggedEdges)
+{
+    const std::vector<Element> edges = {{CGM_EDGE_WIDTH_SPECIFICATION_MODE, words({0})},
+                                        ABSOLUTE_WIDTHS,
+                                        DASH_20_GAP_10,
+                                        {CGM_INTERIOR_STYLE, words({1})},
+                                        {CGM_EDGE_VISIBILITY, words({1})},
+                                        {CGM_EDGE_TYPE, words({-11})}};
+    const double PI = 3.14159265358979;
+    const struct {
+        const char* name;
+        std::vector<Element> elements;
+        double dashed;     // the length the dashes cover
+        double tolerance;  // of a flattened curve
+        size_t polygons, ellipses;
+    } cases[] = {
+        // 400 round: 13 repeats and a last dash of 10.
+        {"a rectangle", {{CGM_RECTANGLE, points({{0, 0}, {100, 100}})}}, 270, 1e-3, 1, 0},
+        {"a circle", {{CGM_CIRCLE, words({0, 0, 100})}}, 2 * PI * 100 * 2 / 3, 8, 0, 1},
+        // A quarter of 100 round, 157: 5 repeats and 7 of a dash.
+        {"an open arc in the line type",
+         {LINE_TYPE_11, {CGM_CIRCULAR_ARC_CENTRE, words({0, 0, 100, 0, 0, 100, 100})}},
+         107,
+         2,
+         0,
+         0},
+        // Two visible edges, 200 long: 6 repeats and a dash.
+        {"a polygon set's visible edges",
+         {{CGM_POLYGON_SET, words({0, 0, 1, 100, 0, 1, 100, 100, 0, 0, 100, 2})}},
+         140,
+         1e-3,
+         0,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Element> elements = edges;
+        elements.insert(elements.end(), c.elements.begin(), c.elements.end());
+        ASSERT_EQ(parse(elements), FLT_SUCCESS);
+        EXPECT_NEAR(linesLength(kernelDouble().lines), c.dashed, c.tolerance);
+        for (const LineObject& line : kernelDouble().lines)
+            EXPECT_LE(std::hypot(line.b.x - line.a.x, line.b.y - line.a.y), 20.001);
+        EXPECT_EQ(kernelDouble().ellipses.size(), c.ellipses);
+        if (c.polygons == 1) {
+            ASSERT_EQ(kernelDouble().polygons.size(), 1u);
+            EXPECT_EQ(kernelDouble().pens.at(kernelDouble().polygons[0].pen).pen.style, PEN_NULL);
+        }
+        for (const EllipseObject& ellipse : kernelDouble().ellipses)
+            EXPECT_EQ(kernelDouble().pens.at(ellipse.pen).pen.style, PEN_NULL);
+        nextCase();
+    }
+}
+
 TEST_F(StrokesTest, DashesOfAWideOutlinedStrokeHaveButtEndsUnlessMatched)
 {
     const auto leftmostAfterFirstDash = [&](int32_t dashCap) {
