@@ -5,13 +5,14 @@
 #   scripts/fuzz.sh --smoke          every target for 25 s, all at once (CI)
 #   scripts/fuzz.sh --seconds 600    every target for 600 s, all at once
 #   scripts/fuzz.sh --seconds 600 round_trip   one target (info, load_vector,
-#                                    load_raster, round_trip, agreement, save)
+#                                    load_raster, round_trip, agreement, save, aci)
 #   scripts/fuzz.sh --m32 --seconds 600   the 32-bit build (-m32), in build/fuzz32
 #
-# Seeds: examples/*.cgm, tests/regressions/*.cgm, fuzz/seeds/*.cgm (a JPEG
-# tile and a PNG tile, written by make_image_tiles; NUBS and NURBS curves, open
-# and closed in a figure; a structure with a 200-point region, a 2 KB link and
-# 20 attributes) and, where present,
+# Seeds: for aci (application configuration files) examples/*.aci in
+# build/fuzz/seeds-aci; for the others examples/*.cgm, tests/regressions/*.cgm,
+# fuzz/seeds/*.cgm (a JPEG tile and a PNG tile, written by make_image_tiles; NUBS
+# and NURBS curves, open and closed in a figure; a structure with a 200-point
+# region, a 2 KB link and 20 attributes) and, where present,
 # ../shared/corpus (with its peers/), copied into build/fuzz/seeds, and two
 # examples compressed with gzip (one in two members). The
 # corpus each target grows stays in build/fuzz/corpus/<target> between runs.
@@ -25,14 +26,14 @@ root=$(pwd)
 
 seconds=600
 m32=0
-targets=(info load_vector load_raster round_trip agreement save)
+targets=(info load_vector load_raster round_trip agreement save aci)
 chosen=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --smoke) seconds=25 ;;
     --seconds) seconds=${2:?--seconds needs a number}; shift ;;
     --m32) m32=1 ;;
-    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
     -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
     *) chosen+=("$1") ;;
   esac
@@ -70,6 +71,9 @@ gzip -9 -n -c "$root/examples/shapes.cgm" >"$seeds/shapes-gzip.cgm"
 half=$(($(stat -c %s "$root/examples/drawing.cgm") / 2))
 { head -c "$half" "$root/examples/drawing.cgm" | gzip -9 -n -c
   tail -c +"$((half + 1))" "$root/examples/drawing.cgm" | gzip -9 -n -c; } >"$seeds/drawing-two-members-gzip.cgm"
+rm -rf "$seeds-aci"
+mkdir -p "$seeds-aci"
+cp -t "$seeds-aci" "$root"/examples/*.aci
 echo "fuzz.sh: $(find "$seeds" -type f | wc -l) seed files; ${seconds}s per target: ${targets[*]}"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1
@@ -80,7 +84,9 @@ for target in "${targets[@]}"; do
   exe=$build/fuzz/fuzz_$target
   [ -x "$exe" ] || { echo "fuzz.sh: no target $target" >&2; exit 2; }
   mkdir -p "$build/corpus/$target"
-  "$exe" "$build/corpus/$target" "$seeds" -dict="$root/fuzz/cgm.dict" \
+  inputs=$seeds dictionary=$root/fuzz/cgm.dict
+  [ "$target" = aci ] && inputs=$seeds-aci dictionary=$root/fuzz/aci.dict
+  "$exe" "$build/corpus/$target" "$inputs" -dict="$dictionary" \
     -max_total_time="$seconds" -timeout=3 -rss_limit_mb=1024 -max_len=40000 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$target-" >"$build/logs/$target.log" 2>&1 &
   pids+=($!)

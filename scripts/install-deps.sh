@@ -7,7 +7,7 @@
 set -euo pipefail
 
 native=(cmake make g++ pkg-config libgtest-dev googletest libbenchmark-dev
-        zlib1g-dev libjpeg62-turbo-dev libcairo2-dev libpng-dev libfontconfig-dev fontconfig fonts-liberation2
+        zlib1g-dev libjpeg62-turbo-dev libcairo2-dev libpng-dev libfontconfig-dev libxml2-dev fontconfig fonts-liberation2
         fonts-wqy-microhei  # a face with the Chinese, Japanese and Korean characters, 5 MB
         help2man
         libxml2-utils)  # xmllint: the tests check cgmtool structure's XML companion files
@@ -15,12 +15,13 @@ native=(cmake make g++ pkg-config libgtest-dev googletest libbenchmark-dev
 # ELF files told by file) checked with lintian.
 packaging=(dpkg-dev file lintian)
 extra=(g++-multilib zlib1g-dev:i386 libjpeg62-turbo-dev:i386 libcairo2-dev:i386 libpng-dev:i386
-       libfontconfig-dev:i386
+       libfontconfig-dev:i386 libxml2-dev:i386
        clang libclang-rt-14-dev clang-format
        g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 libz-mingw-w64-dev
        dpkg-dev  # scripts/mingw-image-libs.sh unpacks libjpeg-turbo's and libpng's sources
        wine wine32:i386
-       libreoffice-impress)  # an independent reader of every saved metafile
+       libreoffice-impress  # an independent reader of every saved metafile
+       libxml2-utils)  # xmllint: every SVG the writer makes is checked with it
 
 wanted=("${native[@]}")
 case "${1:-}" in

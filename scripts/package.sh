@@ -76,7 +76,7 @@ if [ -n "$make_deb" ]; then
         holds "$package" "$listing" ./usr/bin/cgmtool ./usr/share/man/man1/cgmtool.1.gz \
           ./usr/share/doc/cgmtool/copyright
         holds "$package's dependencies" "$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')" \
-          'libcairo2' 'zlib1g' 'libjpeg62-turbo' 'libpng16-16' 'libstdc\+\+6' 'libc6' ;;  # its PNG writer deflates with zlib itself
+          'libcairo2' 'zlib1g' 'libjpeg62-turbo' 'libpng16-16' 'libxml2' 'libstdc\+\+6' 'libc6' ;;  # its PNG writer deflates with zlib itself; libxml2: --config
       libcgmfilter1)
         holds "$package" "$listing" "$lib/libcgmfilter.so.1" "$lib/libcgmfilter.so.1.0" \
           "$lib/libcgmkernel.so.1" "$lib/libcgmkernel.so.1.0" ./usr/share/doc/libcgmfilter1/copyright

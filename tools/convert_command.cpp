@@ -10,6 +10,7 @@
 #include "host/vector_kernel.h"
 #include "tools/arguments.h"
 #include "tools/commands.h"
+#include "tools/config_option.h"
 #include "tools/output_file.h"
 #include "tools/result_text.h"
 
@@ -18,14 +19,15 @@ namespace cgmtool {
 namespace {
 
 constexpr const char* CONVERT_HELP =
-    "Usage: cgmtool convert IN OUT\n\n"
+    "Usage: cgmtool convert IN OUT [--config F]\n\n"
     "Loads the metafile IN as a vector and saves it as the binary metafile OUT: one\n"
     "picture whose larger side spans 32000 VDC units, holding the lines, shapes and\n"
     "texts the filter reads from IN (polygons and rectangles become closed polylines).\n"
     "OUT is replaced only by a complete file: when the load or the save fails, an\n"
     "existing OUT is left as it was. IN and OUT may be the same file.\n\n"
     "Options:\n"
-    "  -h, --help  show this help\n";
+    "%s"
+    "  -h, --help    show this help\n";
 
 // A vector object of the host, empty until loaded; released on every path.
 class HostVector {
@@ -107,15 +109,20 @@ int convert(const std::string& in, const std::string& out)
 int runConvert(int argc, char** argv)
 {
     std::string error;
-    const auto arguments = parseArguments(argc, argv, 2, ArgumentSpec{}, error);
+    const auto arguments = parseArguments(argc, argv, 2, ArgumentSpec{{"--config"}, {}}, error);
     if (!arguments)
         return usageError("convert", error);
     if (arguments->help) {
-        std::fputs(CONVERT_HELP, stdout);
+        std::printf(CONVERT_HELP, configHelp(16).c_str());
         return EXIT_OK;
     }
     if (arguments->positional.size() != 2)
         return usageError("convert", "expects an input file IN and an output file OUT");
+    const auto config = applyConfigOption(*arguments, error);
+    if (!config) {
+        reportError(error);
+        return EXIT_FAILED;
+    }
     return convert(arguments->positional[0], arguments->positional[1]);
 }
 

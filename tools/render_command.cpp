@@ -7,7 +7,6 @@
 // vector surfaces. Every output is written to a temporary file beside it and
 // renamed into place once complete.
 #include <cairo-pdf.h>
-#include <cairo-svg.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,8 +27,10 @@
 #include "host/vector_kernel.h"
 #include "kernel/drawing.h"
 #include "kernel/render_threads.h"
+#include "svg/svg_output.h"
 #include "tools/arguments.h"
 #include "tools/commands.h"
+#include "tools/config_option.h"
 #include "tools/output_file.h"
 #include "tools/png_writer.h"
 #include "tools/result_text.h"
@@ -46,11 +47,12 @@ constexpr int32_t MODE_KEEP = 1, MODE_FIT = 2, MODE_KEEP_WIDTH = 3, MODE_KEEP_HE
 constexpr int64_t PROGRESS_PIXELS = 4'000'000;  // images from this size on show a progress bar
 
 constexpr const char* RENDER_HELP =
-    "Usage: cgmtool render FILE -o OUT [--width N] [--height N] [--mode N]\n"
+    "Usage: cgmtool render FILE -o OUT [--width N] [--height N] [--mode N] [--config F]\n"
     "       cgmtool render FILE... --outdir DIR [--format png|svg|pdf] [-j N] [...]\n\n"
     "Draws metafiles as pictures. The type of OUT follows its extension:\n"
     "  .png  a 24-bit image, rendered by the filter and written row by row\n"
-    "  .svg  the picture as vectors, sized in pixels\n"
+    "  .svg  the picture as vectors, sized in pixels, with its texts, links and\n"
+    "        application structures kept (streamed as the file is read)\n"
     "  .pdf  the picture as vectors, on a page sized in points\n"
     "An existing OUT is replaced only once the new file is complete.\n\n"
     "Options:\n"
@@ -69,6 +71,7 @@ constexpr const char* RENDER_HELP =
     "  -j N          render N files at a time (default 1)\n"
     "  --threads N   draw and encode each PNG on N threads, 1 to 64 (default: the\n"
     "                machine's cores, shared among the files rendered at a time)\n"
+    "%s"
     "  -h, --help    show this help\n";
 
 enum class OutputKind { Png, Svg, Pdf };
@@ -235,16 +238,12 @@ cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned in
                : CAIRO_STATUS_WRITE_ERROR;
 }
 
-cairo_surface_t* vectorSurface(OutputKind kind, std::FILE* file, int32_t width, int32_t height)
+cairo_surface_t* vectorSurface(std::FILE* file, int32_t width, int32_t height)
 {
-    if (kind == OutputKind::Pdf)
-        return cairo_pdf_surface_create_for_stream(writeToFile, file, width, height);
-    cairo_surface_t* surface = cairo_svg_surface_create_for_stream(writeToFile, file, width, height);
-    cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
-    return surface;
+    return cairo_pdf_surface_create_for_stream(writeToFile, file, width, height);
 }
 
-// Draws a loaded vector onto an SVG or PDF surface; empty on success.
+// Draws a loaded vector onto a PDF surface; empty on success.
 std::string drawVectorFile(const Job& job, const VectorHandle& vector, const Sizing& size)
 {
     std::string error;
@@ -252,7 +251,7 @@ std::string drawVectorFile(const Job& job, const VectorHandle& vector, const Siz
     std::FILE* stream = output.create(job.output, error) ? output.stream(error) : nullptr;
     if (stream == nullptr)
         return error;
-    cairo_surface_t* surface = vectorSurface(job.kind, stream, size.width, size.height);
+    cairo_surface_t* surface = vectorSurface(stream, size.width, size.height);
     cairo_t* cr = cairo_create(surface);
     kernel::drawVector(cr, vector, size.width, size.height);
     cairo_status_t status = cairo_status(cr);
@@ -294,13 +293,47 @@ std::string renderVectorFile(const Job& job, const Sizing& request)
     return error;
 }
 
+// Streams the SVG writer's document into the output, at the size fltInfo gives.
+std::string renderSvg(const Job& job, const Sizing& request)
+{
+    std::string error;
+    const auto size = pictureSize(job, request, error);
+    if (!size)
+        return error;
+    const int32_t file = rkOpen(job.input.c_str(), RK_OPEN_READ, RK_PERMIT_READ);
+    if (file < 0)
+        return loadFailure(job.input, FLT_ERR_OPEN, ResultContext::Load);
+    ReplacingFile output;
+    std::FILE* stream = output.create(job.output, error) ? output.stream(error) : nullptr;
+    if (stream == nullptr) {
+        rkClose(file);
+        return error;
+    }
+    const cgmsvg::SvgSize svgSize{size->width, size->height, request.mode == MODE_KEEP};
+    const cgmsvg::SvgResult written = cgmsvg::writeSvg(file, stream, svgSize);
+    if (written.result != FLT_SUCCESS)
+        return loadFailure(job.input, written.result, ResultContext::Load);
+    if (!written.written)
+        return job.output + ": the document could not be written";
+    if (!output.commit(error))
+        return error;
+    return {};
+}
+
 std::string renderJob(const Job& job, const Sizing& request, bool interactive)
 {
     std::error_code ignored;
     if (std::filesystem::equivalent(job.input, job.output, ignored))
         return job.output + ": is the input file; choose another output";
-    return job.kind == OutputKind::Png ? renderPng(job, request, interactive)
-                                       : renderVectorFile(job, request);
+    switch (job.kind) {
+        case OutputKind::Png:
+            return renderPng(job, request, interactive);
+        case OutputKind::Svg:
+            return renderSvg(job, request);
+        case OutputKind::Pdf:
+            break;
+    }
+    return renderVectorFile(job, request);
 }
 
 // Renders every job, `workers` at a time; reports each failure as it happens.
@@ -433,13 +466,13 @@ std::optional<Sizing> requestedSizing(const Arguments& arguments, std::string& e
 int runRender(int argc, char** argv)
 {
     const ArgumentSpec spec{
-        {"-o", "--outdir", "--format", "--width", "--height", "--mode", "-j", "--threads"}, {}};
+        {"-o", "--outdir", "--format", "--width", "--height", "--mode", "-j", "--threads", "--config"}, {}};
     std::string error;
     const auto arguments = parseArguments(argc, argv, 2, spec, error);
     if (!arguments)
         return usageError("render", error);
     if (arguments->help) {
-        std::fputs(RENDER_HELP, stdout);
+        std::printf(RENDER_HELP, configHelp(16).c_str());
         return EXIT_OK;
     }
     const auto sizing = requestedSizing(*arguments, error);
@@ -466,6 +499,11 @@ int runRender(int argc, char** argv)
             reportError("render: cannot create " + *folder + ": " + problem.message());
             return EXIT_FAILED;
         }
+    }
+    const auto config = applyConfigOption(*arguments, error);  // in force before any worker starts
+    if (!config) {
+        reportError(error);
+        return EXIT_FAILED;
     }
     creationMask();  // read once, before any worker starts
     return renderAll(*jobs, *sizing, *workers) ? EXIT_OK : EXIT_FAILED;

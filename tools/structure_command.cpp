@@ -7,6 +7,7 @@
 #include "host/results.h"
 #include "tools/arguments.h"
 #include "tools/commands.h"
+#include "tools/config_option.h"
 #include "tools/result_text.h"
 #include "tools/structure_output.h"
 
@@ -19,7 +20,7 @@ constexpr int MAX_SIDE = 32767;
 constexpr int32_t MODE_FIT = 2;
 
 constexpr const char* STRUCTURE_HELP =
-    "Usage: cgmtool structure FILE [--json | --xcf] [--size WxH]\n\n"
+    "Usage: cgmtool structure FILE [--json | --xcf] [--size WxH] [--config F]\n\n"
     "Lists the application structures FILE keeps, picture by picture, as they\n"
     "nest: layers, objects and paragraphs with their identifier, type, name,\n"
     "layer, visibility, links (destination, description, behaviour), screentip,\n"
@@ -35,6 +36,7 @@ constexpr const char* STRUCTURE_HELP =
     "  --xcf       the tree as a WebCGM 2.1 XML Companion File\n"
     "  --size WxH  the box the image is fitted into, as render's --width and\n"
     "              --height with its default mode (default 800x800)\n"
+    "%s"
     "  -h, --help  show this help\n";
 
 struct ImageSize {
@@ -95,13 +97,13 @@ std::string readingFailure(const std::string& path, const structure::TreeReading
 
 int runStructure(int argc, char** argv)
 {
-    const ArgumentSpec spec{{"--size"}, {"--json", "--xcf"}};
+    const ArgumentSpec spec{{"--size", "--config"}, {"--json", "--xcf"}};
     std::string error;
     const auto arguments = parseArguments(argc, argv, 2, spec, error);
     if (!arguments)
         return usageError("structure", error);
     if (arguments->help) {
-        std::fputs(STRUCTURE_HELP, stdout);
+        std::printf(STRUCTURE_HELP, configHelp(14).c_str());
         return EXIT_OK;
     }
     if (arguments->positional.size() != 1)
@@ -116,6 +118,11 @@ int runStructure(int argc, char** argv)
         box = *parsed;
     }
 
+    const auto config = applyConfigOption(*arguments, error);  // the faces texts' boxes are estimated in
+    if (!config) {
+        reportError(error);
+        return EXIT_FAILED;
+    }
     const std::string& path = arguments->positional.front();
     const structure::TreeReading reading = structure::readStructureTree(path);
     if (!reading.ok) {

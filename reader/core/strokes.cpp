@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "host/results.h"
+#include "reader/core/application_settings.h"
 #include "reader/core/drawing.h"
 #include "reader/core/handlers.h"
 
@@ -151,6 +152,21 @@ int32_t readOffset(CgmReader* reader, CgmStrokeSettings* settings)
     return FLT_SUCCESS;
 }
 
+// The settings' defaults for lines or edges; an indicator the settings leave
+// at unspecified keeps the state's own. The look carries the strokes once one
+// is specified, as when a file gives it.
+void applyDefaults(const CgmStrokeDefaults& defaults, CgmStrokeState* strokes, CgmStrokeSettings* settings)
+{
+    if (defaults.cap > 1 && defaults.cap <= CAPS)
+        settings->cap = static_cast<CgmCap>(defaults.cap - 1);
+    if (defaults.dashCap > 1 && defaults.dashCap <= DASH_CAPS)
+        settings->dashCap = static_cast<CgmDashCap>(defaults.dashCap - 1);
+    if (defaults.join > 1 && defaults.join <= JOINS)
+        settings->join = static_cast<CgmJoin>(defaults.join - 1);
+    strokes->given = strokes->given || settings->cap != CgmCap::Unspecified ||
+                     settings->dashCap != CgmDashCap::Unspecified || settings->join != CgmJoin::Unspecified;
+}
+
 }  // namespace
 
 void resetStrokes(CgmReader* reader)
@@ -158,6 +174,10 @@ void resetStrokes(CgmReader* reader)
     reader->strokes = CgmStrokeState{};
     reader->strokes.lineType = 1;
     reader->strokes.mitreLimit = DEFAULT_MITRE_LIMIT;
+    if (const CgmApplicationSettings* settings = cgmApplicationSettings()) {
+        applyDefaults(settings->line, &reader->strokes, &reader->strokes.line);
+        applyDefaults(settings->edge, &reader->strokes, &reader->strokes.edge);
+    }
 }
 
 void applyStrokes(CgmReader* reader, CgmLook* look)

@@ -39,7 +39,7 @@ bool firstNumber(const uint8_t* record, int32_t length, const CgmPrecisions& pre
     return !values.overrun;
 }
 
-// The family a record's first member, a string, names.
+// The family a record's first member, a string, names (substituted as a FONT LIST name is).
 bool familyNamed(const uint8_t* record, int32_t length, const CgmPrecisions& precisions, FontFamily* family)
 {
     CgmCursor cursor = cgmRecordCursor(record, length, precisions);
@@ -52,7 +52,7 @@ bool familyNamed(const uint8_t* record, int32_t length, const CgmPrecisions& pre
     const int32_t named = cgmReadString(&values, name, NAME_BYTES);
     if (values.overrun)
         return false;
-    *family = cgmChooseFont(reinterpret_cast<const uint8_t*>(name), named).family;
+    *family = cgmFontForName(reinterpret_cast<const uint8_t*>(name), named).family;
     return true;
 }
 

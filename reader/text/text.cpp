@@ -14,6 +14,7 @@
 //   its own at its place along the path (reader/text/text_on_path.h).
 // Their parameters arrive in file order, so 16-bit values are taken high byte first.
 #include "host/results.h"
+#include "reader/core/application_settings.h"
 #include "reader/core/drawing.h"
 #include "reader/core/handlers.h"
 #include "reader/text/text_on_path.h"
@@ -63,7 +64,7 @@ FontChoice currentFont(const CgmTextState& text)
 {
     if (text.fontIndex >= 1 && text.fontIndex <= text.listedCount)
         return text.listed[text.fontIndex - 1];
-    return FontChoice{FontFamily::SANS, false, false};
+    return cgmUnlistedFont();
 }
 
 // Starts a new stretch when the font or colour differ from the last one's.
@@ -283,6 +284,9 @@ void cgmTextReset(CgmTextState* text)
     text->horizontal = ALIGN_NORMAL;
     text->vertical = ALIGN_NORMAL;
     text->restrictedType = RESTRICTED_BASIC;
+    const CgmApplicationSettings* settings = cgmApplicationSettings();
+    if (settings != nullptr && settings->restrictedTextType != 0)
+        text->restrictedType = settings->restrictedTextType;
     cgmTextEncodingReset(&text->encoding);
 }
 

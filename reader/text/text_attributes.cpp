@@ -35,7 +35,7 @@ int32_t readFontList(CgmReader* reader)
     while (cgmCursorRemaining(cursor) > 0 && text.listedCount < MAX_LISTED_FONTS) {
         char name[NAME_CAPACITY];
         const int32_t length = cgmReadString(&cursor, name, NAME_CAPACITY);
-        text.listed[text.listedCount++] = cgmChooseFont(reinterpret_cast<const uint8_t*>(name), length);
+        text.listed[text.listedCount++] = cgmFontForName(reinterpret_cast<const uint8_t*>(name), length);
     }
     return FLT_SUCCESS;
 }

@@ -1,5 +1,10 @@
 #include "reader/text/text_fonts.h"
 
+#include <cstring>
+#include <string_view>
+
+#include "reader/core/application_settings.h"
+
 namespace {
 
 constexpr int32_t FIRST_PRINTABLE = 0x20;
@@ -95,8 +100,11 @@ constexpr const char* SERIF_WORDS[] = {"times",      "roman",   "serif",   "gara
 constexpr const char* BOLD_WORDS[] = {"bold", "heavy", "black", "demi"};
 constexpr const char* ITALIC_WORDS[] = {"italic", "oblique", "slant", "script"};
 
-FontFamily familyOf(const Squeezed& name)
+// The family a name's words choose; `known` false where no word does and the
+// family is the fallback.
+FontFamily familyOf(const Squeezed& name, bool* known)
 {
+    *known = true;
     if (containsAny(name, SYMBOL_WORDS))
         return FontFamily::SYMBOL;
     if (containsAny(name, MONO_WORDS))
@@ -105,7 +113,53 @@ FontFamily familyOf(const Squeezed& name)
         return FontFamily::SANS;
     if (containsAny(name, SERIF_WORDS))
         return FontFamily::SERIF;
+    *known = false;
     return FontFamily::SANS;
+}
+
+// The generic family names of CSS that no word above chooses ("serif",
+// "sans-serif" and "monospace" do).
+bool genericFamily(const Squeezed& name, FontChoice* choice)
+{
+    const std::string_view text(name.text, static_cast<size_t>(name.length));
+    if (text == "cursive")
+        *choice = {FontFamily::SERIF, false, true};
+    else if (text == "fantasy")
+        *choice = {FontFamily::SANS, false, false};
+    else
+        return false;
+    return true;
+}
+
+FontChoice choiceOf(const Squeezed& squeezed, bool* known)
+{
+    FontChoice choice = {familyOf(squeezed, known), containsAny(squeezed, BOLD_WORDS),
+                         containsAny(squeezed, ITALIC_WORDS)};
+    if (!*known)
+        *known = genericFamily(squeezed, &choice);
+    return choice;
+}
+
+bool sameKey(const CgmFontKey& a, const CgmFontKey& b)
+{
+    return a.length == b.length && std::memcmp(a.text, b.text, static_cast<size_t>(a.length)) == 0;
+}
+
+const CgmFontSubstitution* substitutionFor(const CgmApplicationSettings& settings, const CgmFontKey& key)
+{
+    for (int32_t i = 0; i < settings.substitutionCount; ++i) {
+        if (sameKey(settings.substitutions[i].font, key))
+            return &settings.substitutions[i];
+    }
+    return nullptr;
+}
+
+// A substitute keeps the weight and slant the metafile's own name asks for.
+FontChoice substituted(FontChoice substitute, const FontChoice& own)
+{
+    substitute.bold = substitute.bold || own.bold;
+    substitute.italic = substitute.italic || own.italic;
+    return substitute;
 }
 
 // East Asian wide characters: Hangul jamo and syllables, CJK radicals to Yi
@@ -123,7 +177,39 @@ bool isWide(uint32_t c)
 FontChoice cgmChooseFont(const uint8_t* name, int32_t length)
 {
     const Squeezed squeezed = squeeze(name, length);
-    return {familyOf(squeezed), containsAny(squeezed, BOLD_WORDS), containsAny(squeezed, ITALIC_WORDS)};
+    bool known = false;
+    return {familyOf(squeezed, &known), containsAny(squeezed, BOLD_WORDS),
+            containsAny(squeezed, ITALIC_WORDS)};
+}
+
+bool cgmRecogniseFont(const uint8_t* name, int32_t length, FontChoice* choice)
+{
+    bool known = false;
+    *choice = choiceOf(squeeze(name, length), &known);
+    return known;
+}
+
+FontChoice cgmFontForName(const uint8_t* name, int32_t length)
+{
+    const CgmApplicationSettings* settings = cgmApplicationSettings();
+    if (settings == nullptr)
+        return cgmChooseFont(name, length);
+    FontChoice own{};
+    const bool known = cgmRecogniseFont(name, length, &own);
+    const CgmFontSubstitution* substitution = substitutionFor(*settings, cgmFontKey(name, length));
+    if (substitution != nullptr && (substitution->forced || !known))
+        return substituted(substitution->substitute, own);
+    if (!known && settings->defaultFontGiven)
+        return substituted(settings->defaultFont, own);
+    return own;
+}
+
+FontChoice cgmUnlistedFont()
+{
+    const CgmApplicationSettings* settings = cgmApplicationSettings();
+    if (settings != nullptr && settings->defaultFontGiven)
+        return settings->defaultFont;
+    return FontChoice{FontFamily::SANS, false, false};
 }
 
 const char* cgmFaceName(FontFamily family)

@@ -46,6 +46,20 @@ struct FontChoice {
 // The family, weight and slant a font name of `length` bytes chooses.
 FontChoice cgmChooseFont(const uint8_t* name, int32_t length);
 
+// Whether a name of `length` bytes is one of the reader's faces: a word of the
+// table above, or a generic family of CSS (serif, sans-serif, monospace,
+// cursive: serif italic, fantasy: sans); `choice` is what it chooses either way.
+bool cgmRecogniseFont(const uint8_t* name, int32_t length, FontChoice* choice);
+
+// The font drawn for a FONT LIST name: as cgmChooseFont chooses, unless the
+// application settings (reader/core/application_settings.h) substitute it or,
+// for a name the reader does not recognise, give a default font.
+FontChoice cgmFontForName(const uint8_t* name, int32_t length);
+
+// The font of a text whose font index names no FONT LIST entry: the settings'
+// default font, or sans.
+FontChoice cgmUnlistedFont();
+
 // The face drawn for a family: "Arial", "Times New Roman", "Courier New" or "Symbol".
 const char* cgmFaceName(FontFamily family);
 

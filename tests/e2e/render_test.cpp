@@ -567,7 +567,7 @@ TEST(RenderTest, TheSizingModeChoosesThePictureSize)
     }
 }
 
-TEST(RenderTest, SvgAndPdfOutputsAreDrawnFromTheLoadedVector)
+TEST(RenderTest, SvgAndPdfOutputsAreSizedAsThePngWouldBe)
 {
     const std::string input = writeTempFile("vector.cgm", redUpperLeft(0, 0, 2000, 1000));
     for (const char* extension : {".svg", ".pdf"}) {
@@ -579,8 +579,8 @@ TEST(RenderTest, SvgAndPdfOutputsAreDrawnFromTheLoadedVector)
         const std::string text(bytes.begin(), bytes.end());
         if (std::string(extension) == ".svg") {
             EXPECT_NE(text.find("<svg"), std::string::npos);
-            EXPECT_NE(text.find("width=\"400px\" height=\"200px\""), std::string::npos);
-            EXPECT_NE(text.find("rgb(100%,0%,0%)"), std::string::npos) << "the red fill";
+            EXPECT_NE(text.find("width=\"400\" height=\"200\""), std::string::npos);
+            EXPECT_NE(text.find("fill=\"#ff0000\""), std::string::npos) << "the red fill";
         } else {
             EXPECT_EQ(text.rfind("%PDF", 0), 0u);
             EXPECT_NE(text.find("/MediaBox [ 0 0 400 200 ]"), std::string::npos);

@@ -66,14 +66,15 @@ struct RecordingOutput {
 
 class StructureTest : public ReaderTest {
 protected:
-    // Parses the elements into the recording output; the events, in order.
-    std::vector<std::string> record(const std::vector<Element>& elements)
+    // Parses the elements into the recording output (which, `keepsHidden`,
+    // gets what hidden structures hold too); the events, in order.
+    std::vector<std::string> record(const std::vector<Element>& elements, bool keepsHidden = false)
     {
         cgmReaderRelease(&reader);
         const std::string path = writeTempFile("structures.cgm", metafileOf(elements));
         EXPECT_EQ(cgmReaderOpen(&reader, rkOpen(path.c_str(), RK_OPEN_READ, RK_PERMIT_READ)), FLT_SUCCESS);
         RecordingOutput recording;
-        reader.output = {&RecordingOutput::OPS, &recording};
+        reader.output = {&RecordingOutput::OPS, &recording, keepsHidden};
         CgmStep step{};
         while (!reader.ended && step.outcome != CGM_STOPPED)
             EXPECT_EQ(cgmReaderStep(&reader, &step), FLT_SUCCESS);
@@ -117,6 +118,19 @@ TEST_F(StructureTest, AHiddenStructureDrawsNothingOfWhatItHoldsNestedStructuresI
         EXPECT_EQ(kernelDouble().count(KernelOp::AddLine), c.lines);
         nextCase();
     }
+}
+
+// A consumer that keeps structures (the SVG writer) hides what they hold
+// itself: it gets the lines of a hidden structure, inside its events.
+TEST_F(StructureTest, AConsumerThatKeepsStructuresGetsWhatAHiddenOneHolds)
+{
+    const std::vector<Element> elements = {beginStructure("a"), visibility(0), STRUCTURE_BODY,
+                                           RED_LINES,           LINE,          END_STRUCTURE};
+    const std::string red = "lines " + std::to_string(packRgb(255, 0, 0));
+    EXPECT_EQ(record(elements, true),
+              (std::vector<std::string>{"begin a grobject name= layer= hidden depth=1", red, "end"}));
+    EXPECT_EQ(record(elements),
+              (std::vector<std::string>{"begin a grobject name= layer= hidden depth=1", "end"}));
 }
 
 // Attributes inside a hidden structure change the state for what follows it
