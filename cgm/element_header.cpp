@@ -2,8 +2,6 @@
 
 namespace {
 
-constexpr uint32_t PARTITION_FLAG = 0x8000;
-
 uint16_t wordAt(const uint8_t* bytes)
 {
     return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
@@ -16,12 +14,6 @@ void putWord(uint8_t* bytes, uint32_t word)
 }
 
 }  // namespace
-
-void cgmDecodeLengthWord(uint16_t word, CgmElementHeader* header)
-{
-    header->continued = (word & PARTITION_FLAG) != 0;
-    header->length = static_cast<int32_t>(word & ~PARTITION_FLAG);
-}
 
 int32_t cgmDecodeHeader(const uint8_t* bytes, int32_t available, CgmElementHeader* header)
 {
@@ -48,6 +40,6 @@ int32_t cgmEncodeHeader(CgmElementCode code, int32_t length, bool continued,
         return 2;
     }
     putWord(bytes, word | CGM_LONG_FORM);
-    putWord(bytes + 2, static_cast<uint32_t>(length) | (continued ? PARTITION_FLAG : 0));
+    putWord(bytes + 2, static_cast<uint32_t>(length) | (continued ? CGM_PARTITION_FLAG : 0));
     return 4;
 }

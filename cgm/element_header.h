@@ -17,6 +17,7 @@ constexpr int32_t CGM_SHORT_FORM_LIMIT = 30;  // longest parameter list of the s
 constexpr int32_t CGM_LONG_FORM = 31;         // the header word's length announcing a length word
 constexpr int32_t CGM_MAX_PARTITION = 32767;  // longest parameter list one length word holds
 constexpr int32_t CGM_MAX_HEADER_BYTES = 4;
+constexpr uint32_t CGM_PARTITION_FLAG = 0x8000;  // of the length word: more partitions follow
 
 struct CgmElementHeader {
     CgmElementCode code;
@@ -37,7 +38,11 @@ inline CgmElementHeader cgmDecodeHeaderWord(uint16_t word)
 }
 
 // A long-form length word into `header`: the partition's length and whether more follow.
-void cgmDecodeLengthWord(uint16_t word, CgmElementHeader* header);
+inline void cgmDecodeLengthWord(uint16_t word, CgmElementHeader* header)
+{
+    header->continued = (word & CGM_PARTITION_FLAG) != 0;
+    header->length = static_cast<int32_t>(word & ~CGM_PARTITION_FLAG);
+}
 // The header at `bytes`, of which `available` are there: the bytes it takes
 // (2 in the short form, 4 in the long form), or 0 when they are not all there.
 int32_t cgmDecodeHeader(const uint8_t* bytes, int32_t available, CgmElementHeader* header);

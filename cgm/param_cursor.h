@@ -131,15 +131,20 @@ inline int32_t decodeInteger(const uint8_t* at, CgmNumberFormat format)
     }
 }
 
+// A 32-bit IEEE real; a value that is not finite is 0.
+inline double decodeFloat32(const uint8_t* at)
+{
+    const uint32_t bits = bigEndian(at, 4);
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return std::isfinite(value) ? value : 0.0;
+}
+
 inline double decode(const uint8_t* at, CgmNumberFormat format)
 {
     switch (format) {
-        case CGM_FLOAT32: {
-            const uint32_t bits = bigEndian(at, 4);
-            float value;
-            std::memcpy(&value, &bits, 4);
-            return std::isfinite(value) ? value : 0.0;
-        }
+        case CGM_FLOAT32:
+            return decodeFloat32(at);
         case CGM_FLOAT64: {
             const uint64_t bits = static_cast<uint64_t>(bigEndian(at, 4)) << 32 | bigEndian(at + 4, 4);
             double value;

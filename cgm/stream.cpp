@@ -10,6 +10,9 @@ namespace {
 
 bool readBytes(CgmStream* stream, void* bytes, int32_t count)
 {
+    // A plain file, once told, is read from the kernel straight: every element's reads.
+    if (stream->input.form == CgmInputForm::Plain)
+        return rkRead(stream->file, bytes, count) == count;
     return cgmInputRead(&stream->input, stream->file, bytes, count) == count;
 }
 

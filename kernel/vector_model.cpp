@@ -19,7 +19,6 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
-#include <optional>
 
 #include "kernel/reference_vector_kernel.h"
 #include "kernel/vector_storage.h"
@@ -247,24 +246,23 @@ bool sameBits(const void* filed, const VectorPoint& point)
     return ((a[0] ^ b[0]) | (a[1] ^ b[1])) == 0;
 }
 
-// The point a new line may share: the end of the vector's last object, where
-// that object is a line and its end is the last point filed. Past an object
-// count the host lowered, the last object is an earlier one, and the points
-// filed after it (by the objects cut off) keep its end from being the last
-// point: nothing is shared then.
-std::optional<uint32_t> sharableLineEnd(const VectorHandle& vector)
+// Whether a new line may share the end of the vector's last object, where
+// that object is a line and its end is the last point filed; that end's
+// index in `end`. Past an object count the host lowered, the last object is
+// an earlier one, and the points filed after it (by the objects cut off) keep
+// its end from being the last point: nothing is shared then. (A flag and an
+// out parameter, not an optional: this is on every line's path.)
+bool sharableLineEnd(const VectorHandle& vector, uint32_t* end)
 {
     const int32_t objects = itemsInUse(vector.objects), points = itemsInUse(vector.points);
     if (objects == 0 || points == 0 || points != vector.points.count)
-        return std::nullopt;
+        return false;
     // Only the two words asked for are read: the slot was written just before.
     const auto* slot = static_cast<const unsigned char*>(slotAt(vector.objects, objects - 1));
-    uint32_t type, end;
+    uint32_t type;
     std::memcpy(&type, slot + offsetof(LineItem, header) + offsetof(ObjectHeader, type), sizeof type);
-    std::memcpy(&end, slot + offsetof(LineItem, b), sizeof end);
-    if (type != OBJECT_LINE || end != static_cast<uint32_t>(points - 1))
-        return std::nullopt;
-    return end;
+    std::memcpy(end, slot + offsetof(LineItem, b), sizeof *end);
+    return type == OBJECT_LINE && *end == static_cast<uint32_t>(points - 1);
 }
 
 // The point a line starts at: the sharable end where it has the start's very
@@ -272,9 +270,9 @@ std::optional<uint32_t> sharableLineEnd(const VectorHandle& vector)
 // the line then takes.
 uint32_t fileLineStart(VectorHandle& vector, const VectorPoint& start)
 {
-    if (const auto end = sharableLineEnd(vector);
-        end && sameBits(slotAt(vector.points, static_cast<int32_t>(*end)), start))
-        return *end;
+    uint32_t end = 0;
+    if (sharableLineEnd(vector, &end) && sameBits(slotAt(vector.points, static_cast<int32_t>(end)), start))
+        return end;
     return filePoint(vector, start);
 }
 

@@ -18,11 +18,9 @@ void placeGradient(const CgmFillState& fill, Gradient* gradient)
                                fill.referencePoint.y + fill.gradient.points[i].y};
 }
 
-}  // namespace
-
-AreaFill areaFillOf(const CgmReader* reader)
+AreaFill fillOfStyle(const CgmFillState& fill)
 {
-    switch (reader->fill.interiorStyle) {
+    switch (fill.interiorStyle) {
         case STYLE_SOLID:
         case STYLE_PATTERN:
         case STYLE_HATCH:
@@ -30,17 +28,24 @@ AreaFill areaFillOf(const CgmReader* reader)
         case STYLE_EMPTY:
             return AreaFill::Empty;
         case STYLE_INTERPOLATED:
-            return reader->fill.gradientGiven ? AreaFill::Graded : AreaFill::Filled;
+            return fill.gradientGiven ? AreaFill::Graded : AreaFill::Filled;
         case STYLE_HOLLOW:
         default:
             return AreaFill::Hollow;
     }
 }
 
+}  // namespace
+
+AreaFill areaFillOf(const CgmReader* reader)
+{
+    return fillOfStyle(reader->fill);
+}
+
 const CgmLook& currentLook(CgmReader* reader)
 {
     CgmLook& look = reader->look;
-    look.fill = areaFillOf(reader);
+    look.fill = fillOfStyle(reader->fill);
     if (look.fill == AreaFill::Graded)
         placeGradient(reader->fill, &look.gradient);
     // Field by field: the edge's stroke stays as the reset left it until

@@ -32,16 +32,27 @@ inline const CgmOutput& drawingOutput(CgmReader* reader)
     return discarded ? cgmDiscardingOutput() : reader->output;
 }
 
-inline int32_t prepareFor(CgmReader* reader, CgmPrimitive primitive)
+// With `look`, the current look an element took once for its prepare and its drawing.
+inline int32_t prepareFor(CgmReader* reader, const CgmLook& look, CgmPrimitive primitive)
 {
     const CgmOutput& output = drawingOutput(reader);
-    return output.ops->prepare(output.target, currentLook(reader), primitive);
+    return output.ops->prepare(output.target, look, primitive);
+}
+
+inline int32_t prepareFor(CgmReader* reader, CgmPrimitive primitive)
+{
+    return prepareFor(reader, currentLook(reader), primitive);
+}
+
+inline int32_t drawLines(CgmReader* reader, const CgmLook& look, const CgmPointRun& run, CgmRunJoin join)
+{
+    const CgmOutput& output = drawingOutput(reader);
+    return output.ops->lines(output.target, look, run, join);
 }
 
 inline int32_t drawLines(CgmReader* reader, const CgmPointRun& run, CgmRunJoin join)
 {
-    const CgmOutput& output = drawingOutput(reader);
-    return output.ops->lines(output.target, currentLook(reader), run, join);
+    return drawLines(reader, currentLook(reader), run, join);
 }
 
 inline int32_t drawArea(CgmReader* reader, const PointBuffer& contours, const CgmEdgeFlags* flags = nullptr)
@@ -50,10 +61,10 @@ inline int32_t drawArea(CgmReader* reader, const PointBuffer& contours, const Cg
     return output.ops->area(output.target, currentLook(reader), contours, flags);
 }
 
-inline int32_t drawPolygon(CgmReader* reader, const CgmPointRun& run)
+inline int32_t drawPolygon(CgmReader* reader, const CgmLook& look, const CgmPointRun& run)
 {
     const CgmOutput& output = drawingOutput(reader);
-    return output.ops->polygon(output.target, currentLook(reader), run);
+    return output.ops->polygon(output.target, look, run);
 }
 
 inline int32_t drawRectangle(CgmReader* reader, GeoPoint first, GeoPoint second)

@@ -392,7 +392,7 @@ int32_t cgmReaderStep(CgmReader* reader, CgmStep* step)
         return stopWith(step, rest);
     step->result = result;
     step->fault = reader->fault;
-    step->reason = cgmFaultInfo(reader->fault).message;
+    step->reason = reader->fault == CgmFault::None ? nullptr : cgmFaultInfo(reader->fault).message;
     if (result != FLT_SUCCESS)
         step->outcome = CGM_STOPPED;
     else if (handler == nullptr)

@@ -34,8 +34,10 @@ CgmWorkBudget workBudgetCreate();
 // Adds what `bytes` parameter bytes of an element allow (once an element: inline).
 inline void workBudgetEarn(CgmWorkBudget* budget, int64_t bytes)
 {
-    if (bytes > 0)
-        budget->earned = std::min(WORK_CAP, budget->earned + std::min(bytes, WORK_CAP) * WORK_PER_BYTE);
+    if (bytes > 0) {
+        const int64_t earned = budget->earned + std::min(bytes, WORK_CAP) * WORK_PER_BYTE;
+        budget->earned = std::min(WORK_CAP, earned);
+    }
 }
 // Spends `units` when that many are left: true, or false spending nothing.
 // A null budget allows everything (geometry used outside a load).

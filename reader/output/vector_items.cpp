@@ -19,13 +19,20 @@ GeoPoint geoPointOf(const VectorPoint& point)
 }
 
 // An element's own point list: 16-bit integers (the default, and the bulk of
-// most files) get their own loop; every other VDC form goes through the
-// general decoder.
+// most files) and 32-bit reals (VDC TYPE real's default) get loops of their
+// own; every other VDC form goes through the general decoder.
 struct Int16Points {
     static CgmPoint at(const uint8_t* bytes, CgmNumberFormat)
     {
         return CgmPoint{static_cast<double>(static_cast<int16_t>(bytes[0] << 8 | bytes[1])),
                         static_cast<double>(static_cast<int16_t>(bytes[2] << 8 | bytes[3]))};
+    }
+};
+
+struct Float32Points {
+    static CgmPoint at(const uint8_t* bytes, CgmNumberFormat)
+    {
+        return CgmPoint{cgm_detail::decodeFloat32(bytes), cgm_detail::decodeFloat32(bytes + 4)};
     }
 };
 
@@ -61,29 +68,38 @@ int32_t addEncodedLines(CgmVectorOutput* out, const CgmPointRun& run, CgmRunJoin
 {
     const CgmNumberFormat format = run.format;
     const int32_t pointBytes = 2 * cgmNumberBytes(format);
-    const uint8_t* bytes = run.bytes;
+    const auto pointAt = [&run, format, pointBytes](int32_t i) {
+        return Points::at(run.bytes + i * pointBytes, format);
+    };
     LineObject line = {};
     line.header = {sizeof(LineObject), OBJECT_LINE, 0, 0};
     line.pen = pen;
-    const int32_t step = join == CgmRunJoin::Pairs ? 2 : 1;
-    const bool closed = join == CgmRunJoin::Closed;
     const bool routed = clippingOn(out) || out->figureOpen;
-    for (int32_t i = 0; i < run.count - 1; i += step) {
-        setPoint(&line.a, Points::at(bytes + i * pointBytes, format));
-        setPoint(&line.b, Points::at(bytes + (i + 1) * pointBytes, format));
-        int32_t result = addLine(out, line, routed);
-        if (result != FLT_SUCCESS)
-            return result;
-        if (closed && run.count - i == 2) {
-            // The closing edge, from the last point (the end of the line just added) back to the first.
-            vkCopyPoint(&line.a, &line.b);
-            setPoint(&line.b, Points::at(bytes, format));
-            result = addLine(out, line, routed);
+    if (join == CgmRunJoin::Pairs) {
+        for (int32_t i = 0; i + 1 < run.count; i += 2) {
+            setPoint(&line.a, pointAt(i));
+            setPoint(&line.b, pointAt(i + 1));
+            const int32_t result = addLine(out, line, routed);
             if (result != FLT_SUCCESS)
                 return result;
         }
+        return FLT_SUCCESS;
     }
-    return FLT_SUCCESS;
+    // Each line starts where the last one ended: every point is decoded once.
+    setPoint(&line.b, pointAt(0));
+    for (int32_t i = 1; i < run.count; ++i) {
+        line.a = line.b;
+        setPoint(&line.b, pointAt(i));
+        const int32_t result = addLine(out, line, routed);
+        if (result != FLT_SUCCESS)
+            return result;
+    }
+    if (join != CgmRunJoin::Closed || run.count < 2)
+        return FLT_SUCCESS;
+    // The closing edge, from the last point (the end of the line just added) back to the first.
+    vkCopyPoint(&line.a, &line.b);
+    setPoint(&line.b, pointAt(0));
+    return addLine(out, line, routed);
 }
 
 struct PieceTarget {
@@ -223,14 +239,6 @@ BoxPlace placeInClip(const CgmVectorOutput* out, const ClipBox& bounds)
     if (place == BoxPlace::Outside || !regionsInUse(out->regions))
         return place;
     return combinedPlace(place, placeInRegions(out->regions, bounds, out->budget));
-}
-
-VectorPoint vectorPointOf(GeoPoint point)
-{
-    VectorPoint result = {};
-    result.x = static_cast<float>(point.x);
-    result.y = static_cast<float>(point.y);
-    return result;
 }
 
 namespace {
@@ -529,5 +537,7 @@ int32_t addRunLines(CgmVectorOutput* out, const CgmPointRun& run, CgmRunJoin joi
         return addPolylineClipped(out, run.points, run.count, join == CgmRunJoin::Closed, pen);
     if (run.format == CGM_INT16)
         return addEncodedLines<Int16Points>(out, run, join, pen);
+    if (run.format == CGM_FLOAT32)
+        return addEncodedLines<Float32Points>(out, run, join, pen);
     return addEncodedLines<AnyPoints>(out, run, join, pen);
 }

@@ -14,7 +14,16 @@ bool clippingOn(const CgmVectorOutput* out);
 // Where `bounds` lies against the clip rectangle and the regions in use:
 // always Inside without clipping.
 BoxPlace placeInClip(const CgmVectorOutput* out, const ClipBox& bounds);
-VectorPoint vectorPointOf(GeoPoint point);
+
+// Inline, as every point added is made here: out of line, its two doubles
+// went through the stack into one conversion, a store the load stalled on.
+inline VectorPoint vectorPointOf(GeoPoint point)
+{
+    VectorPoint result = {};
+    result.x = static_cast<float>(point.x);
+    result.y = static_cast<float>(point.y);
+    return result;
+}
 
 // The open figure's boundary: points continue its current region (a point
 // where the last primitive ended is not repeated); contours become regions

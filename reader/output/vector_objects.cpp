@@ -104,28 +104,16 @@ void resetKernelObjects(CgmKernelObjects* objects, VectorHandle* vector)
     objects->backingPenIndex = NO_ITEM;
 }
 
-bool penOutdated(const CgmKernelObjects* objects, const CgmLook& look)
+int32_t addLinePen(CgmKernelObjects* objects, const CgmLook& look)
 {
-    return !objects->penAdded || objects->penChanges != look.penChanges;
-}
-
-bool brushOutdated(const CgmKernelObjects* objects, const CgmLook& look)
-{
-    return !objects->brushAdded || objects->brushChanges != look.brushChanges;
-}
-
-int32_t ensurePen(CgmKernelObjects* objects, const CgmLook& look)
-{
-    if (penOutdated(objects, look)) {
-        PenDescriptor pen = look.pen;
-        pen.pen.width = penWidthInUnits(objects, look.pen.pen.width, look.lineWidth);
-        objects->penIndex = vkAddPen(objects->vector, &pen);
-        if (objects->penIndex >= 0) {
-            objects->penAdded = true;
-            objects->penChanges = look.penChanges;
-        }
-    }
-    return objects->penIndex >= 0 ? FLT_SUCCESS : FLT_ERR_NOMEM;
+    PenDescriptor pen = look.pen;
+    pen.pen.width = penWidthInUnits(objects, look.pen.pen.width, look.lineWidth);
+    objects->penIndex = vkAddPen(objects->vector, &pen);
+    if (objects->penIndex < 0)
+        return FLT_ERR_NOMEM;
+    objects->penAdded = true;
+    objects->penChanges = look.penChanges;
+    return FLT_SUCCESS;
 }
 
 void ensureBrush(CgmKernelObjects* objects, const CgmLook& look)

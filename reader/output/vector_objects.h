@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "host/results.h"
 #include "host/vector_records.h"
 #include "reader/output/output.h"
 #include "reader/text/text_fonts.h"
@@ -63,12 +64,27 @@ struct CgmKernelObjects {
 void resetKernelObjects(CgmKernelObjects* objects, VectorHandle* vector);
 
 // Whether the pen or brush of `look` is yet to be added: never added, or
-// changed since.
-bool penOutdated(const CgmKernelObjects* objects, const CgmLook& look);
-bool brushOutdated(const CgmKernelObjects* objects, const CgmLook& look);
+// changed since. Inline, as every line asks.
+inline bool penOutdated(const CgmKernelObjects* objects, const CgmLook& look)
+{
+    return !objects->penAdded || objects->penChanges != look.penChanges;
+}
+
+inline bool brushOutdated(const CgmKernelObjects* objects, const CgmLook& look)
+{
+    return !objects->brushAdded || objects->brushChanges != look.brushChanges;
+}
+
+// Adds the line pen of `look` (ensurePen's work when it is outdated).
+int32_t addLinePen(CgmKernelObjects* objects, const CgmLook& look);
 
 // The line pen of `look`.
-int32_t ensurePen(CgmKernelObjects* objects, const CgmLook& look);
+inline int32_t ensurePen(CgmKernelObjects* objects, const CgmLook& look)
+{
+    if (penOutdated(objects, look))
+        return addLinePen(objects, look);
+    return objects->penIndex >= 0 ? FLT_SUCCESS : FLT_ERR_NOMEM;
+}
 // The brush of `look`; its index is -1 when it could not be added.
 void ensureBrush(CgmKernelObjects* objects, const CgmLook& look);
 // The pen, then the brush (tried even when the pen could not be added).

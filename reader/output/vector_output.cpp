@@ -356,18 +356,23 @@ int32_t addConic(void* target, const CgmLook& look, const CgmConic& conic)
     return addEllipseClipped(out, look, ellipse, conic.frame);
 }
 
-// One text item of the 8-bit `characters` in `page` at `position`.
-bool isAscii(const uint32_t* characters, int32_t count)
+// The run's characters as their own bytes, `count` of them and a NUL, when
+// all are ASCII; false (`bytes` then partly written) where one is not.
+bool copyAscii(const uint32_t* characters, int32_t count, char* bytes)
 {
     for (int32_t i = 0; i < count; ++i) {
         if (characters[i] == 0 || characters[i] >= 0x80)
             return false;
+        bytes[i] = static_cast<char>(characters[i]);
     }
+    bytes[count] = '\0';
     return true;
 }
 
-int32_t addTextItem(CgmVectorOutput* out, const CgmTextRun& text, const char* characters, CodePage page,
-                    GeoPoint position)
+// One text item of the 8-bit `characters` in `page` at `position`, `length`
+// of them before their NUL.
+int32_t addTextItem(CgmVectorOutput* out, const CgmTextRun& text, const char* characters, int32_t length,
+                    CodePage page, GeoPoint position)
 {
     if (placeInClip(out, {position.x, position.y, position.x, position.y}) != BoxPlace::Inside)
         return FLT_SUCCESS;  // a text is drawn whole where its position is inside the clip rectangle
@@ -379,7 +384,6 @@ int32_t addTextItem(CgmVectorOutput* out, const CgmTextRun& text, const char* ch
     object.position.y = static_cast<float>(position.y);
     object.colour = text.colour;
     object.font = out->objects.fontIndex;
-    const int32_t length = lstrlenA(characters);
     object.width = length == 0 ? 0.0f : static_cast<float>(length) * text.height;
     object.height = text.height;
     storeAddress(object.text, characters);
@@ -395,13 +399,8 @@ int32_t addText(void* target, const CgmTextRun& text)
     CgmVectorOutput* out = outputOf(target);
     const int32_t count = text.count < MAX_LAID_CHARACTERS ? text.count : MAX_LAID_CHARACTERS;
     char bytes[2 * MAX_LAID_CHARACTERS + 1];
-    if (isAscii(text.characters, count)) {
-        // The bulk of texts: one item whose bytes are the characters.
-        for (int32_t i = 0; i < count; ++i)
-            bytes[i] = static_cast<char>(text.characters[i]);
-        bytes[count] = '\0';
-        return addTextItem(out, text, bytes, CodePage::Cp1252, text.position);
-    }
+    if (copyAscii(text.characters, count, bytes))
+        return addTextItem(out, text, bytes, count, CodePage::Cp1252, text.position);  // the bulk of texts
     CodePage pages[MAX_LAID_CHARACTERS];
     cgmChooseCodePages(text.characters, count, pages);
     int32_t first = 0;
@@ -417,8 +416,8 @@ int32_t addText(void* target, const CgmTextRun& text)
                 bytes[length++] = static_cast<char>(encoded[k]);
         }
         bytes[length] = '\0';
-        const int32_t result =
-            addTextItem(out, text, bytes, page, count > 0 && first > 0 ? text.places[first] : text.position);
+        const int32_t result = addTextItem(out, text, bytes, lstrlenA(bytes), page,
+                                           count > 0 && first > 0 ? text.places[first] : text.position);
         if (result != FLT_SUCCESS)
             return result;
         first = end;

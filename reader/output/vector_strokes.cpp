@@ -17,22 +17,25 @@ constexpr double DASH[] = {18, 6}, DOT[] = {3, 3}, DASH_DOT[] = {9, 6, 3, 6},
                  DASH_DOT_DOT[] = {9, 3, 3, 3, 3, 3};
 
 // The line's width in VDC: the pen's whole units, or in finer units the width itself.
-double lineWidthOf(const CgmVectorOutput* out, const CgmLook& look)
+double lineWidthOf(const CgmVectorOutput* out, int32_t penWidth, double exactWidth)
 {
-    return out->objects.units == 1.0 ? look.pen.pen.width : look.lineWidth;
+    return out->objects.units == 1.0 ? penWidth : exactWidth;
 }
 
-bool outlined(const CgmVectorOutput* out, const CgmLook& look)
+double lineWidthOf(const CgmVectorOutput* out, const CgmLook& look)
 {
-    const CgmStroke& stroke = look.stroke;
-    const bool capShows =
-        stroke.cap == CgmCap::Butt || stroke.cap == CgmCap::Square || stroke.cap == CgmCap::Triangle;
-    const bool joinShows = stroke.join == CgmJoin::Mitre || stroke.join == CgmJoin::Bevel;
-    if (!capShows && !joinShows)
+    return lineWidthOf(out, look.pen.pen.width, look.lineWidth);
+}
+
+// Whether a pen of `style` and `penWidth` (`exactWidth` in finer units) with `stroke` is outlined.
+bool outlinedPen(const CgmVectorOutput* out, const CgmStroke& stroke, uint32_t style, int32_t penWidth,
+                 double exactWidth)
+{
+    if (!capOrJoinShows(stroke))
         return false;  // the pen's own round ends and corners: every file that gives neither
-    const double width = lineWidthOf(out, look);
+    const double width = lineWidthOf(out, penWidth, exactWidth);
     return width * out->objects.units >= CGM_OUTLINED_WIDTH &&
-           width * CGM_OUTLINED_SIDES >= pictureSpan(out->picture) && look.pen.pen.style != PEN_NULL;
+           width * CGM_OUTLINED_SIDES >= pictureSpan(out->picture) && style != PEN_NULL;
 }
 
 // An outlined line of no cap given ends butt, as the conformance suite's pictures draw it.
@@ -260,7 +263,7 @@ int32_t strokeLines(CgmVectorOutput* out, const CgmLook& look, const PointBuffer
     stroke.out = out;
     stroke.look = &look;
     stroke.pen = pen;
-    stroke.outline = outlined(out, look) && lines.count <= CGM_MOST_OUTLINED_POINTS;
+    stroke.outline = strokeOutlined(out, look) && lines.count <= CGM_MOST_OUTLINED_POINTS;
     stroke.pattern = patternOf(&stroke);
     if (stroke.outline) {
         const int32_t result = ensureStrokeBrush(out, look.pen.pen.colour);
@@ -300,14 +303,21 @@ CgmLook boundaryAsLine(const CgmLook& look)
 
 }  // namespace
 
-bool strokeDrawnHere(const CgmVectorOutput* out, const CgmLook& look)
+bool strokeOutlined(const CgmVectorOutput* out, const CgmLook& look)
 {
-    return !out->figureOpen && (look.stroke.dashCount > 0 || outlined(out, look));
+    return outlinedPen(out, look.stroke, look.pen.pen.style, look.pen.pen.width, look.lineWidth);
 }
 
 bool boundaryStrokedHere(const CgmVectorOutput* out, const CgmLook& look)
 {
-    return strokeDrawnHere(out, boundaryAsLine(look));
+    // As boundaryAsLine makes the look, without its copy: the edges' pen and
+    // stroke, or the line's (whose colour does not matter here).
+    const CgmBoundaryPen pen = boundaryPenOf(look);
+    if (pen != CgmBoundaryPen::Edge && pen != CgmBoundaryPen::None)
+        return strokeDrawnHere(out, look);
+    const CgmStroke& stroke = look.edge.stroke;
+    return !out->figureOpen && (stroke.dashCount > 0 || outlinedPen(out, stroke, look.edge.style,
+                                                                    look.edge.width, look.edge.exactWidth));
 }
 
 int32_t addStrokedLines(CgmVectorOutput* out, const CgmLook& look, const CgmPointRun& run, CgmRunJoin join)

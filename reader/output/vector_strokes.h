@@ -26,9 +26,26 @@ constexpr int32_t CGM_MOST_OUTLINED_POINTS = 1 << 16;
 constexpr int32_t CGM_OUTLINED_WIDTH = 2;
 constexpr double CGM_OUTLINED_SIDES = 250;  // widths to the longer side at most
 
+// Whether the stroke gives a cap or join other than the pens' round ones.
+inline bool capOrJoinShows(const CgmStroke& stroke)
+{
+    const bool capShows =
+        stroke.cap == CgmCap::Butt || stroke.cap == CgmCap::Square || stroke.cap == CgmCap::Triangle;
+    return capShows || stroke.join == CgmJoin::Mitre || stroke.join == CgmJoin::Bevel;
+}
+
+// Whether the look's lines are outlined: a cap or join that shows, on a pen
+// wide enough.
+bool strokeOutlined(const CgmVectorOutput* out, const CgmLook& look);
+
 // Whether the look's lines are drawn here rather than as the pen's lines:
 // outside a figure, with a private pattern or with caps or joins to show.
-bool strokeDrawnHere(const CgmVectorOutput* out, const CgmLook& look);
+// Inline, its cheap checks first: every line asks.
+inline bool strokeDrawnHere(const CgmVectorOutput* out, const CgmLook& look)
+{
+    return !out->figureOpen &&
+           (look.stroke.dashCount > 0 || (capOrJoinShows(look.stroke) && strokeOutlined(out, look)));
+}
 // The run's lines as the look's stroke says.
 int32_t addStrokedLines(CgmVectorOutput* out, const CgmLook& look, const CgmPointRun& run, CgmRunJoin join);
 // The same for a closed area's boundary: the edges' stroke where the edge pen

@@ -71,13 +71,14 @@ int32_t collectPolygonSet(CgmReader* reader, int32_t points)
 
 int32_t readPolygon(CgmReader* reader)
 {
-    const int32_t prepared = prepareFor(reader, CgmPrimitive::Polygon);
+    const CgmLook& look = currentLook(reader);
+    const int32_t prepared = prepareFor(reader, look, CgmPrimitive::Polygon);
     if (prepared != FLT_SUCCESS)
         return prepared;
     const int32_t points = reader->stream.length / cgmPointBytes(reader->declared.precisions);
     if (points < 2)
         return failWith(reader, CgmFault::FewerThanTwoPoints);
-    return drawPolygon(reader,
+    return drawPolygon(reader, look,
                        CgmPointRun{nullptr, reader->stream.params, reader->declared.precisions.vdc, points});
 }
 

@@ -38,7 +38,8 @@ int32_t addCubic(CgmReader* reader, CgmCursor* cursor)
 
 int32_t readPolyline(CgmReader* reader, bool disjoint)
 {
-    const int32_t result = prepareFor(reader, CgmPrimitive::Lines);
+    const CgmLook& look = currentLook(reader);
+    const int32_t result = prepareFor(reader, look, CgmPrimitive::Lines);
     if (result != FLT_SUCCESS)
         return result;
     // Bytes after the last whole point are not read.
@@ -47,7 +48,7 @@ int32_t readPolyline(CgmReader* reader, bool disjoint)
     if (points < 2)
         return failWith(reader, CgmFault::FewerThanTwoPoints);
     const CgmPointRun run = {nullptr, cursor.bytes + cursor.offset, reader->declared.precisions.vdc, points};
-    return drawLines(reader, run, disjoint ? CgmRunJoin::Pairs : CgmRunJoin::Open);
+    return drawLines(reader, look, run, disjoint ? CgmRunJoin::Pairs : CgmRunJoin::Open);
 }
 
 int32_t readPolybezier(CgmReader* reader)

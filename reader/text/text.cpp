@@ -162,12 +162,23 @@ int32_t addText(CgmReader* reader, const TextPiece& piece, int32_t first, int32_
 {
     FontChoice font = piece.font;
     font.italic = font.italic || placement.slanted;
-    uint32_t characters[MAX_LAID_CHARACTERS];
+    // In the order drawn: a run along path left is reversed; any other is
+    // the text's own characters.
+    const uint32_t* characters = reader->text.characters + first;
+    uint32_t reversedCharacters[MAX_LAID_CHARACTERS];
     GeoPoint places[MAX_LAID_CHARACTERS];
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t at = first + (reversed ? count - 1 - i : i);
-        characters[i] = reader->text.characters[at];
-        places[i] = count == 1 ? GeoPoint{x, y} : GeoPoint{placement.x[at], placement.y[at]};
+    if (count == 1) {
+        places[0] = GeoPoint{x, y};
+    } else if (!reversed) {
+        for (int32_t i = 0; i < count; ++i)
+            places[i] = GeoPoint{placement.x[first + i], placement.y[first + i]};
+    } else {
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t at = first + count - 1 - i;
+            reversedCharacters[i] = reader->text.characters[at];
+            places[i] = GeoPoint{placement.x[at], placement.y[at]};
+        }
+        characters = reversedCharacters;
     }
     const CgmTextRun run = {characters, places,     count,
                             {x, y},     height,     piece.colour,
@@ -211,8 +222,9 @@ int32_t finishText(CgmReader* reader)
     float advances[MAX_LAID_CHARACTERS];
     for (int32_t p = 0; p < text.pieceCount; ++p) {
         const FontChoice font = text.pieces[p].font;
-        for (int32_t i = text.pieces[p].first; i < pieceEnd(text, p); ++i)
-            advances[i] = cgmCharacterAdvance(font.family, font.bold, text.characters[i]);
+        const int32_t first = text.pieces[p].first;
+        cgmCharacterAdvances(font.family, font.bold, text.characters + first, pieceEnd(text, p) - first,
+                             advances + first);
     }
     const PointBuffer* path = followedTextPath(reader);
     int32_t onPath = FLT_SUCCESS;

@@ -184,6 +184,18 @@ uint32_t windowsCharacter(uint8_t byte)
     return byte;
 }
 
+// A string of a file that lists no character sets, byte for byte as code
+// page 1252 has it: one code point a byte, up to its first NUL. The bulk of
+// strings, so a loop of its own.
+int32_t decodeWindows(const uint8_t* bytes, int32_t length, uint32_t* codePoints, int32_t capacity)
+{
+    const int32_t end = length < capacity ? length : capacity;
+    int32_t count = 0;
+    for (; count < end && bytes[count] != 0; ++count)
+        codePoints[count] = bytes[count] < FIRST_C1 ? bytes[count] : windowsCharacter(bytes[count]);
+    return count;
+}
+
 CharacterSet setAt(const CgmTextEncoding& encoding, int32_t index)
 {
     if (index >= 1 && index <= encoding.listedCount)
@@ -305,12 +317,9 @@ CharacterSet cgmDesignatedSet(int32_t type, const uint8_t* tail, int32_t length)
 int32_t cgmDecodeText(const CgmTextEncoding& encoding, const uint8_t* bytes, int32_t length,
                       uint32_t* codePoints, int32_t capacity)
 {
+    if (encoding.listedCount == 0)
+        return decodeWindows(bytes, length, codePoints, capacity);
     Sink sink{codePoints, capacity, 0, false};
-    if (encoding.listedCount == 0) {
-        for (int32_t i = 0; i < length && !sink.ended; ++i)
-            put(&sink, windowsCharacter(bytes[i]));
-        return sink.count;
-    }
     switch (setAt(encoding, encoding.index).kind) {
         case CharacterSetKind::Utf8:
             decodeUtf8(bytes, length, 0, &sink);

@@ -239,20 +239,48 @@ FaceMetrics cgmFaceMetrics(FontFamily family)
     }
 }
 
-float cgmCharacterAdvance(FontFamily family, bool bold, uint32_t code)
+namespace {
+
+// The advances of a face: its table of printable ASCII, and the mean for
+// the rest (all in thousandths of an em); a monospaced face has neither.
+struct FaceAdvances {
+    const uint16_t* table;  // null: monospaced
+    float mean;
+};
+
+FaceAdvances faceAdvances(FontFamily family, bool bold)
+{
+    if (family == FontFamily::MONO)
+        return {nullptr, MONO_ADVANCE};
+    const bool serif = family == FontFamily::SERIF || family == FontFamily::SYMBOL;
+    if (serif)
+        return bold ? FaceAdvances{SERIF_BOLD_ADVANCES, SERIF_BOLD_MEAN}
+                    : FaceAdvances{SERIF_ADVANCES, SERIF_MEAN};
+    return bold ? FaceAdvances{SANS_BOLD_ADVANCES, SANS_BOLD_MEAN} : FaceAdvances{SANS_ADVANCES, SANS_MEAN};
+}
+
+float advanceIn(const FaceAdvances& face, uint32_t code)
 {
     if (code >= 0x1100 && isWide(code))  // nothing below U+1100 is wide
         return 1.0f;
-    if (family == FontFamily::MONO)
-        return MONO_ADVANCE / THOUSANDTHS;
-    const bool serif = family == FontFamily::SERIF || family == FontFamily::SYMBOL;
+    if (face.table == nullptr)
+        return face.mean / THOUSANDTHS;
     const int32_t index = static_cast<int32_t>(code) - FIRST_PRINTABLE;
-    if (index < 0 || index >= PRINTABLE) {
-        const float mean =
-            serif ? (bold ? SERIF_BOLD_MEAN : SERIF_MEAN) : (bold ? SANS_BOLD_MEAN : SANS_MEAN);
-        return mean / THOUSANDTHS;
-    }
-    const uint16_t* table =
-        serif ? (bold ? SERIF_BOLD_ADVANCES : SERIF_ADVANCES) : (bold ? SANS_BOLD_ADVANCES : SANS_ADVANCES);
-    return table[index] / THOUSANDTHS;
+    if (index < 0 || index >= PRINTABLE)
+        return face.mean / THOUSANDTHS;
+    return face.table[index] / THOUSANDTHS;
+}
+
+}  // namespace
+
+float cgmCharacterAdvance(FontFamily family, bool bold, uint32_t code)
+{
+    return advanceIn(faceAdvances(family, bold), code);
+}
+
+void cgmCharacterAdvances(FontFamily family, bool bold, const uint32_t* codes, int32_t count, float* advances)
+{
+    const FaceAdvances face = faceAdvances(family, bold);
+    for (int32_t i = 0; i < count; ++i)
+        advances[i] = advanceIn(face, codes[i]);
 }

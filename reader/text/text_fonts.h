@@ -74,3 +74,6 @@ FaceMetrics cgmFaceMetrics(FontFamily family);
 // The advance of the character `codePoint` (Unicode) in ems: East Asian wide
 // characters (ideographs, kana, Hangul, full-width forms) are one em.
 float cgmCharacterAdvance(FontFamily family, bool bold, uint32_t codePoint);
+// The advances of `count` characters in one face, as cgmCharacterAdvance gives them.
+void cgmCharacterAdvances(FontFamily family, bool bold, const uint32_t* codePoints, int32_t count,
+                          float* advances);
