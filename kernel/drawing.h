@@ -26,6 +26,12 @@ void drawVector(cairo_t* cr, const VectorHandle& vector, const Rect& viewport);
 bool drawVectorInBands(cairo_surface_t* surface, const VectorHandle& vector, const Rect& viewport,
                        int32_t bands, int32_t fewestRows);
 
+// Finishes an SVG or PDF surface drawn by drawVector; the surface's status.
+// Writing the surface out reads the glyphs of the fonts its texts used, from
+// faces every thread shares, so it waits while another thread shows a text
+// (kernel/text_drawing.cpp).
+cairo_status_t finishVectorSurface(cairo_surface_t* surface);
+
 inline void drawVector(cairo_t* cr, const VectorHandle& vector, int width, int height)
 {
     drawVector(cr, vector, Rect{0, 0, width, height});

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "kernel/charset_text.h"
+#include "kernel/drawing.h"
 
 namespace kernel {
 
@@ -158,18 +159,23 @@ private:
     cairo_t* own_ = nullptr;
 };
 
+// Texts are shown one at a time: cairo's FreeType fonts, shared by every
+// thread, fail now and then when two threads use glyphs of one face at once.
+std::mutex& fontUse()
+{
+    static std::mutex fonts;
+    return fonts;
+}
+
 }  // namespace
 
 // Text with its baseline's start at the text's position, turned by its font's escapement.
-// Texts are drawn one at a time: cairo's FreeType fonts, shared by every
-// thread, fail now and then when two bands draw glyphs of one face at once.
 void drawObject(cairo_t* cr, const VectorHandle& vector, const TextItem& item, const Mapping& mapping)
 {
     const auto placed = placeText(vector, item, mapping);
     if (!placed)
         return;
-    static std::mutex fonts;
-    const std::lock_guard<std::mutex> oneAtATime(fonts);
+    const std::lock_guard<std::mutex> oneAtATime(fontUse());
     const Typeface face = typefaceOf(vector, item.font);
     cairo_select_font_face(cr, face.name.c_str(), face.slant, face.weight);
     const double size = placed->pixels / capShare(cr, face);
@@ -191,6 +197,13 @@ void drawObject(cairo_t* cr, const VectorHandle& vector, const TextItem& item, c
     cairo_show_text(on, charsetTextToUtf8(placed->text, face.charset).c_str());
     cairo_new_path(on);
     cairo_restore(on);
+}
+
+cairo_status_t finishVectorSurface(cairo_surface_t* surface)
+{
+    const std::lock_guard<std::mutex> oneAtATime(fontUse());
+    cairo_surface_finish(surface);
+    return cairo_surface_status(surface);
 }
 
 }  // namespace kernel

@@ -11,7 +11,8 @@
 # Seeds: for aci (application configuration files) examples/*.aci in
 # build/fuzz/seeds-aci; for the others examples/*.cgm, tests/regressions/*.cgm,
 # fuzz/seeds/*.cgm (a JPEG tile and a PNG tile, written by make_image_tiles; NUBS
-# and NURBS curves, open and closed in a figure) and, where present,
+# and NURBS curves, open and closed in a figure; a structure with a 200-point
+# region, a 2 KB link and 20 attributes) and, where present,
 # ../shared/corpus (with its peers/), copied into build/fuzz/seeds, and two
 # examples compressed with gzip (one in two members). The
 # corpus each target grows stays in build/fuzz/corpus/<target> between runs.

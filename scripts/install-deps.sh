@@ -10,7 +10,7 @@ native=(cmake make g++ pkg-config libgtest-dev googletest libbenchmark-dev
         zlib1g-dev libjpeg62-turbo-dev libcairo2-dev libpng-dev libfontconfig-dev libxml2-dev fontconfig fonts-liberation2
         fonts-wqy-microhei  # a face with the Chinese, Japanese and Korean characters, 5 MB
         help2man
-        libxml2-utils)  # xmllint: the tests check cgmtool structure's XML companion files
+        libxml2-utils)  # xmllint: the tests check the SVGs and XML companion files cgmtool writes
 # scripts/package.sh: Debian packages (dependencies found by dpkg-shlibdeps,
 # ELF files told by file) checked with lintian.
 packaging=(dpkg-dev file lintian)
@@ -21,7 +21,8 @@ extra=(g++-multilib zlib1g-dev:i386 libjpeg62-turbo-dev:i386 libcairo2-dev:i386 
        dpkg-dev  # scripts/mingw-image-libs.sh unpacks libjpeg-turbo's and libpng's sources
        wine wine32:i386
        libreoffice-impress  # an independent reader of every saved metafile
-       libxml2-utils)  # xmllint: every SVG the writer makes is checked with it
+       poppler-utils        # pdftotext: the texts of a rendered PDF
+       chromium python3-numpy python3-pil)  # the browser test and its picture scores
 
 wanted=("${native[@]}")
 case "${1:-}" in

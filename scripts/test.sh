@@ -2,7 +2,9 @@
 # Checks the layout of the sources, builds everything and runs every test:
 # the native, sanitizer and 32-bit builds, the Windows DLL under Wine, and a
 # short fuzzing run. After the native tests, the pictures and converted files
-# are compared with those of the baseline tree (scripts/compare-outputs.sh).
+# are compared with those of the baseline tree (scripts/compare-outputs.sh),
+# and a headless browser's pictures of the SVGs with the PNGs
+# (tests/browser/browser_test.py).
 # Installs what is missing first (as root; otherwise names the packages).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,6 +35,8 @@ for preset in native asan x86; do
   if [ "$preset" = native ]; then
     echo "== outputs"
     scripts/compare-outputs.sh build/native
+    echo "== browser"
+    python3 tests/browser/browser_test.py build/native
   fi
 done
 

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 #include "reader/output/output.h"
 
@@ -163,9 +162,9 @@ constexpr struct {
     {"content", oneString<Content>},
 };
 
-std::string textOf(const char* field, size_t room)
+std::string textOf(const char* field)
 {
-    return std::string(field, strnlen(field, room));
+    return field == nullptr ? std::string() : std::string(field);
 }
 
 // Folds one parsed attribute into what the structure says about itself.
@@ -206,8 +205,7 @@ constexpr const char* FAULT_TEXTS[] = {"none",
                                        "unknown region type",
                                        "points do not fit the region type",
                                        "neither on nor off",
-                                       "link without a destination",
-                                       "longer than the reader keeps"};
+                                       "link without a destination"};
 constexpr const char* BEHAVIOUR_NAMES[] = {"unspecified", "_replace", "_blank", "_self",
                                            "_parent",     "_top",     "frame",  "invalid"};
 constexpr const char* REGION_TYPE_NAMES[] = {"rectangle", "ellipse", "polygon", "polybezier"};
@@ -230,20 +228,18 @@ const char* regionTypeName(RegionType type)
 StructureAttributes collectAttributes(const CgmStructure& structure)
 {
     StructureAttributes collected;
-    collected.id = textOf(structure.id, sizeof structure.id);
-    collected.type = textOf(structure.type, sizeof structure.type);
-    collected.name = textOf(structure.name, sizeof structure.name);
-    collected.layerName = textOf(structure.layer, sizeof structure.layer);
+    collected.id = textOf(structure.id);
+    collected.type = textOf(structure.type);
+    collected.name = textOf(structure.name);
+    collected.layerName = textOf(structure.layer);
     collected.visible = structure.visible;
     collected.attributesDropped = structure.attributesDropped;
     const int32_t count = structure.attributes == nullptr ? 0 : structure.attributeCount;
     for (int32_t i = 0; i < count; ++i) {
         const CgmStructureAttribute& kept = structure.attributes[i];
-        const std::string type = textOf(kept.type, sizeof kept.type);
-        const std::string values = textOf(kept.value, sizeof kept.value);
-        const bool full = values.size() + 1 == sizeof kept.value;
-        ParsedAttribute parsed =
-            full ? ParsedAttribute{AttributeFault::Cut, {}} : parseAttribute(type, values);
+        const std::string type = textOf(kept.type);
+        const std::string values = textOf(kept.value);
+        ParsedAttribute parsed = parseAttribute(type, values);
         if (!parsed.ok()) {
             collected.refused.push_back({type, values, parsed.fault});
             continue;

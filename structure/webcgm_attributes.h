@@ -93,7 +93,6 @@ enum class AttributeFault {
     BadPointCount,  // a region's points do not fit its type
     BadSwitch,      // visibility or interactivity neither on nor off
     EmptyUri,       // a link without a destination
-    Cut,            // the reader kept only as much of the values as its room holds
 };
 
 struct ParsedAttribute {
@@ -120,8 +119,8 @@ struct RefusedAttribute {
 
 // Everything a structure says about itself, from the header fields the
 // reader fills (id, type, name, layer, visibility) and its kept attributes.
-// A value that fills the reader's room (CGM_ATTRIBUTE_VALUE) may have been
-// cut, a number or a link's destination with it: it is refused as Cut.
+// The reader keeps a value whole or not at all (attributesDropped), so each
+// is parsed as the file gave it.
 struct StructureAttributes {
     std::string id;
     std::string type;

@@ -121,9 +121,13 @@ void putText(Document& document, const CgmTextRun& text)
         t.append(" font-style=\"italic\"");
     t.append(" fill=\"");
     document.out.putColour(text.colour);
+    // A reversed run keeps the text's own order for search and selection,
+    // laid out right to left so that it ends where the drawn order starts.
+    if (text.reversed)
+        t.append("\" direction=\"rtl\" unicode-bidi=\"bidi-override\" text-anchor=\"end");
     t.append("\">");
     for (int32_t i = 0; i < text.count; ++i)
-        putTextCharacter(t, text.characters[i]);
+        putTextCharacter(t, text.characters[text.reversed ? text.count - 1 - i : i]);
     t.append("</text>\n");
 }
 

@@ -256,9 +256,9 @@ std::string drawVectorFile(const Job& job, const VectorHandle& vector, const Siz
     kernel::drawVector(cr, vector, size.width, size.height);
     cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
-    cairo_surface_finish(surface);
+    const cairo_status_t finished = kernel::finishVectorSurface(surface);
     if (status == CAIRO_STATUS_SUCCESS)
-        status = cairo_surface_status(surface);
+        status = finished;
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS)
         return job.output + ": " + cairo_status_to_string(status);

@@ -110,7 +110,8 @@ private:
             line(inner, "refused " + quoteText(refused.type) + " " + quoteText(refused.values) + ": " +
                             webcgm::faultText(refused.fault));
         if (a.attributesDropped > 0)
-            line(inner, std::to_string(a.attributesDropped) + " more attributes not kept");
+            line(inner, std::to_string(a.attributesDropped) +
+                            " more attributes not kept (past 64 attributes, or 64 KiB of text each)");
         line(inner, "primitives: " + std::to_string(node.primitives));
         writeBounds(inner, node.bounds);
         for (const int32_t child : node.children)

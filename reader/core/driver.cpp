@@ -434,5 +434,6 @@ void cgmReaderRelease(CgmReader* reader)
     cgmVectorOutputRelease(&reader->vectorOutput);
     cgmRegionCollectorRelease(&reader->protection.collector);
     cgmRegionCollectorRelease(&reader->textPath.collector);
+    releaseStructures(reader);
     cgmReaderReset(reader);
 }

@@ -97,7 +97,7 @@
     X(StructureBodyNotAwaited, 1, "no application structure waits for its body")                           \
     X(AttributeOutsideHeader, 1, "not between BEGIN APPLICATION STRUCTURE and its body")                   \
     X(AttributeLayout, 1, "not an attribute type and a data record")                                       \
-    X(RecordTooLong, 1, "a data record longer than the 4096 bytes the reader holds")                       \
+    X(RecordTooLong, 1, "a data record longer than the 16384 bytes the reader holds")                      \
     X(RecordMalformed, 1,                                                                                  \
       "a data record whose members run past it, count below zero or are of a type not sized")              \
     X(AttributeNotString, 1, "a name or layer name whose data record starts with no string")               \

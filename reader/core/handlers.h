@@ -295,13 +295,17 @@ int32_t readEndStructure(CgmReader* reader);
 int32_t readStructureAttribute(CgmReader* reader);
 // Ends every structure still open, as END APPLICATION STRUCTURE would. 1, or the output's failure.
 int32_t endOpenStructures(CgmReader* reader);
-// BEGIN APPLICATION STRUCTURE's identifier, type and inheritance flag into
-// `structure`; false (what was read kept) when the parameters are not those.
-bool readStructureHeader(const CgmReader* reader, CgmStructure* structure);
-// The attribute type and the data record of APPLICATION STRUCTURE ATTRIBUTE,
-// the record copied into `record` (of CGM_RECORD_ROOM bytes); None, or why not.
-constexpr int32_t CGM_RECORD_ROOM = 4096;
-CgmFault readAttributeRecord(const CgmReader* reader, char* type, char* record, int32_t* length);
+// Frees the texts of the structure headers read, and resets.
+void releaseStructures(CgmReader* reader);
+// BEGIN APPLICATION STRUCTURE's identifier and type, kept as texts of
+// `header`, and its inheritance flag; `laidOut` false (what was read kept)
+// when the parameters are not those. 1, or FLT_ERR_NOMEM.
+int32_t readStructureHeader(const CgmReader* reader, CgmStructureHeader* header, bool* laidOut);
+// The attribute type (cut to 63 characters) and the data record of
+// APPLICATION STRUCTURE ATTRIBUTE, the record copied into `record` (up to
+// CGM_RECORD_ROOM bytes); `fault` None, or why not. 1, or FLT_ERR_NOMEM.
+constexpr int32_t CGM_RECORD_ROOM = 16 * 1024;
+int32_t readAttributeRecord(const CgmReader* reader, char* type, CgmByteBlock* record, CgmFault* fault);
 // A 'visibility' record's value: its first member, an enumeration 0 (off) or 1
 // (on), or the string "off" or "on". False for any other.
 bool recordVisibility(const uint8_t* record, int32_t length, const CgmPrecisions& precisions, bool* visible);

@@ -14,19 +14,7 @@ constexpr int32_t MAX_CAPACITY = POINT_BUFFER_MOST_POINTS;
 // Doubles the block at `*items` holding `used` items of `size` bytes.
 int32_t grow(void** items, int32_t used, int32_t* capacity, uint32_t size)
 {
-    if (*capacity >= MAX_CAPACITY)
-        return FLT_ERR_NOMEM;
-    const int32_t wanted = *capacity == 0 ? FIRST_CAPACITY : *capacity * 2;
-    void* block = rkAlloc(static_cast<uint32_t>(wanted) * size);
-    if (block == nullptr)
-        return FLT_ERR_NOMEM;
-    if (used > 0)
-        std::memcpy(block, *items, static_cast<size_t>(used) * size);
-    if (*items != nullptr)
-        rkFree(*items);
-    *items = block;
-    *capacity = wanted;
-    return FLT_SUCCESS;
+    return growBlock(items, used, capacity, *capacity + 1, size);
 }
 
 bool samePoint(const GeoPoint& a, const GeoPoint& b)
@@ -35,6 +23,27 @@ bool samePoint(const GeoPoint& a, const GeoPoint& b)
 }
 
 }  // namespace
+
+int32_t growBlock(void** items, int32_t used, int32_t* capacity, int32_t wanted, uint32_t size)
+{
+    if (wanted <= *capacity)
+        return FLT_SUCCESS;
+    if (wanted > MAX_CAPACITY)
+        return FLT_ERR_NOMEM;
+    int32_t grown = *capacity == 0 ? FIRST_CAPACITY : *capacity * 2;
+    while (grown < wanted)
+        grown *= 2;
+    void* block = rkAlloc(static_cast<uint32_t>(grown) * size);
+    if (block == nullptr)
+        return FLT_ERR_NOMEM;
+    if (used > 0)
+        std::memcpy(block, *items, static_cast<size_t>(used) * size);
+    if (*items != nullptr)
+        rkFree(*items);
+    *items = block;
+    *capacity = grown;
+    return FLT_SUCCESS;
+}
 
 int32_t pointBufferAppend(PointBuffer* buffer, GeoPoint point)
 {

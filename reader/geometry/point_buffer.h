@@ -6,6 +6,11 @@
 
 #include "reader/geometry/geometry.h"
 
+// Grows the block at `*items`, which holds `used` items of `size` bytes, to
+// room for at least `wanted` items (doubling; 16 M items at most). 1, or
+// FLT_ERR_NOMEM (the block kept as it was).
+int32_t growBlock(void** items, int32_t used, int32_t* capacity, int32_t wanted, uint32_t size);
+
 struct PointBuffer {
     GeoPoint* points;
     int32_t count;

@@ -154,6 +154,7 @@ struct CgmTextRun {
     FontChoice font;
     int32_t escapement;
     int32_t stretch;
+    bool reversed;  // TEXT PATH left: the text's own order is the drawn order reversed
 };
 
 // Cells of a cell array or tile: the colour list, its layout and place, and
@@ -176,30 +177,34 @@ struct CgmClip {
 };
 
 // An application structure (BEGIN APPLICATION STRUCTURE .. END APPLICATION
-// STRUCTURE) as its header gives it. Texts are kept NUL-terminated, cut to
-// their room; the attributes the reader does not interpret ('linkuri',
-// 'screentip', 'region', ...) are kept as a type and the record's values as
-// text, separated by tabs.
-constexpr int32_t CGM_STRUCTURE_TEXT = 64;  // bytes of an identifier, type, name or layer, the NUL included
-constexpr int32_t CGM_STRUCTURE_ATTRIBUTES = 8;  // attributes kept as text, of one structure
-constexpr int32_t CGM_ATTRIBUTE_VALUE = 192;     // bytes of one attribute's value, the NUL included
+// STRUCTURE) as its header gives it. Texts are NUL-terminated and valid
+// during beginStructure; the attributes the reader does not interpret
+// ('linkuri', 'screentip', 'region', ...) are kept as a type and the record's
+// values as text, separated by tabs. An identifier, type, name or layer
+// longer than its room is cut; an attribute whose value is longer, or one
+// past the attributes kept or the header's room, is dropped and counted.
+constexpr int32_t CGM_STRUCTURE_TEXT =
+    64 * 1024;  // bytes of one text (an identifier, a value), the NUL included
+constexpr int32_t CGM_ATTRIBUTE_VALUE = CGM_STRUCTURE_TEXT;
+constexpr int32_t CGM_STRUCTURE_ATTRIBUTES = 64;            // attributes kept as text, of one structure
+constexpr int32_t CGM_STRUCTURE_HEADER_TEXT = 1024 * 1024;  // bytes of all the texts of one header
 
 struct CgmStructureAttribute {
-    char type[CGM_STRUCTURE_TEXT];
-    char value[CGM_ATTRIBUTE_VALUE];
+    const char* type;
+    const char* value;
 };
 
 struct CgmStructure {
-    char id[CGM_STRUCTURE_TEXT];
-    char type[CGM_STRUCTURE_TEXT];   // "layer", "grobject", "para", "subpara"
-    char name[CGM_STRUCTURE_TEXT];   // its 'name' attribute
-    char layer[CGM_STRUCTURE_TEXT];  // its 'layername' attribute
-    bool stateList;                  // inheritance flag STATE LIST; false for APPLICATION STRUCTURE
-    bool visible;                    // false: what it holds is drawn through no operation until its end
-    int32_t depth;                   // 1 for a structure no other holds
-    const CgmStructureAttribute* attributes;  // valid during beginStructure
+    const char* id;
+    const char* type;   // "layer", "grobject", "para", "subpara"
+    const char* name;   // its 'name' attribute
+    const char* layer;  // its 'layername' attribute
+    bool stateList;     // inheritance flag STATE LIST; false for APPLICATION STRUCTURE
+    bool visible;       // false: what it holds is drawn through no operation until its end
+    int32_t depth;      // 1 for a structure no other holds
+    const CgmStructureAttribute* attributes;
     int32_t attributeCount;
-    int32_t attributesDropped;  // attributes past CGM_STRUCTURE_ATTRIBUTES, not kept
+    int32_t attributesDropped;  // attributes not kept (see above)
 };
 // Protection regions: what the primitives between BEGIN PROTECTION REGION and
 // END PROTECTION REGION bound (closed contours in VDC, inside by the even-odd

@@ -180,9 +180,16 @@ int32_t addText(CgmReader* reader, const TextPiece& piece, int32_t first, int32_
         }
         characters = reversedCharacters;
     }
-    const CgmTextRun run = {characters, places,     count,
-                            {x, y},     height,     piece.colour,
-                            font,       escapement, widthOf(placement.stretch)};
+    const CgmTextRun run = {characters,
+                            places,
+                            count,
+                            {x, y},
+                            height,
+                            piece.colour,
+                            font,
+                            escapement,
+                            widthOf(placement.stretch),
+                            reversed && count > 1};
     return drawText(reader, run);
 }
 

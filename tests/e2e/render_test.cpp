@@ -588,6 +588,46 @@ TEST(RenderTest, SvgAndPdfOutputsAreSizedAsThePngWouldBe)
     }
 }
 
+// A PDF keeps its texts as text, which a reader searches and copies: the
+// examples' labels and the characters of other scripts come back out of it.
+TEST(RenderTest, APdfKeepsItsTextsAsText)
+{
+    ASSERT_EQ(std::system("command -v pdftotext >/dev/null 2>&1"), 0)
+        << "pdftotext (poppler-utils) is needed";
+    Drawing scripts =
+        drawing().characterHeight(40).add(CGM_CHARACTER_SET_LIST, Params().word(4).string("%/I"));
+    scripts.file
+        .text(50, 800,
+              "Gr\xC3\xBC\xC3\x9F"
+              "e \xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1")  // Grüße Ελλάδα
+        .text(50, 600, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xD0\x9C\xD0\xB8\xD1\x80")  // 日本語 Мир
+        .standardTail();
+    const struct {
+        std::string input;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {CGM_EXAMPLES_DIR "/shapes.cgm", {"SHAPES AND FILLS", "HATCH CROSS", "cgmfilter example sheet"}},
+        {CGM_EXAMPLES_DIR "/drawing.cgm", {"OUTLET", "SECTION A-A", "NOTES: 1. BREAK ALL SHARP EDGES."}},
+        {writeTempFile("scripts.cgm", scripts.file.bytes()),
+         {"Gr\xC3\xBC\xC3\x9F"
+          "e",
+          "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
+          "\xD0\x9C\xD0\xB8\xD1\x80"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const std::string pdf = tempPath("searchable.pdf"), text = tempPath("searchable.txt");
+        std::filesystem::remove(pdf);
+        const ToolRun run = runTool("render " + c.input + " -o " + pdf);
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(std::system(("pdftotext -enc UTF-8 " + pdf + " " + text).c_str()), 0);
+        const Bytes bytes = readFileBytes(text);
+        const std::string found(bytes.begin(), bytes.end());
+        for (const std::string& expected : c.texts)
+            EXPECT_NE(found.find(expected), std::string::npos) << expected << " in:\n" << found;
+    }
+}
+
 TEST(RenderTest, AFailedRenderLeavesAnExistingOutputAsItWas)
 {
     const Bytes whole = redUpperLeft(0, 0, 1000, 1000);

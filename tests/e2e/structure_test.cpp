@@ -37,8 +37,12 @@ Bytes member(int32_t type, int32_t count, const Params& values)
 Bytes strings(std::initializer_list<std::string> texts)
 {
     Params values;
-    for (const std::string& text : texts)
-        values.string(text);
+    for (const std::string& text : texts) {
+        if (text.size() < 255)
+            values.string(text);
+        else  // the long form, one part
+            values.byte(255).word(static_cast<int32_t>(text.size())).raw(Bytes(text.begin(), text.end()));
+    }
     return member(STRING_FIXED, static_cast<int32_t>(texts.size()), values);
 }
 
@@ -214,7 +218,8 @@ TEST(StructureCommand, HostileValuesAreRefusedAndEscaped)
     ASSERT_FALSE(bad.empty()) << json;
     EXPECT_TRUE(contains(bad, "\"name\": \"caf\\u00e9\\u0001 \\u001b[2J\"")) << bad;
     EXPECT_TRUE(contains(bad, "\"regions\": []")) << bad;
-    EXPECT_TRUE(contains(bad, "\"links\": []")) << bad;
+    // The one link that fits its encoding is kept whole, however long.
+    EXPECT_TRUE(contains(bad, "{\"uri\": \"http://example.org/" + std::string(300, 'a') + "\"")) << bad;
     for (const char* reason :
          {"points do not fit the region type", "wrong number of values", "unknown region type"})
         EXPECT_TRUE(contains(bad, reason)) << reason << "\n" << bad;
@@ -222,6 +227,36 @@ TEST(StructureCommand, HostileValuesAreRefusedAndEscaped)
     const std::string text = structureOf(partsFile()).out;
     EXPECT_FALSE(contains(text, "\x1b")) << "the terminal's escapes are quoted";
     EXPECT_TRUE(contains(text, "grobject \"a\\\"<b>&\"")) << text;
+}
+
+// A region of 200 points, a link of 2 KB and 20 attributes come back whole.
+TEST(StructureCommand, LongValuesAndManyAttributesComeBackWhole)
+{
+    Params points;
+    std::string expectedPoints;
+    for (int32_t i = 0; i < 200; ++i) {
+        const int32_t x = i * 5, y = (i * 37) % 1000;
+        points.word(x).word(y);
+        expectedPoints += (i > 0 ? ", [" : "[") + std::to_string(x) + ", " + std::to_string(y) + "]";
+    }
+    const std::string uri = "http://example.org/" + std::string(2048, 'u');
+    Structures s;
+    s.begin("big", "grobject")
+        .attribute("region", joined(member(INDEX, 1, Params().word(3)), member(VDC, 400, points)))
+        .attribute("linkuri", strings({uri, "long", "_blank"}));
+    for (int32_t i = 0; i < 18; ++i)
+        s.attribute("linkuri", strings({"#p" + std::to_string(i), "", ""}));
+    s.body();
+    s.file().element(CGM_RECTANGLE, Params().point(100, 100).point(300, 200));
+    s.end();
+    const std::string json = structureOf(s.write("long.cgm"), "--json").out;
+    ASSERT_TRUE(JsonCheck::valid(json));
+    const std::string node = nodeJson(json, "big");
+    EXPECT_TRUE(contains(node, "{\"type\": \"polygon\", \"points\": [" + expectedPoints + "]}")) << node;
+    EXPECT_TRUE(contains(node, "{\"uri\": \"" + uri + "\", \"description\": \"long\"")) << node;
+    EXPECT_TRUE(contains(node, "{\"uri\": \"#p17\"")) << node;
+    EXPECT_TRUE(contains(node, "\"refused\": []")) << node;
+    EXPECT_TRUE(contains(node, "\"attributesDropped\": 0")) << node;
 }
 
 std::string xmllint(const std::string& xml)
@@ -257,7 +292,11 @@ TEST(StructureCommand, CompanionFileIsWellFormedAndHoldsTheStructures)
     EXPECT_TRUE(contains(xcf, "<layer apsid=\"L2\" layername=\"Hidden layer\" visibility=\"off\">"));
     EXPECT_TRUE(contains(xcf, "<grobject apsid=\"inner\"/>"));
     // ISO 8859-1 as UTF-8, the control characters left out.
-    EXPECT_TRUE(contains(xcf, "<grobject apsid=\"a&quot;&lt;b&gt;&amp;\" name=\"caf\xC3\xA9 [2J\"/>")) << xcf;
+    EXPECT_TRUE(contains(xcf,
+                         "<grobject apsid=\"a&quot;&lt;b&gt;&amp;\" name=\"caf\xC3\xA9 [2J\">\n    <linkuri "
+                         "uri=\"http://example.org/" +
+                             std::string(300, 'a') + "\"/>"))
+        << xcf;
 }
 
 // ---- boxes against the PNG --------------------------------------------------

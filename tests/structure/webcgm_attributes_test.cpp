@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "reader/output/output.h"
 
 namespace {
@@ -129,27 +127,19 @@ TEST(WebCgmAttributes, TextsAndSwitchesReachTheirOwnRecords)
     EXPECT_FALSE(std::get<Interactivity>(parseAttribute("interactivity", "0").value).on);
 }
 
-void setText(char* field, size_t room, const char* text)
-{
-    std::strncpy(field, text, room - 1);
-    field[room - 1] = '\0';
-}
-
+// A value as long as the reader keeps is parsed whole like any other.
 TEST(WebCgmAttributes, AStructureIsCollectedFromItsFieldsAndAttributes)
 {
-    const std::string cut = "http://example.org/" + std::string(CGM_ATTRIBUTE_VALUE - 22, 'a') + "\t\t";
-    CgmStructureAttribute kept[6] = {};
-    const char* attributes[][2] = {{"linkuri", "one.html\t\t"}, {"region", "1\t0\t0\tten\t10"},
-                                   {"screentip", "Tip"},        {"linkuri", "two.html\tsecond\t_top"},
-                                   {"interactivity", "off"},    {"linkuri", cut.c_str()}};
-    for (int i = 0; i < 6; ++i) {
-        setText(kept[i].type, sizeof kept[i].type, attributes[i][0]);
-        setText(kept[i].value, sizeof kept[i].value, attributes[i][1]);
-    }
+    const std::string uri = "http://example.org/" + std::string(CGM_ATTRIBUTE_VALUE - 22, 'a');
+    const std::string longLink = uri + "\t\t";
+    const CgmStructureAttribute kept[] = {{"linkuri", "one.html\t\t"}, {"region", "1\t0\t0\tten\t10"},
+                                          {"screentip", "Tip"},        {"linkuri", "two.html\tsecond\t_top"},
+                                          {"interactivity", "off"},    {"linkuri", longLink.c_str()}};
     CgmStructure structure{};
-    setText(structure.id, sizeof structure.id, "obj1");
-    setText(structure.type, sizeof structure.type, "grobject");
-    setText(structure.name, sizeof structure.name, "wheel");
+    structure.id = "obj1";
+    structure.type = "grobject";
+    structure.name = "wheel";
+    structure.layer = "";
     structure.visible = false;
     structure.attributes = kept;
     structure.attributeCount = 6;
@@ -161,14 +151,14 @@ TEST(WebCgmAttributes, AStructureIsCollectedFromItsFieldsAndAttributes)
     EXPECT_EQ(collected.name, "wheel");
     EXPECT_FALSE(collected.visible);
     EXPECT_EQ(collected.screenTip, "Tip");
-    ASSERT_EQ(collected.links.size(), 2u);
+    ASSERT_EQ(collected.links.size(), 3u);
     EXPECT_EQ(collected.links[1].uri, "two.html");
+    EXPECT_EQ(collected.links[2].uri, uri);
     EXPECT_EQ(collected.links[1].behaviour, LinkBehaviour::Top);
     EXPECT_TRUE(collected.regions.empty());
-    ASSERT_EQ(collected.refused.size(), 2u);
+    ASSERT_EQ(collected.refused.size(), 1u);
     EXPECT_EQ(collected.refused[0].type, "region");
     EXPECT_EQ(collected.refused[0].fault, AttributeFault::NotANumber);
-    EXPECT_EQ(collected.refused[1].fault, AttributeFault::Cut);  // it fills the reader's room
     EXPECT_TRUE(collected.interactivityGiven);
     EXPECT_FALSE(collected.interactive);
     EXPECT_EQ(collected.attributesDropped, 2);

@@ -139,6 +139,19 @@ TEST(SvgWriterTest, TextIsUnicodeInItsFamily)
     EXPECT_TRUE(wellFormed(svg));
 }
 
+TEST(SvgWriterTest, TextAlongPathLeftKeepsItsOwnOrder)
+{
+    // TEXT PATH left draws "Left" as "tfeL" from its position leftwards; the
+    // page holds "Left", laid out right to left, for search and selection.
+    Picture p;
+    p.add(CGM_CHARACTER_HEIGHT, Params().word(50)).add(CGM_TEXT_PATH, Params().word(1));
+    p.add(CGM_TEXT, Params().point(500, 500).word(1).string("Left"));
+    const std::string svg = p.svg();
+    EXPECT_NE(svg.find("direction=\"rtl\" unicode-bidi=\"bidi-override\" text-anchor=\"end\">Left</text>"),
+              std::string::npos)
+        << svg;
+}
+
 TEST(SvgWriterTest, TheClipRectangleAndProtectionRegionsClipWhatFollows)
 {
     constexpr int32_t CLIP = 2, SHIELD = 3;

@@ -309,7 +309,7 @@ std::map<CgmFault, FaultCase> faultCases()
         {F::AttributeOutsideHeader, {metafileOf({visibility(0)})}},
         {F::AttributeLayout, {inHeader({CGM_APPLICATION_STRUCTURE_ATTRIBUTE, Params().string("name")})}},
         {F::RecordTooLong,
-         {inHeader(structureAttribute("name", recordOf(14, 1, Params().raw(Bytes(5000, 1)))))}},
+         {inHeader(structureAttribute("name", recordOf(14, 1, Params().raw(Bytes(20000, 1)))))}},
         {F::RecordMalformed, {inHeader(structureAttribute("name", recordOf(14, 5, Params().string("one"))))}},
         {F::AttributeNotString, {inHeader(structureAttribute("layername", enumRecord(1)))}},
         {F::VisibilityValue, {inHeader(visibility(2))}},

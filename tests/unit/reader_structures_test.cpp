@@ -174,20 +174,111 @@ TEST_F(StructureTest, StructuresReachTheOutputWithTheirNamesLayersAndOtherAttrib
               }));
 }
 
-TEST_F(StructureTest, AttributesPastTheRoomAreCountedAndTextsCut)
+// Long texts are kept whole: an identifier and name past 64 bytes, a link
+// of 2 KB, a region of 200 points, 20 attributes.
+TEST_F(StructureTest, LongTextsAndManyAttributesAreKeptWhole)
 {
-    std::vector<Element> elements = {beginStructure(std::string(100, 'i'))};
-    for (int32_t i = 0; i < CGM_STRUCTURE_ATTRIBUTES + 2; ++i)
-        elements.push_back(structureAttribute("screentip", stringRecord(std::string(250, 't'))));
+    const std::string id(300, 'i'), name(1000, 'n'), link(2048, 'l');
+    Params region = Params().word(3);  // a polygon
+    std::string regionText = "3";
+    for (int32_t i = 0; i < 400; ++i) {
+        region.word(i);
+        regionText += "\t" + std::to_string(i);
+    }
+    std::vector<Element> elements = {beginStructure(id), structureAttribute("name", stringRecord(name)),
+                                     structureAttribute("linkuri", stringRecord(link)),
+                                     structureAttribute("region", recordOf(6, 401, region))};
+    std::string expected = "begin " + id + " grobject name=" + name +
+                           " layer= shown depth=1 linkuri=" + link + " region=" + regionText;
+    for (int32_t i = 0; i < 18; ++i) {
+        elements.push_back(structureAttribute("screentip", stringRecord("tip " + std::to_string(i))));
+        expected += " screentip=tip " + std::to_string(i);
+    }
+    elements.push_back(STRUCTURE_BODY);
+    EXPECT_EQ(record(elements), (std::vector<std::string>{expected, "end"}));
+}
+
+// Past the bounds an attribute is dropped whole and counted; an identifier is cut.
+TEST_F(StructureTest, AttributesPastTheBoundsAreDroppedAndCounted)
+{
+    std::vector<Element> elements = {beginStructure("a")};
+    for (int32_t i = 0; i < CGM_STRUCTURE_ATTRIBUTES + 3; ++i)
+        elements.push_back(structureAttribute("screentip", stringRecord("t")));
     elements.push_back(STRUCTURE_BODY);
     const std::vector<std::string> events = record(elements);
     ASSERT_EQ(events.size(), 2u);
-    const std::string tip = " screentip=" + std::string(CGM_ATTRIBUTE_VALUE - 1, 't');
-    std::string expected =
-        "begin " + std::string(CGM_STRUCTURE_TEXT - 1, 'i') + " grobject name= layer= shown depth=1";
-    for (int32_t i = 0; i < CGM_STRUCTURE_ATTRIBUTES; ++i)
-        expected += tip;
-    EXPECT_EQ(events[0], expected + " dropped=2");
+    EXPECT_NE(events[0].find(" dropped=3"), std::string::npos);
+
+    // One-byte integers of -100 are five characters each with their tabs:
+    // 4000 of them are kept, 14000 pass CGM_ATTRIBUTE_VALUE and are dropped.
+    const std::string begun = "begin b grobject name= layer= shown depth=1";
+    for (const int32_t count : {4000, 14000}) {
+        const Bytes values(static_cast<size_t>(count), 0x9C);
+        const std::vector<std::string> events =
+            record({beginStructure("b"),
+                    structureAttribute("region", recordOf(8, count, Params().raw(values))), STRUCTURE_BODY});
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_EQ(events[0].size(), count == 4000 ? begun.size() + 8 + 5 * count - 1 : begun.size() + 10);
+    }
+}
+
+// Hostile headers are refused or held to their bounds; the fixture checks
+// after each that every block the reader took was given back.
+TEST_F(StructureTest, HostileHeadersAreRefusedOrBoundedAndLeaveNothingBehind)
+{
+    using F = CgmFault;
+    const struct {
+        const char* name;
+        Element attribute;
+        CgmFault fault;
+    } lies[] = {
+        {"a record claiming 30000 bytes with 10 there",
+         {CGM_APPLICATION_STRUCTURE_ATTRIBUTE,
+          Params().string("linkuri").byte(255).word(30000).raw(Bytes(10, 'x')), true},
+         F::AttributeLayout},
+        {"a string claiming 200 characters with 3 there",
+         structureAttribute("linkuri", recordOf(14, 1, Params().byte(200).raw({'a', 'b', 'c'}))),
+         F::RecordMalformed},
+        {"a member of 100000 integers with one there",
+         structureAttribute("region", recordOf(6, 100000, Params().word(1))), F::RecordMalformed},
+    };
+    for (const auto& c : lies) {
+        SCOPED_TRACE(c.name);
+        const std::vector<CgmFault> faults =
+            stepFaults({beginStructure("a"), c.attribute, STRUCTURE_BODY, END_STRUCTURE});
+        ASSERT_FALSE(faults.empty());
+        EXPECT_EQ(faults[0], c.fault);
+        nextCase();
+    }
+
+    // 5000 attributes: 64 are kept.
+    std::vector<Element> many = {beginStructure("a")};
+    for (int32_t i = 0; i < 5000; ++i)
+        many.push_back(structureAttribute("screentip", stringRecord("t")));
+    many.push_back(STRUCTURE_BODY);
+    std::vector<std::string> events = record(many);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_NE(events[0].find(" dropped=" + std::to_string(5000 - CGM_STRUCTURE_ATTRIBUTES)),
+              std::string::npos);
+    nextCase();
+
+    // 40 values of 32000 characters: the header's room (1 MiB) holds 32 of them.
+    std::vector<Element> large = {beginStructure("a")};
+    for (int32_t i = 0; i < 40; ++i)
+        large.push_back(structureAttribute("region", recordOf(8, 16000, Params().raw(Bytes(16000, 1)))));
+    large.push_back(STRUCTURE_BODY);
+    events = record(large);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_NE(events[0].find(" dropped=8"), std::string::npos);
+    EXPECT_LT(events[0].size(), static_cast<size_t>(CGM_STRUCTURE_HEADER_TEXT));
+    nextCase();
+
+    // A file that ends inside a header, in the middle of a long attribute.
+    Bytes cut =
+        metafileOf({beginStructure("a"), structureAttribute("name", stringRecord(std::string(5000, 'n'))),
+                    structureAttribute("linkuri", stringRecord(std::string(5000, 'l')))});
+    cut.resize(cut.size() - 3000);
+    EXPECT_NE(parse(cut), FLT_SUCCESS);
 }
 
 }  // namespace

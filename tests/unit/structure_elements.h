@@ -14,6 +14,14 @@ inline Bytes recordOf(int32_t type, int32_t count, const Params& values)
     return record;
 }
 
+// A string parameter, in the long form (one part) from 255 characters.
+inline Params stringParameter(const std::string& text)
+{
+    if (text.size() < 255)
+        return Params().string(text);
+    return Params().byte(255).word(static_cast<int32_t>(text.size())).raw(Bytes(text.begin(), text.end()));
+}
+
 inline Bytes enumRecord(int32_t value)
 {
     return recordOf(5, 1, Params().word(value));
@@ -21,12 +29,12 @@ inline Bytes enumRecord(int32_t value)
 
 inline Bytes stringRecord(const std::string& text)
 {
-    return recordOf(14, 1, Params().string(text));
+    return recordOf(14, 1, stringParameter(text));
 }
 
 inline Element beginStructure(const std::string& id, int32_t inheritance = 0)
 {
-    return {CGM_BEGIN_APPLICATION_STRUCTURE, Params().string(id).string("grobject").word(inheritance)};
+    return {CGM_BEGIN_APPLICATION_STRUCTURE, stringParameter(id).string("grobject").word(inheritance)};
 }
 
 // APPLICATION STRUCTURE ATTRIBUTE: the type, then the record as a string parameter.
