@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "filter/cgmfilter.h"
-#include "host/raster_kernel.h"
 #include "tools/arguments.h"
 #include "tools/commands.h"
+#include "tools/picture_info.h"
 #include "tools/result_text.h"
 
 namespace cgmtool {
@@ -56,27 +56,12 @@ int runInfo(int argc, char** argv)
         return usageError("info", error);
 
     const std::string& path = arguments->positional.front();
-    const int32_t file = rkOpen(path.c_str(), RK_OPEN_READ, RK_PERMIT_READ);
-    if (file < 0) {
-        reportError(path + ": " + describeResult(FLT_ERR_OPEN, ResultContext::Info));
+    const auto info = pictureInfo(path, *width, *height, *mode, error);
+    if (!info) {
+        reportError(error);
         return EXIT_FAILED;
     }
-
-    FileInfo info{};
-    InfoRequest request{};
-    request.file = file;
-    request.info = &info;
-    request.width = *width;
-    request.height = *height;
-    request.sizingMode = *mode;
-    const int32_t result = fltInfo(&request);
-    rkClose(file);
-
-    if (result != FLT_SUCCESS) {
-        reportError(path + ": " + describeResult(result, ResultContext::Info));
-        return EXIT_FAILED;
-    }
-    printInfo(path, info);
+    printInfo(path, *info);
     return EXIT_OK;
 }
 

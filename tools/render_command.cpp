@@ -32,6 +32,7 @@
 #include "tools/commands.h"
 #include "tools/config_option.h"
 #include "tools/output_file.h"
+#include "tools/picture_info.h"
 #include "tools/png_writer.h"
 #include "tools/result_text.h"
 
@@ -159,24 +160,10 @@ std::string loadFailure(const std::string& input, int32_t result, ResultContext 
 // The size the picture is drawn at: what fltInfo reports for the request.
 std::optional<Sizing> pictureSize(const Job& job, const Sizing& request, std::string& error)
 {
-    const int32_t file = rkOpen(job.input.c_str(), RK_OPEN_READ, RK_PERMIT_READ);
-    if (file < 0) {
-        error = loadFailure(job.input, FLT_ERR_OPEN, ResultContext::Info);
+    const auto found = pictureInfo(job.input, request.width, request.height, request.mode, error);
+    if (!found)
         return std::nullopt;
-    }
-    FileInfo info{};
-    InfoRequest query{};
-    query.file = file;
-    query.info = &info;
-    query.width = request.width;
-    query.height = request.height;
-    query.sizingMode = request.mode;
-    const int32_t result = fltInfo(&query);
-    rkClose(file);
-    if (result != FLT_SUCCESS) {
-        error = loadFailure(job.input, result, ResultContext::Info);
-        return std::nullopt;
-    }
+    const FileInfo& info = *found;
     if (info.width < 1 || info.height < 1 || info.width > MAX_SIDE || info.height > MAX_SIDE) {
         error = job.input + ": the picture would be " + std::to_string(info.width) + " x " +
                 std::to_string(info.height) + " pixels; each side can be 1 to " + std::to_string(MAX_SIDE) +

@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "filter/cgmfilter.h"
-#include "host/raster_kernel.h"
 #include "host/results.h"
 #include "tools/arguments.h"
 #include "tools/commands.h"
 #include "tools/config_option.h"
+#include "tools/picture_info.h"
 #include "tools/result_text.h"
 #include "tools/structure_output.h"
 
@@ -65,25 +65,10 @@ std::optional<ImageSize> parseSize(const std::string& text)
 // The image's size as fltInfo gives it for the box: what render draws.
 std::optional<ImageSize> imageSize(const std::string& path, const ImageSize& box, std::string& error)
 {
-    const int32_t file = rkOpen(path.c_str(), RK_OPEN_READ, RK_PERMIT_READ);
-    if (file < 0) {
-        error = path + ": " + describeResult(FLT_ERR_OPEN, ResultContext::Info);
+    const auto info = pictureInfo(path, box.width, box.height, MODE_FIT, error);
+    if (!info)
         return std::nullopt;
-    }
-    FileInfo info{};
-    InfoRequest query{};
-    query.file = file;
-    query.info = &info;
-    query.width = box.width;
-    query.height = box.height;
-    query.sizingMode = MODE_FIT;
-    const int32_t result = fltInfo(&query);
-    rkClose(file);
-    if (result != FLT_SUCCESS) {
-        error = path + ": " + describeResult(result, ResultContext::Info);
-        return std::nullopt;
-    }
-    return ImageSize{info.width, info.height};
+    return ImageSize{info->width, info->height};
 }
 
 std::string readingFailure(const std::string& path, const structure::TreeReading& reading)
